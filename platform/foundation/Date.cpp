@@ -1,0 +1,170 @@
+#include "platform/foundation/Date.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+// Days from 1970-01-01 to the given proleptic Gregorian date (Howard Hinnant's algorithm).
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+bool isLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+unsigned daysInMonth(int64_t y, unsigned m) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+  bool digits(size_t count, int& out) {
+    if (pos_ + count > text_.size()) return false;
+    int value = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const char c = text_[pos_ + i];
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    pos_ += count;
+    out = value;
+    return true;
+  }
+  bool literal(char c) {
+    if (pos_ < text_.size() && text_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  std::optional<char> peek() const {
+    return pos_ < text_.size() ? std::optional<char>(text_[pos_]) : std::nullopt;
+  }
+  bool atEnd() const { return pos_ == text_.size(); }
+  void advance() { ++pos_; }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string toISO8601(Date date) {
+  const double unix = date.unixSeconds();
+  if (!std::isfinite(unix)) return "";
+  // Round to whole milliseconds first so that 59.9996 s carries into the next minute.
+  const double totalMillis = std::round(unix * 1000.0);
+  const auto millis = static_cast<int64_t>(totalMillis);
+  int64_t seconds = millis / 1000;
+  int64_t fraction = millis % 1000;
+  if (fraction < 0) {
+    fraction += 1000;
+    seconds -= 1;
+  }
+  int64_t days = seconds / 86400;
+  int64_t secondOfDay = seconds % 86400;
+  if (secondOfDay < 0) {
+    secondOfDay += 86400;
+    days -= 1;
+  }
+  int64_t y = 0;
+  unsigned m = 0;
+  unsigned d = 0;
+  civilFromDays(days, y, m, d);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lld",
+                static_cast<long long>(y), m, d, static_cast<long long>(secondOfDay / 3600),
+                static_cast<long long>(secondOfDay / 60 % 60),
+                static_cast<long long>(secondOfDay % 60));
+  std::string out = buffer;
+  if (fraction != 0) {
+    char frac[8];
+    std::snprintf(frac, sizeof frac, ".%03lld", static_cast<long long>(fraction));
+    std::string f = frac;
+    while (f.back() == '0') f.pop_back();
+    out += f;
+  }
+  out += 'Z';
+  return out;
+}
+
+std::optional<Date> parseISO8601(std::string_view text) {
+  Reader r(text);
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  if (!r.digits(4, year) || !r.literal('-') || !r.digits(2, month) || !r.literal('-') ||
+      !r.digits(2, day))
+    return std::nullopt;
+  if (!r.literal('T') && !r.literal(' ')) return std::nullopt;
+  if (!r.digits(2, hour) || !r.literal(':') || !r.digits(2, minute) || !r.literal(':') ||
+      !r.digits(2, second))
+    return std::nullopt;
+  double fraction = 0;
+  if (r.literal('.') || r.literal(',')) {
+    double scale = 0.1;
+    bool any = false;
+    while (auto c = r.peek()) {
+      if (*c < '0' || *c > '9') break;
+      fraction += (*c - '0') * scale;
+      scale /= 10;
+      any = true;
+      r.advance();
+    }
+    if (!any) return std::nullopt;
+  }
+  int offsetSeconds = 0;
+  if (!r.literal('Z')) {
+    int sign = 0;
+    if (r.literal('+')) {
+      sign = 1;
+    } else if (r.literal('-')) {
+      sign = -1;
+    } else {
+      return std::nullopt;
+    }
+    int oh = 0;
+    int om = 0;
+    if (!r.digits(2, oh)) return std::nullopt;
+    r.literal(':');
+    if (!r.digits(2, om) || oh > 23 || om > 59) return std::nullopt;
+    offsetSeconds = sign * (oh * 3600 + om * 60);
+  }
+  if (!r.atEnd()) return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > static_cast<int>(daysInMonth(year, month)) ||
+      hour > 23 || minute > 59 || second > 59)
+    return std::nullopt;
+  const int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  const double unix = static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second -
+                                          offsetSeconds) +
+                      fraction;
+  return Date::fromUnix(unix);
+}
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "platform/foundation/Device.h"
+
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex& deviceMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+DeviceSettings& deviceState() {
+  static DeviceSettings settings = DeviceSettings::fromEnvironment();
+  return settings;
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read once at start
+  return value ? std::string(value) : std::string();
+}
+
+std::string hostTimeZone() {
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+  icu::UnicodeString id;
+  if (zone) zone->getID(id);
+  std::string out;
+  id.toUTF8String(out);
+  if (out.empty() || out == "Etc/Unknown") return "UTC";
+  return out;
+}
+
+}  // namespace
+
+Date SystemClock::now() const {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return Date::fromUnix(std::chrono::duration<double>(since).count());
+}
+
+std::string localeIdentifierFromPosix(const std::string& posixName) {
+  std::string name = posixName.substr(0, posixName.find_first_of(".@"));
+  if (name.empty() || name == "C" || name == "POSIX") return "en_US_POSIX";
+  return name;
+}
+
+DeviceSettings DeviceSettings::fromEnvironment() {
+  DeviceSettings settings;
+  settings.clock = std::make_shared<SystemClock>();
+  std::string tz = environment("TZ");
+  if (!tz.empty() && tz.front() == ':') tz.erase(0, 1);
+  settings.timeZoneIdentifier = tz.empty() ? hostTimeZone() : tz;
+  std::string locale = environment("LC_ALL");
+  if (locale.empty()) locale = environment("LC_MESSAGES");
+  if (locale.empty()) locale = environment("LANG");
+  settings.localeIdentifier = localeIdentifierFromPosix(locale);
+  return settings;
+}
+
+Date Device::now() {
+  std::shared_ptr<const Clock> clock;
+  {
+    std::lock_guard lock(deviceMutex());
+    clock = deviceState().clock;
+  }
+  return clock->now();
+}
+
+std::string Device::timeZoneIdentifier() {
+  std::lock_guard lock(deviceMutex());
+  return deviceState().timeZoneIdentifier;
+}
+
+std::string Device::localeIdentifier() {
+  std::lock_guard lock(deviceMutex());
+  return deviceState().localeIdentifier;
+}
+
+void Device::configure(DeviceSettings settings) {
+  std::lock_guard lock(deviceMutex());
+  if (!settings.clock) settings.clock = std::make_shared<SystemClock>();
+  deviceState() = std::move(settings);
+}
+
+DeviceSettings Device::current() {
+  std::lock_guard lock(deviceMutex());
+  return deviceState();
+}
+
+Device::Override::Override(DeviceSettings settings) : previous_(Device::current()) {
+  Device::configure(std::move(settings));
+}
+
+Device::Override::Override(Date now, std::string timeZone, std::string locale)
+    : Override(DeviceSettings{std::make_shared<FixedClock>(now), std::move(timeZone),
+                              std::move(locale)}) {}
+
+Device::Override::~Override() { Device::configure(std::move(previous_)); }
+
+}  // namespace platform
