@@ -74,7 +74,8 @@ class Reader {
 
 std::string toISO8601(Date date) {
   const double unix = date.unixSeconds();
-  if (!std::isfinite(unix)) return "";
+  // Years 0000-9999 only: what the reader accepts, and far inside the 64-bit millisecond range.
+  if (!std::isfinite(unix) || unix < -62167219200.0 || unix > 253402300799.999) return "";
   // Round to whole milliseconds first so that 59.9996 s carries into the next minute.
   const double totalMillis = std::round(unix * 1000.0);
   const auto millis = static_cast<int64_t>(totalMillis);

@@ -27,7 +27,8 @@ struct Date {
 };
 
 // ISO-8601 UTC text: "2024-05-10T21:00:00Z", with a fraction of up to milliseconds (trailing
-// zeros dropped) only when the instant has one at that precision.
+// zeros dropped) only when the instant has one at that precision. Empty for an instant outside
+// the years 0000-9999 or not finite.
 std::string toISO8601(Date date);
 
 // Reads "YYYY-MM-DDTHH:MM:SS[.fraction](Z|+HH:MM|-HH:MM|+HHMM)" (a space may stand for "T");

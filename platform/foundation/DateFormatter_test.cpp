@@ -1,0 +1,89 @@
+#include "platform/foundation/DateFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace platform {
+namespace {
+
+TimeZone zone(const char* id) {
+  const auto result = TimeZone::named(id);
+  if (!result) ADD_FAILURE() << "unknown zone in test: " << id;
+  return result.value_or(TimeZone::utc());
+}
+
+TEST(DateFormatterTest, FormatsWithTheFixedPatternInLocaleAndZone) {
+  struct Case {
+    const char* pattern;
+    const char* locale;
+    const char* zone;
+    const char* instant;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"EEEE", "fr", "Europe/Paris", "2024-05-10T12:00:00Z", "vendredi"},
+      {"EEEE", "de", "Europe/Berlin", "2024-05-10T12:00:00Z", "Freitag"},
+      {"EEEE", "en_US", "UTC", "2024-05-10T12:00:00Z", "Friday"},
+      // Near the date line the local day differs from the UTC one on either side.
+      {"yyyy-MM-dd", "en_US_POSIX", "Pacific/Kiritimati", "2024-05-10T10:00:00Z", "2024-05-11"},
+      {"yyyy-MM-dd", "en_US_POSIX", "Pacific/Kiritimati", "2024-05-10T09:59:59Z", "2024-05-10"},
+      {"yyyy-MM-dd", "en_US_POSIX", "Pacific/Pago_Pago", "2024-05-10T10:59:59Z", "2024-05-09"},
+      {"yyyy-MM-dd", "en_US_POSIX", "Pacific/Apia", "2011-12-30T10:00:00Z", "2011-12-31"},
+      {"yyyy-MM-dd HH:mm", "en_US_POSIX", "Asia/Kolkata", "2024-12-31T18:30:00Z",
+       "2025-01-01 00:00"},
+      // The calendar is Gregorian whatever the locale prefers (Thai: Buddhist era).
+      {"yyyy-MM-dd", "th_TH", "Asia/Bangkok", "2024-05-10T12:00:00Z", "2024-05-10"},
+      // Unknown locales read as the root locale.
+      {"yyyy-MM-dd", "xx_YY", "UTC", "2024-05-10T12:00:00Z", "2024-05-10"},
+      {"EEEE d MMMM", "xx_YY", "UTC", "2024-05-10T12:00:00Z", "Fri 10 M05"},
+      {"MMMM d", "en", "UTC", "2026-08-30T00:00:00Z", "August 30"},
+      {"d MMMM", "fr-CA", "UTC", "2026-08-30T00:00:00Z", "30 août"},
+      {"HH:mm:ss.SSS", "en_US_POSIX", "UTC", "2024-05-10T12:00:00.5Z", "12:00:00.500"},
+      {"yyyy", "en@calendar=buddhist", "UTC", "2024-05-10T12:00:00Z", "2024"},
+      {"'on' EEEE", "en_US", "UTC", "2024-05-10T12:00:00Z", "on Friday"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + c.locale + " " + c.zone);
+    const DateFormatter formatter(c.pattern, Locale(c.locale), zone(c.zone));
+    EXPECT_EQ(formatter.string(*parseISO8601(c.instant)), c.expected);
+  }
+}
+
+TEST(DateFormatterTest, InstantThatIsNotFiniteGivesEmptyText) {
+  const DateFormatter formatter("yyyy", Locale("en"), TimeZone::utc());
+  EXPECT_EQ(formatter.string(Date{std::nan("")}), "");
+  EXPECT_EQ(formatter.string(Date{1e300}), "");
+}
+
+TEST(DateFormatterTest, GarbageLocaleIdentifierFallsBackToRoot) {
+  for (const std::string& identifier :
+       {std::string(500, '@'), std::string(300, '\xff'), std::string("a@b=c@d"), std::string()}) {
+    SCOPED_TRACE(identifier);
+    const DateFormatter formatter("yyyy-MM-dd", Locale(identifier), TimeZone::utc());
+    EXPECT_EQ(formatter.string(Date{0}), "2001-01-01");
+    EXPECT_EQ(localizedDatePattern("yMd", Locale(identifier)), "y-M-d");
+  }
+}
+
+TEST(DateFormatterTest, LocalizedDatePatternForTemplate) {
+  struct Case {
+    const char* skeleton;
+    const char* locale;
+    const char* expected;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"MMMMd", "en", "MMMM d"},    {"MMMMd", "fr", "d MMMM"},  {"MMMMd", "fr-CA", "d MMMM"},
+      {"MMMMd", "ja", "M月d日"},    {"MMMMd", "de", "d. MMMM"}, {"MMMMd", "en-EN", "MMMM d"},
+      {"MMMMd", "xx_YY", "MMMM d"}, {"yMd", "xx_YY", "y-M-d"},  // root, not the environment's
+      {"yMd", "en_US", "M/d/y"},    {"dMMMM", "en", "MMMM d"},  {"", "en", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.skeleton) + " " + c.locale);
+    EXPECT_EQ(localizedDatePattern(c.skeleton, Locale(c.locale)).value_or("none"),
+              c.expected ? c.expected : "none");
+  }
+}
+
+}  // namespace
+}  // namespace platform
