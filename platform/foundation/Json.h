@@ -1,0 +1,105 @@
+#pragma once
+// Strict, typed decoding of JSON records, the way the stored records are read: member names equal
+// the field names, exact types (a bool is not a number, a number is not a text, an integer must be
+// integral and fit 64 bits; an integer is accepted where a double is expected), dates as JSON
+// numbers of seconds since 2001-01-01 00:00:00 UTC, and arrays decoded whole or not at all.
+// Nothing here throws; every failure says why, for tests and debugging.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Expected.h"
+
+namespace platform::json {
+
+using Json = nlohmann::json;
+
+// Parses UTF-8 JSON text (the whole text must be one value). Invalid UTF-8 is an error.
+Expected<Json> parse(std::string_view text);
+Expected<Json> parse(const std::vector<uint8_t>& utf8Bytes);
+
+// Reads the members of one JSON object. The first failure is remembered and later reads of a
+// failed reader return empty values, so a record decoder reads every field and then calls finish().
+class ObjectReader {
+ public:
+  // `what` names the record in error texts ("WidgetCalendarData").
+  ObjectReader(const Json& value, std::string what);
+
+  std::string string(std::string_view key);
+  int64_t integer(std::string_view key);
+  double number(std::string_view key);
+  bool boolean(std::string_view key);
+  Date date(std::string_view key);
+
+  // Optional members: absent or null give none; a present member of the wrong type is a failure.
+  std::optional<std::string> optionalString(std::string_view key);
+  std::optional<int64_t> optionalInteger(std::string_view key);
+  std::optional<double> optionalNumber(std::string_view key);
+  std::optional<bool> optionalBoolean(std::string_view key);
+  std::optional<Date> optionalDate(std::string_view key);
+
+  // The raw member, or nullptr (and a failure) when it is absent.
+  const Json* member(std::string_view key);
+  // Records a failure found by the caller (for nested values).
+  void fail(std::string_view key, std::string reason);
+
+  bool ok() const { return !failed_; }
+  const std::string& error() const { return error_; }
+
+  template <typename T>
+  Expected<T> finish(T value) const {
+    if (failed_) return Error{error_};
+    return value;
+  }
+
+ private:
+  const Json* lookup(std::string_view key, bool required);
+
+  const Json& value_;
+  std::string what_;
+  bool failed_ = false;
+  std::string error_;
+};
+
+// The value as each exact type, or why not.
+Expected<std::string> asString(const Json& value);
+Expected<int64_t> asInteger(const Json& value);
+Expected<double> asNumber(const Json& value);
+Expected<bool> asBoolean(const Json& value);
+Expected<Date> asDate(const Json& value);
+
+// The JSON type name used in error texts: "null", "bool", "number", "string", "array", "object".
+std::string typeName(const Json& value);
+
+// Decodes a top-level array whole: one failing element fails the whole array.
+// `decodeElement` is callable as Expected<T>(const Json&).
+template <typename T, typename Decode>
+Expected<std::vector<T>> decodeArray(const Json& value, Decode&& decodeElement) {
+  if (!value.is_array()) return Error{"expected an array, found " + typeName(value)};
+  std::vector<T> out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    Expected<T> element = decodeElement(value[i]);
+    if (!element) return Error{"element " + std::to_string(i) + ": " + element.error()};
+    out.push_back(std::move(element).value());
+  }
+  return out;
+}
+
+// Parses UTF-8 bytes and decodes them as a top-level array.
+template <typename T, typename Decode>
+Expected<std::vector<T>> decodeArray(const std::vector<uint8_t>& utf8Bytes, Decode&& decodeElement) {
+  Expected<Json> parsed = parse(utf8Bytes);
+  if (!parsed) return Error{parsed.error()};
+  return decodeArray<T>(*parsed, std::forward<Decode>(decodeElement));
+}
+
+// A date as it is written in stored JSON: a number of seconds since 2001.
+inline Json encodeDate(Date date) { return date.secondsSinceReferenceDate; }
+
+}  // namespace platform::json
