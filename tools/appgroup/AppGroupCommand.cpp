@@ -1,0 +1,333 @@
+#include "tools/appgroup/AppGroupCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/defaults/PropertyListValue.h"
+#include "platform/defaults/Settings.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Expected.h"
+
+namespace nivora::tools {
+namespace {
+
+using platform::Data;
+using platform::PropertyListValue;
+using platform::UserDefaults;
+using Json = nlohmann::ordered_json;
+
+constexpr int kServed = 0;
+constexpr int kCannotServe = 1;
+constexpr int kMalformed = 2;
+
+// The program whose own standard store the alias "standard" names.
+constexpr std::string_view kWidgetExtensionProgram = "NivoraWidgetExtension";
+
+// Error texts may carry keys, paths or values from outside: keep each report on one line.
+std::string oneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
+
+int fail(std::ostream& err, int code, std::string_view reason) {
+  err << "appgroup: " << oneLine(reason) << "\n";
+  return code;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const Data& bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const uint8_t lead = bytes[i];
+    size_t length = 0;
+    uint32_t minimum = 0;
+    uint32_t point = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xe0) == 0xc0) {
+      length = 2, minimum = 0x80, point = lead & 0x1f;
+    } else if ((lead & 0xf0) == 0xe0) {
+      length = 3, minimum = 0x800, point = lead & 0x0f;
+    } else if ((lead & 0xf8) == 0xf0) {
+      length = 4, minimum = 0x10000, point = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (bytes.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((bytes[i + k] & 0xc0) != 0x80) return false;
+      point = (point << 6) | (bytes[i + k] & 0x3f);
+    }
+    if (point < minimum || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string base64(const Data& bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t count = std::min<size_t>(3, bytes.size() - i);
+    uint32_t chunk = uint32_t{bytes[i]} << 16;
+    if (count > 1) chunk |= uint32_t{bytes[i + 1]} << 8;
+    if (count > 2) chunk |= bytes[i + 2];
+    for (size_t k = 0; k < 4; ++k) {
+      text += k <= count ? kAlphabet[(chunk >> (18 - 6 * k)) & 0x3f] : '=';
+    }
+  }
+  return text;
+}
+
+// The JSON form of a stored value: {"type":T,"value":V} plus "encoding" for data.
+Json describe(const PropertyListValue& value) {
+  Json json;
+  json["type"] = value.type();
+  if (const auto* data = value.get<Data>()) {
+    const bool text = isValidUtf8(*data);
+    json["value"] = text ? std::string(data->begin(), data->end()) : base64(*data);
+    json["encoding"] = text ? "utf8" : "base64";
+  } else if (const auto* string = value.get<std::string>()) {
+    json["value"] = *string;
+  } else if (const auto* integer = value.get<int64_t>()) {
+    json["value"] = *integer;
+  } else if (const auto* number = value.get<double>()) {
+    json["value"] = *number;  // JSON has no infinity: printed as null
+  } else if (const auto* flag = value.get<bool>()) {
+    json["value"] = *flag;
+  } else if (const auto* date = value.get<platform::Date>()) {
+    const std::string text = platform::toISO8601(*date);
+    json["value"] = text.empty() ? Json(nullptr) : Json(text);  // empty for a non-finite date
+  }
+  return json;
+}
+
+void print(std::ostream& out, const Json& json) {
+  // A key or string read from the store need not be UTF-8; never let that abort the output.
+  out << json.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+}
+
+struct Suite {
+  std::string identifier;
+  std::unique_ptr<UserDefaults> defaults;
+};
+
+// The suite identifier a GROUP argument names: an alias resolved, anything else as given.
+std::string suiteIdentifier(const std::string& group) {
+  if (group == "widgets") {
+    return platform::setting("NIVORA_WIDGET_APP_GROUP", "group.nivora.widgets");
+  }
+  if (group == "push") return platform::setting("NIVORA_PUSH_APP_GROUP", "group.nivora.push");
+  if (group == "standard") return std::string(kWidgetExtensionProgram) + ".standard";
+  return group;
+}
+
+// Opens the suite GROUP names; on failure reports it and returns none.
+std::optional<Suite> openSuite(const std::string& group, std::ostream& err) {
+  std::string identifier = suiteIdentifier(group);
+  auto opened = group == "standard" ? UserDefaults::openStandard(kWidgetExtensionProgram)
+                                    : UserDefaults::open(identifier);
+  if (!opened) {
+    fail(err, kCannotServe, "suite " + identifier + " " + opened.error());
+    return std::nullopt;
+  }
+  return Suite{std::move(identifier), std::move(*opened)};
+}
+
+// The options of `write`; exactly one of them is given.
+struct WriteOptions {
+  std::optional<std::string> dataFile;
+  std::optional<std::string> dataText;
+  std::optional<std::string> string;
+  std::optional<std::string> integer;
+  std::optional<std::string> number;
+  std::optional<std::string> flag;
+  std::optional<std::string> date;
+};
+
+// The value to write, or the exit code after reporting why there is none.
+platform::Expected<PropertyListValue> valueToWrite(const WriteOptions& options, int& code) {
+  code = kCannotServe;
+  if (options.dataFile) {
+    const std::string& argument = *options.dataFile;
+    if (argument.size() < 2 || argument.front() != '@') {
+      code = kMalformed;
+      return platform::Error{"--data expects @FILE"};
+    }
+    const std::filesystem::path path = argument.substr(1);
+    // A folder opens as a stream on Linux but reads as nothing: refuse it before opening.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+      return platform::Error{"cannot read " + path.string() + ": it is a folder"};
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return platform::Error{"cannot read " + path.string()};
+    Data bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return platform::Error{"cannot read " + path.string()};
+    return PropertyListValue(std::move(bytes));
+  }
+  if (options.dataText) {
+    return PropertyListValue(Data(options.dataText->begin(), options.dataText->end()));
+  }
+  if (options.string) return PropertyListValue(*options.string);
+  if (options.integer) {
+    const std::string& text = *options.integer;
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+      return platform::Error{"bad --integer value \"" + text + "\": not a 64-bit whole number"};
+    }
+    return PropertyListValue(value);
+  }
+  if (options.number) {
+    const std::string& text = *options.number;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+      return platform::Error{"bad --double value \"" + text + "\": not a number"};
+    }
+    return PropertyListValue(value);
+  }
+  if (options.flag) {
+    if (*options.flag == "true") return PropertyListValue(true);
+    if (*options.flag == "false") return PropertyListValue(false);
+    return platform::Error{"bad --bool value \"" + *options.flag + "\": use true or false"};
+  }
+  if (options.date) {
+    if (auto date = platform::parseISO8601(*options.date)) return PropertyListValue(*date);
+    return platform::Error{"bad --date value \"" + *options.date +
+                           "\": not an ISO-8601 instant such as 2024-05-10T21:00:00Z"};
+  }
+  code = kMalformed;
+  return platform::Error{"write needs one value option"};
+}
+
+int runWrite(const std::string& group, const std::string& key, const WriteOptions& options,
+             std::ostream& out, std::ostream& err) {
+  // The value is checked before the suite is touched: a bad value must not create a suite.
+  int code = kCannotServe;
+  platform::Expected<PropertyListValue> value = valueToWrite(options, code);
+  if (!value) return fail(err, code, value.error());
+  auto suite = openSuite(group, err);
+  if (!suite) return kCannotServe;
+  if (platform::Status written = suite->defaults->set(key, *value); !written) {
+    return fail(err, kCannotServe, "suite " + suite->identifier + " " + written.error());
+  }
+  print(out, Json{{"group", suite->identifier}, {"key", key}, {"type", value->type()}});
+  return kServed;
+}
+
+int runRead(const std::string& group, const std::string& key, std::ostream& out,
+            std::ostream& err) {
+  auto suite = openSuite(group, err);
+  if (!suite) return kCannotServe;
+  const auto value = suite->defaults->object(key);
+  if (!value) {
+    return fail(err, kCannotServe, "no value for key \"" + key + "\" in " + suite->identifier);
+  }
+  print(out, describe(*value));
+  return kServed;
+}
+
+int runDelete(const std::string& group, const std::string& key, std::ostream& out,
+              std::ostream& err) {
+  auto suite = openSuite(group, err);
+  if (!suite) return kCannotServe;
+  if (platform::Status removed = suite->defaults->remove(key); !removed) {
+    return fail(err, kCannotServe, "suite " + suite->identifier + " " + removed.error());
+  }
+  print(out, Json{{"group", suite->identifier}, {"key", key}});
+  return kServed;
+}
+
+int runList(const std::string& group, std::ostream& out, std::ostream& err) {
+  auto suite = openSuite(group, err);
+  if (!suite) return kCannotServe;
+  Json keys = Json::array();
+  for (const std::string& key : suite->defaults->keys()) {
+    const auto value = suite->defaults->object(key);
+    // A row removed meanwhile is skipped; a damaged one is listed without a type.
+    keys.push_back(Json{{"key", key}, {"type", value ? Json(value->type()) : Json(nullptr)}});
+  }
+  print(out, Json{{"group", suite->identifier}, {"keys", std::move(keys)}});
+  return kServed;
+}
+
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app("Reads and writes the key-value suites of the app groups (the main app's stand-in)",
+               "appgroup");
+  app.require_subcommand(1);
+  const char* groupHelp =
+      "app-group identifier, or widgets, push or standard (the widget extension's own store)";
+
+  std::string group;
+  std::string key;
+  WriteOptions options;
+  CLI::App* write = app.add_subcommand("write", "Store one value under KEY");
+  write->add_option("GROUP", group, groupHelp)->required();
+  write->add_option("KEY", key, "the key")->required();
+  CLI::Option_group* value = write->add_option_group("value", "the value, exactly one of");
+  value->add_option("--data", options.dataFile, "data: the bytes of FILE, given as @FILE");
+  value->add_option("--data-text", options.dataText, "data: the UTF-8 bytes of TEXT (JSON)");
+  value->add_option("--string", options.string, "a string");
+  value->add_option("--integer", options.integer, "a signed 64-bit integer");
+  value->add_option("--double", options.number, "a double");
+  value->add_option("--bool", options.flag, "true or false");
+  value->add_option("--date", options.date, "an ISO-8601 instant");
+  value->require_option(1);
+
+  CLI::App* read = app.add_subcommand("read", "Print the value under KEY as JSON");
+  read->add_option("GROUP", group, groupHelp)->required();
+  read->add_option("KEY", key, "the key")->required();
+
+  CLI::App* remove = app.add_subcommand("delete", "Remove KEY");
+  remove->add_option("GROUP", group, groupHelp)->required();
+  remove->add_option("KEY", key, "the key")->required();
+
+  CLI::App* list = app.add_subcommand("list", "Print every key and its type as JSON");
+  list->add_option("GROUP", group, groupHelp)->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      return app.exit(e, out, err);  // --help
+    }
+    return fail(err, kMalformed, e.what());
+  }
+
+  if (write->parsed()) return runWrite(group, key, options, out, err);
+  if (read->parsed()) return runRead(group, key, out, err);
+  if (remove->parsed()) return runDelete(group, key, out, err);
+  return runList(group, out, err);
+}
+
+}  // namespace
+
+int runAppGroup(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  try {
+    return run(argc, argv, out, err);
+  } catch (const std::exception& e) {
+    // Nothing above is expected to throw; if something does, it is still one line, not a crash.
+    return fail(err, kCannotServe, std::string("unexpected failure: ") + e.what());
+  }
+}
+
+}  // namespace nivora::tools

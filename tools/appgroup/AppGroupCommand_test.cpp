@@ -1,0 +1,203 @@
+#include "tools/appgroup/AppGroupCommand.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/TemporaryDirectory.h"
+
+namespace nivora::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class AppGroupCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.ok());
+    setenv("NIVORA_APP_GROUPS_DIR", root_.c_str(), 1);
+    unsetenv("NIVORA_WIDGET_APP_GROUP");
+    unsetenv("NIVORA_PUSH_APP_GROUP");
+  }
+  void TearDown() override { unsetenv("NIVORA_APP_GROUPS_DIR"); }
+
+  static Outcome run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "appgroup");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = runAppGroup(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  static void expectOneLineError(const Outcome& outcome) {
+    EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+    EXPECT_EQ(outcome.err.rfind("appgroup: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
+
+  platform::ScopedTemporaryDirectory scratch_{"nivora-appgroup"};
+  const fs::path temporary_ = scratch_.path();
+  const fs::path root_ = temporary_ / "groups";
+};
+
+TEST_F(AppGroupCommandTest, WrittenValuesReadBackAsTypedJson) {
+  const fs::path binary = temporary_ / "image.bin";
+  std::ofstream(binary, std::ios::binary) << std::string("\x89PNG\0\xff", 6);
+  const fs::path json = temporary_ / "records.json";
+  std::ofstream(json, std::ios::binary) << R"([{"date":0}])";
+  struct Case {
+    std::vector<std::string> value;
+    std::string read;
+  } cases[] = {
+      {{"--data-text", R"([{"a":"é"}])"},
+       R"({"type":"data","value":"[{\"a\":\"é\"}]","encoding":"utf8"})"},
+      {{"--data", "@" + json.string()},
+       R"({"type":"data","value":"[{\"date\":0}]","encoding":"utf8"})"},
+      {{"--data", "@" + binary.string()},
+       R"({"type":"data","value":"iVBORwD/","encoding":"base64"})"},
+      {{"--data-text", ""}, R"({"type":"data","value":"","encoding":"utf8"})"},
+      {{"--string", "fr"}, R"({"type":"string","value":"fr"})"},
+      {{"--string", "\xff"}, "{\"type\":\"string\",\"value\":\"\xef\xbf\xbd\"}"},
+      {{"--integer=-9223372036854775808"}, R"({"type":"integer","value":-9223372036854775808})"},
+      {{"--double", "1.5"}, R"({"type":"double","value":1.5})"},
+      {{"--bool", "false"}, R"({"type":"bool","value":false})"},
+      {{"--date", "2024-05-10T23:00:00.250+02:00"},
+       R"({"type":"date","value":"2024-05-10T21:00:00.25Z"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    std::vector<std::string> write = {"write", "group.test", "key"};
+    write.insert(write.end(), c.value.begin(), c.value.end());
+    const Outcome written = run(write);
+    ASSERT_EQ(written.code, 0) << written.err;
+    EXPECT_TRUE(written.err.empty());
+    const Outcome read = run({"read", "group.test", "key"});
+    ASSERT_EQ(read.code, 0) << read.err;
+    EXPECT_EQ(read.out, c.read + "\n");
+  }
+}
+
+TEST_F(AppGroupCommandTest, ListDeleteAndReadOfAnAbsentKey) {
+  ASSERT_EQ(run({"write", "group.test", "b", "--integer", "3"}).code, 0);
+  ASSERT_EQ(run({"write", "group.test", "a", "--date", "2001-01-01T00:00:00Z"}).code, 0);
+  Outcome list = run({"list", "group.test"});
+  ASSERT_EQ(list.code, 0) << list.err;
+  EXPECT_EQ(
+      list.out,
+      R"({"group":"group.test","keys":[{"key":"a","type":"date"},{"key":"b","type":"integer"}]})"
+      "\n");
+
+  Outcome removed = run({"delete", "group.test", "b"});
+  ASSERT_EQ(removed.code, 0) << removed.err;
+  EXPECT_EQ(removed.out, "{\"group\":\"group.test\",\"key\":\"b\"}\n");
+  EXPECT_EQ(run({"delete", "group.test", "b"}).code, 0) << "deleting again is fine";
+
+  Outcome absent = run({"read", "group.test", "b"});
+  EXPECT_EQ(absent.code, 1);
+  expectOneLineError(absent);
+  EXPECT_EQ(run({"list", "group.never"}).out, "{\"group\":\"group.never\",\"keys\":[]}\n");
+  EXPECT_FALSE(fs::exists(root_ / "group.never")) << "reading creates no suite";
+}
+
+TEST_F(AppGroupCommandTest, AliasesNameTheConfiguredSuites) {
+  setenv("NIVORA_WIDGET_APP_GROUP", "group.custom.widgets", 1);
+  struct Case {
+    const char* alias;
+    const char* suite;
+  } cases[] = {{"widgets", "group.custom.widgets"},
+               {"push", "group.nivora.push"},
+               {"standard", "NivoraWidgetExtension.standard"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alias);
+    const Outcome written = run({"write", c.alias, "WidgetSavedLocaleKey", "--string", c.alias});
+    ASSERT_EQ(written.code, 0) << written.err;
+    EXPECT_EQ(written.out, std::string("{\"group\":\"") + c.suite +
+                               "\",\"key\":\"WidgetSavedLocaleKey\",\"type\":\"string\"}\n");
+    auto suite = platform::UserDefaults::open(c.suite);
+    ASSERT_TRUE(suite.ok()) << suite.error();
+    EXPECT_EQ((*suite)->string("WidgetSavedLocaleKey"), c.alias);
+  }
+  auto standard = platform::UserDefaults::openStandard("NivoraWidgetExtension");
+  ASSERT_TRUE(standard.ok());
+  EXPECT_EQ((*standard)->string("WidgetSavedLocaleKey"), "standard");
+  unsetenv("NIVORA_WIDGET_APP_GROUP");
+}
+
+TEST_F(AppGroupCommandTest, RequestsThatCannotBeServedExitWithOne) {
+  fs::create_directories(root_ / "group.damaged");
+  const std::string garbage = "not a database";
+  std::ofstream(root_ / "group.damaged" / "defaults.sqlite") << garbage;
+  const std::vector<std::vector<std::string>> cases = {
+      {"read", "group.test", "missing"},
+      {"read", "../escape", "k"},
+      {"write", "a/b", "k", "--string", "v"},
+      {"read", "group.damaged", "k"},
+      {"write", "group.damaged", "k", "--string", "v"},
+      {"list", "group.damaged"},
+      {"write", "group.test", "k", "--data", "@" + (temporary_ / "no-such-file").string()},
+      {"write", "group.test", "k", "--data", "@" + temporary_.string()},
+      {"write", "group.test", "k", "--integer", "12x"},
+      {"write", "group.test", "k", "--integer", "9223372036854775808"},
+      {"write", "group.test", "k", "--double", "1,5"},
+      {"write", "group.test", "k", "--double", "nan"},
+      {"write", "group.test", "k", "--bool", "yes"},
+      {"write", "group.test", "k", "--date", "2024-13-01T00:00:00Z"},
+      {"write", "group.test", "k", "--date", "yesterday\nand today"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.code, 1);
+    expectOneLineError(outcome);
+  }
+  EXPECT_FALSE(fs::exists(root_ / "group.test")) << "a refused write creates no suite";
+  EXPECT_FALSE(fs::exists(temporary_ / "escape"));
+  std::ifstream damaged(root_ / "group.damaged" / "defaults.sqlite");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damaged), {}), garbage);
+}
+
+TEST_F(AppGroupCommandTest, MalformedCommandLinesExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"seed-demo"},
+      {"read", "group.test"},
+      {"read", "group.test", "k", "extra"},
+      {"list"},
+      {"write", "group.test", "k"},
+      {"write", "group.test", "k", "--string", "a", "--integer", "1"},
+      {"write", "group.test", "k", "--data", "file-without-at"},
+      {"write", "group.test", "k", "--colour", "red"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.code, 2);
+    expectOneLineError(outcome);
+  }
+  EXPECT_FALSE(fs::exists(root_));
+}
+
+TEST_F(AppGroupCommandTest, HelpIsNotAnError) {
+  const Outcome help = run({"write", "--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--data-text"), std::string::npos) << help.out;
+}
+
+}  // namespace
+}  // namespace nivora::tools
