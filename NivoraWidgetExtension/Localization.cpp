@@ -1,0 +1,56 @@
+#include "NivoraWidgetExtension/Localization.h"
+
+#include <array>
+#include <utility>
+
+#include "NivoraWidgetExtension/SharedStore.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/foundation/Locale.h"
+
+namespace nivora {
+
+std::optional<std::string> deviceLanguageCode() { return platform::Locale::current().languageCode(); }
+
+std::string savedLanguageCode() {
+  const std::optional<std::string> fallback = deviceLanguageCode();
+  if (std::unique_ptr<platform::UserDefaults> store = SharedStore()) {
+    if (std::optional<std::string> saved = store->string(SharedStoreKey::WidgetSavedLocaleKey))
+      return *saved;
+  }
+  return fallback.value_or("en");
+}
+
+std::string standardSavedLanguageCode() {
+  auto store = platform::UserDefaults::openStandard(kWidgetExtensionIdentifier);
+  if (store) {
+    if (std::optional<std::string> saved = (*store)->string(kSavedLocaleKey); saved && !saved->empty())
+      return *saved;
+  }
+  return deviceLanguageCode().value_or("en-EN");
+}
+
+std::string stringsFolderName(std::string_view languageCode) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kFolders = {{
+      {"fr", "fr-CA"},
+      {"de", "de"},
+      {"es", "es"},
+      {"it", "it"},
+      {"ru", "ru"},
+      {"ko", "ko"},
+      {"zh", "zh-Hans"},
+      {"zht", "zh-Hant"},
+      {"pt", "pt-PT"},
+  }};
+  for (const auto& [code, folder] : kFolders)
+    if (code == languageCode) return std::string(folder);
+  return "en";
+}
+
+std::string localized(std::string_view key, std::string_view languageCode) {
+  const std::optional<platform::Bundle> folder =
+      platform::Bundle::main().localizationBundle(stringsFolderName(languageCode));
+  if (!folder) return std::string(key);
+  return folder->localizedString(key, "");
+}
+
+}  // namespace nivora

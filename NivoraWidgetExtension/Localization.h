@@ -1,0 +1,31 @@
+#pragma once
+// The language the widgets speak: the user's choice saved by the main app, else the device's, and
+// the lookup of display texts in the matching packaged language folder. Every call reads anew;
+// nothing is cached. Safe from any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nivora {
+
+// The language code of the device's current locale ("en" for en_GB), or none.
+std::optional<std::string> deviceLanguageCode();
+
+// The text under "WidgetSavedLocaleKey" in the shared store, unchanged, when it exists and is a
+// text; else the device language. When the device has no language code either, "en".
+std::string savedLanguageCode();
+
+// The non-empty text under "SavedLocaleKey" in the extension's standard store; else the device
+// language; else "en-EN".
+std::string standardSavedLanguageCode();
+
+// One of the ten language folders for a language code (exact, case-sensitive match; anything
+// unknown is "en").
+std::string stringsFolderName(std::string_view languageCode);
+
+// The text of `key` in the language folder of `languageCode`; the key itself when the table has
+// no such key or the folder cannot be read.
+std::string localized(std::string_view key, std::string_view languageCode);
+
+}  // namespace nivora

@@ -1,0 +1,116 @@
+#include "NivoraWidgetExtension/Localization.h"
+
+#include <gtest/gtest.h>
+
+#include "NivoraWidgetExtension/TestStore.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/foundation/Device.h"
+
+#include <fstream>
+
+namespace nivora {
+namespace {
+
+using platform::Date;
+using platform::Device;
+
+class LocalizationTest : public testing::TestStore {};
+
+TEST(StringsFolderName, MapsExactCodesAndSendsEverythingElseToEnglish) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"fr", "fr-CA"}, {"de", "de"},       {"es", "es"},   {"it", "it"},    {"ru", "ru"},
+      {"ko", "ko"},    {"zh", "zh-Hans"},  {"zht", "zh-Hant"}, {"pt", "pt-PT"}, {"en", "en"},
+      {"en-GB", "en"}, {"fr-FR", "en"},   {"FR", "en"},   {"", "en"},      {"ja", "en"},
+      {"zh-Hant", "en"}, {" fr", "en"},
+  };
+  for (const auto& [code, folder] : cases) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(stringsFolderName(code), folder);
+  }
+}
+
+TEST_F(LocalizationTest, SavedLanguageIsTheStoredTextElseTheDeviceLanguage) {
+  Device::Override device(Date{0}, "UTC", "ko_KR");
+  EXPECT_EQ(deviceLanguageCode(), "ko");
+  EXPECT_EQ(savedLanguageCode(), "ko");  // nothing saved yet: the device
+
+  put(SharedStoreKey::WidgetSavedLocaleKey, int64_t{7});  // not a text
+  EXPECT_EQ(savedLanguageCode(), "ko");
+
+  for (const char* saved : {"fr", "FR", "en-GB", "", " zh "}) {
+    SCOPED_TRACE(saved);
+    put(SharedStoreKey::WidgetSavedLocaleKey, saved);
+    EXPECT_EQ(savedLanguageCode(), saved);  // unchanged, no trimming or validation
+  }
+}
+
+TEST_F(LocalizationTest, DamagedSuiteFallsBackToTheDeviceLanguageAndStaysUntouched) {
+  Device::Override device(Date{0}, "UTC", "de_DE");
+  const auto folder = root_.path() / WidgetAppGroup();
+  std::filesystem::create_directories(folder);
+  const std::string garbage = "this is not a database, but the app's file";
+  std::ofstream(folder / "defaults.sqlite", std::ios::binary) << garbage;
+
+  EXPECT_EQ(savedLanguageCode(), "de");
+  std::ifstream in(folder / "defaults.sqlite", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
+TEST_F(LocalizationTest, StandardSavedLanguageSkipsEmptyTexts) {
+  Device::Override device(Date{0}, "UTC", "it_IT");
+  EXPECT_EQ(standardSavedLanguageCode(), "it");
+  putStandard(kSavedLocaleKey, "");
+  EXPECT_EQ(standardSavedLanguageCode(), "it");
+  putStandard(kSavedLocaleKey, "es");
+  EXPECT_EQ(standardSavedLanguageCode(), "es");
+  // The app-group value is not the standard store's.
+  put(SharedStoreKey::WidgetSavedLocaleKey, "ru");
+  EXPECT_EQ(standardSavedLanguageCode(), "es");
+}
+
+TEST(StandardSavedLanguage, DeviceWithoutLanguageGivesEnEN) {
+  Device::Override device(Date{0}, "UTC", "_US");
+  platform::ScopedTemporaryDirectory root;
+  setenv("NIVORA_APP_GROUPS_DIR", root.path().c_str(), 1);
+  EXPECT_EQ(deviceLanguageCode(), std::nullopt);
+  EXPECT_EQ(standardSavedLanguageCode(), "en-EN");
+  EXPECT_EQ(savedLanguageCode(), "en");
+  unsetenv("NIVORA_APP_GROUPS_DIR");
+}
+
+// Every packaged folder carries every key the home-screen widgets look up, translated.
+TEST(Localized, EveryFolderHasEveryWidgetKey) {
+  const char* keys[] = {
+      "calendar_widget_title", "calendar_widget_message", "affirmation_widget_title",
+      "affirmation_widget_message", "transits_widget_title", "transits_widget_message",
+      "astro_objects_palent_sun", "astro_objects_palent_moon", "astro_objects_palent_mars",
+      "astro_objects_palent_mercury", "astro_objects_palent_jupiter",
+      "astro_objects_palent_venus", "astro_objects_palent_saturn", "moon_in",
+      "widget_affirmation_stub_text", "transits_widget_till", "transits_remaining_day",
+      "transits_remaining_days", "transits_remaining_months", "transits_widget_stub_title",
+      "transits_widget_subtitle_retrograde", "zodiacs_pisces"};
+  for (const char* code : {"en", "fr", "de", "es", "it", "ru", "ko", "zh", "zht", "pt"}) {
+    SCOPED_TRACE(code);
+    for (const char* key : keys) {
+      SCOPED_TRACE(key);
+      const std::string text = localized(key, code);
+      EXPECT_NE(text, key);
+      EXPECT_FALSE(text.empty());
+      if (std::string(code) != "en" && std::string(key) == "transits_widget_title")
+        EXPECT_NE(text, localized(key, "en"));
+    }
+  }
+}
+
+TEST(Localized, LooksUpTheFolderOfTheCode) {
+  EXPECT_EQ(localized("calendar_widget_title", "en"), "Moon Calendar");
+  EXPECT_EQ(localized("calendar_widget_title", "ja"), "Moon Calendar");
+  EXPECT_EQ(localized("calendar_widget_title", "FR"), "Moon Calendar");
+  EXPECT_EQ(localized("calendar_widget_title", "fr"),
+            platform::Bundle::main().localizationBundle("fr-CA")->localizedString(
+                "calendar_widget_title"));
+  EXPECT_EQ(localized("no_such_key", "fr"), "no_such_key");
+}
+
+}  // namespace
+}  // namespace nivora

@@ -1,0 +1,56 @@
+#include "NivoraWidgetExtension/NivoraWidgetBundle.h"
+
+#include "NivoraWidgetExtension/Localization.h"
+
+namespace nivora {
+namespace {
+
+using platform::WidgetFamily;
+
+// The modifiers every home-screen widget applies, in this order.
+platform::StaticConfiguration homeScreenConfiguration(
+    const std::string& kind, std::shared_ptr<const platform::AnyTimelineProvider> provider,
+    std::string_view displayNameKey, std::string_view descriptionKey) {
+  const std::string language = savedLanguageCode();
+  platform::StaticConfiguration configuration(kind, std::move(provider));
+  configuration.configurationDisplayName(localized(displayNameKey, language))
+      .description(localized(descriptionKey, language))
+      .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium})
+      .contentMarginsDisabled();
+  return configuration;
+}
+
+}  // namespace
+
+platform::StaticConfiguration NivoraCalendarWidget::body() const {
+  return homeScreenConfiguration(kind, nullptr, "calendar_widget_title", "calendar_widget_message");
+}
+
+platform::StaticConfiguration NivoraAffirmationsWidget::body() const {
+  return homeScreenConfiguration(kind, nullptr, "affirmation_widget_title",
+                                 "affirmation_widget_message");
+}
+
+platform::StaticConfiguration NivoraTransitsWidget::body() const {
+  return homeScreenConfiguration(kind, nullptr, "transits_widget_title", "transits_widget_message");
+}
+
+platform::ActivityConfiguration NivoraLiveActivityWidget::body() const {
+  return {"NivoraLiveActivityAttributes"};
+}
+
+platform::ActivityConfiguration OnboardingLiveActivityWidget::body() const {
+  return {"OnboardingLiveActivityAttributes"};
+}
+
+std::vector<platform::WidgetConfiguration> NivoraWidgetBundle::body() const {
+  std::vector<platform::WidgetConfiguration> widgets;
+  widgets.push_back({"NivoraCalendarWidget", NivoraCalendarWidget{}.body()});
+  widgets.push_back({"NivoraAffirmationsWidget", NivoraAffirmationsWidget{}.body()});
+  widgets.push_back({"NivoraTransitsWidget", NivoraTransitsWidget{}.body()});
+  widgets.push_back({"NivoraLiveActivityWidget", NivoraLiveActivityWidget{}.body()});
+  widgets.push_back({"OnboardingLiveActivityWidget", OnboardingLiveActivityWidget{}.body()});
+  return widgets;
+}
+
+}  // namespace nivora

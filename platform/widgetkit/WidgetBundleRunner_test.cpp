@@ -1,0 +1,127 @@
+#include "platform/widgetkit/WidgetBundleRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <thread>
+
+#include "platform/foundation/Device.h"
+
+namespace platform {
+namespace {
+
+using json::Json;
+
+// Answers from the device clock; the snapshot and timeline complete on another thread, as a
+// provider that downloads would.
+class FakeProvider final : public AnyTimelineProvider {
+ public:
+  AnyTimelineEntry placeholder(const TimelineProviderContext& context) const override {
+    return {Device::now(), {{"family", widgetFamilyName(context.family)},
+                            {"preview", context.isPreview}}};
+  }
+  void getSnapshot(const TimelineProviderContext& context,
+                   std::function<void(AnyTimelineEntry)> completion) const override {
+    std::thread([=, this] { completion(placeholder(context)); }).detach();
+  }
+  void getTimeline(const TimelineProviderContext& context,
+                   std::function<void(Timeline<AnyTimelineEntry>)> completion) const override {
+    const Date now = Device::now();
+    Timeline<AnyTimelineEntry> timeline{{{now, {{"n", 1}}}, {now.addingSeconds(60.5), {{"n", 2}}}},
+                                        TimelineReloadPolicy::after(now.addingSeconds(3600))};
+    std::thread([timeline, completion] { completion(timeline); }).detach();
+  }
+};
+
+class FakeBundle final : public WidgetBundle {
+ public:
+  std::vector<WidgetConfiguration> body() const override {
+    StaticConfiguration small("Small", std::make_shared<FakeProvider>());
+    small.configurationDisplayName("Small one").supportedFamilies({WidgetFamily::systemSmall});
+    StaticConfiguration bare("Bare", nullptr);
+    bare.supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium});
+    return {{"SmallWidget", small}, {"BareWidget", bare}, {"Activity", ActivityConfiguration{"A"}}};
+  }
+};
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunResult run(std::vector<const char*> args) {
+  args.insert(args.begin(), "runner");
+  std::ostringstream out, err;
+  const DeviceSettings saved = Device::current();
+  const int status = runWidgetBundle(FakeBundle{}, static_cast<int>(args.size()), args.data(), out, err);
+  Device::configure(saved);
+  return {status, out.str(), err.str()};
+}
+
+TEST(WidgetBundleRunner, ServesTheThreeProviderRequests) {
+  RunResult placeholder = run({"placeholder", "--kind", "Small", "--now", "2024-05-10T21:00:00Z"});
+  ASSERT_EQ(placeholder.status, 0) << placeholder.err;
+  EXPECT_EQ(Json::parse(placeholder.out),
+            Json::parse(R"({"kind":"Small","family":"systemSmall","entries":[{"date":
+              "2024-05-10T21:00:00Z","viewModel":{"family":"systemSmall","preview":true}}]})"));
+
+  RunResult snapshot = run({"--now", "2024-05-10T21:00:00Z", "snapshot", "--kind", "Small"});
+  ASSERT_EQ(snapshot.status, 0) << snapshot.err;
+  EXPECT_EQ(Json::parse(snapshot.out)["entries"].size(), 1u);
+  EXPECT_FALSE(Json::parse(snapshot.out).contains("policy"));
+
+  RunResult timeline = run({"timeline", "--kind", "Small", "--now", "2024-05-10T21:00:00Z"});
+  ASSERT_EQ(timeline.status, 0) << timeline.err;
+  const Json doc = Json::parse(timeline.out);
+  EXPECT_EQ(doc["entries"][1]["date"], "2024-05-10T21:01:00.5Z");
+  EXPECT_EQ(doc["entries"][1]["viewModel"]["n"], 2);
+  EXPECT_EQ(doc["policy"], Json::parse(R"({"after":"2024-05-10T22:00:00Z"})"));
+}
+
+TEST(WidgetBundleRunner, CatalogueListsEveryConfigurationInOrder) {
+  RunResult catalogue = run({"catalogue"});
+  ASSERT_EQ(catalogue.status, 0) << catalogue.err;
+  const Json widgets = Json::parse(catalogue.out)["widgets"];
+  ASSERT_EQ(widgets.size(), 3u);
+  EXPECT_EQ(widgets[0]["displayName"], "Small one");
+  EXPECT_EQ(widgets[0]["families"], Json::parse(R"(["systemSmall"])"));
+  EXPECT_EQ(widgets[0]["contentMarginsDisabled"], false);
+  EXPECT_TRUE(widgets[2]["kind"].is_null());
+}
+
+TEST(WidgetBundleRunner, ExitStatusSaysWhyARequestFailed) {
+  const struct {
+    std::vector<const char*> args;
+    int status;
+    const char* errorPart;
+  } cases[] = {
+      {{"timeline", "--kind", "Nope"}, 1, "no home-screen widget of kind Nope"},
+      {{"timeline", "--kind", "Small", "--family", "systemMedium"}, 1, "does not support"},
+      {{"timeline", "--kind", "Bare"}, 1, "no timeline provider"},
+      {{"timeline", "--kind", "Small", "--family", "systemLarge"}, 2, "unknown widget family"},
+      {{"timeline"}, 2, "--kind"},
+      {{}, 2, "subcommand"},
+      {{"frobnicate"}, 2, ""},
+      {{"catalogue", "--now", "yesterday"}, 2, "not an ISO-8601 instant"},
+      {{"catalogue", "--time-zone", "Mars/Olympus"}, 2, "unknown time zone"},
+      {{"catalogue", "--locale", ""}, 2, "empty locale"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errorPart);
+    RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
+  }
+}
+
+TEST(WidgetBundleRunner, DeviceOptionsReachTheProviders) {
+  RunResult r = run({"placeholder", "--kind", "Small", "--now", "2024-01-01T00:00:00+02:00",
+               "--time-zone", "Asia/Kolkata", "--locale", "fr_CA"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["entries"][0]["date"], "2023-12-31T22:00:00Z");
+}
+
+}  // namespace
+}  // namespace platform
