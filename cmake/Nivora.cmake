@@ -1,13 +1,20 @@
-# nivora_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR (not recursive,
-# *_test.cpp and main.cpp excluded) and, when tests are on, one GoogleTest binary NAME_test
-# of the *_test.cpp files beside it.
+# nivora_library(NAME [DIR dir] [DIRS dir...] [DEPS ...]): a static library of every .cpp in the
+# folders (not recursive, *_test.cpp and main.cpp excluded; default: the current folder) and, when
+# tests are on, one GoogleTest binary NAME_test of the *_test.cpp files beside them.
 function(nivora_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;TEST_DEPS" ${ARGN})
-  if(NOT ARG_DIR)
-    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  cmake_parse_arguments(ARG "" "DIR" "DIRS;DEPS;TEST_DEPS" ${ARGN})
+  set(dirs ${ARG_DIR} ${ARG_DIRS})
+  if(NOT dirs)
+    set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${ARG_DIR}/*_test.cpp)
+  set(sources "")
+  set(tests "")
+  foreach(dir IN LISTS dirs)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB dir_tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    list(APPEND sources ${dir_sources})
+    list(APPEND tests ${dir_tests})
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "(_test|/main)\\.cpp$")
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -23,7 +30,7 @@ function(nivora_library name)
     target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     add_dependencies(${name}_test nivora_resources)
     gtest_discover_tests(${name}_test
-      PROPERTIES ENVIRONMENT "NIVORA_RESOURCES=${NIVORA_RESOURCES_DIR};TZ=UTC;LANG=C.UTF-8"
+      PROPERTIES ENVIRONMENT "NIVORA_RESOURCES=${NIVORA_RESOURCES_DIR};NIVORA_APP_GROUPS_DIR=${CMAKE_BINARY_DIR}/no-app-groups;TZ=UTC;LANG=C.UTF-8"
       DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

@@ -17,7 +17,8 @@
 
 namespace platform::json {
 
-using Json = nlohmann::json;
+// Members keep their order, so printed documents read in the order they were built.
+using Json = nlohmann::ordered_json;
 
 // Parses UTF-8 JSON text (the whole text must be one value). Invalid UTF-8 is an error.
 Expected<Json> parse(std::string_view text);
