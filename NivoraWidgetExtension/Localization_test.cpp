@@ -68,14 +68,13 @@ TEST_F(LocalizationTest, StandardSavedLanguageSkipsEmptyTexts) {
   EXPECT_EQ(standardSavedLanguageCode(), "es");
 }
 
-TEST(StandardSavedLanguage, DeviceWithoutLanguageGivesEnEN) {
+TEST_F(LocalizationTest, DeviceWithoutLanguage) {
   Device::Override device(Date{0}, "UTC", "_US");
-  platform::ScopedTemporaryDirectory root;
-  setenv("NIVORA_APP_GROUPS_DIR", root.path().c_str(), 1);
   EXPECT_EQ(deviceLanguageCode(), std::nullopt);
   EXPECT_EQ(standardSavedLanguageCode(), "en-EN");
   EXPECT_EQ(savedLanguageCode(), "en");
-  unsetenv("NIVORA_APP_GROUPS_DIR");
+  put(SharedStoreKey::WidgetSavedLocaleKey, "ko");  // a saved choice still holds
+  EXPECT_EQ(savedLanguageCode(), "ko");
 }
 
 // Every packaged folder carries every key the home-screen widgets look up, translated.

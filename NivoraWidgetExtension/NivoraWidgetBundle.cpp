@@ -1,6 +1,8 @@
 #include "NivoraWidgetExtension/NivoraWidgetBundle.h"
 
+#include "NivoraWidgetExtension/Calendar/CalendarTimelineProvider.h"
 #include "NivoraWidgetExtension/Localization.h"
+#include "platform/widgetkit/TimelineProviderAdapter.h"
 
 namespace nivora {
 namespace {
@@ -20,10 +22,14 @@ platform::StaticConfiguration homeScreenConfiguration(
   return configuration;
 }
 
+platform::json::Json describeEntry(const SimpleEntry& entry) { return describe(*entry.viewModel); }
+
 }  // namespace
 
 platform::StaticConfiguration NivoraCalendarWidget::body() const {
-  return homeScreenConfiguration(kind, nullptr, "calendar_widget_title", "calendar_widget_message");
+  return homeScreenConfiguration(
+      kind, platform::makeAnyTimelineProvider<SimpleEntry>(CalendarTimelineProvider{}, describeEntry),
+      "calendar_widget_title", "calendar_widget_message");
 }
 
 platform::StaticConfiguration NivoraAffirmationsWidget::body() const {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
 
 #include "NivoraWidgetExtension/SharedStore.h"
@@ -14,8 +15,17 @@ namespace nivora::testing {
 
 class TestStore : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("NIVORA_APP_GROUPS_DIR", root_.path().c_str(), 1); }
-  void TearDown() override { unsetenv("NIVORA_APP_GROUPS_DIR"); }
+  void SetUp() override {
+    if (const char* previous = getenv("NIVORA_APP_GROUPS_DIR")) previous_ = previous;
+    setenv("NIVORA_APP_GROUPS_DIR", root_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (previous_) {
+      setenv("NIVORA_APP_GROUPS_DIR", previous_->c_str(), 1);
+    } else {
+      unsetenv("NIVORA_APP_GROUPS_DIR");
+    }
+  }
 
   void put(std::string_view key, const platform::PropertyListValue& value) {
     auto store = platform::UserDefaults::open(WidgetAppGroup());
@@ -32,6 +42,7 @@ class TestStore : public ::testing::Test {
   }
 
   platform::ScopedTemporaryDirectory root_;
+  std::optional<std::string> previous_;
 };
 
 }  // namespace nivora::testing

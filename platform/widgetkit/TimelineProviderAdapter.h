@@ -1,0 +1,59 @@
+#pragma once
+// Wraps a typed timeline provider so the host can run it: each entry is handed on with its date
+// and the description the widget gives of it.
+//
+// Provider needs: `Entry placeholder(const TimelineProviderContext&) const`,
+// `void getSnapshot(const TimelineProviderContext&, std::function<void(Entry)>) const` and
+// `void getTimeline(const TimelineProviderContext&, std::function<void(Timeline<Entry>)>) const`,
+// where Entry has a `date` member. Describe is callable as json::Json(const Entry&).
+
+#include <memory>
+#include <utility>
+
+#include "platform/widgetkit/WidgetConfiguration.h"
+
+namespace platform {
+
+template <typename Provider, typename Entry, typename Describe>
+class TimelineProviderAdapter final : public AnyTimelineProvider {
+ public:
+  TimelineProviderAdapter(Provider provider, Describe describe)
+      : provider_(std::move(provider)), describe_(std::move(describe)) {}
+
+  AnyTimelineEntry placeholder(const TimelineProviderContext& context) const override {
+    return erase(provider_.placeholder(context));
+  }
+
+  void getSnapshot(const TimelineProviderContext& context,
+                   std::function<void(AnyTimelineEntry)> completion) const override {
+    provider_.getSnapshot(context, [this, completion = std::move(completion)](Entry entry) {
+      completion(erase(entry));
+    });
+  }
+
+  void getTimeline(const TimelineProviderContext& context,
+                   std::function<void(Timeline<AnyTimelineEntry>)> completion) const override {
+    provider_.getTimeline(context, [this, completion = std::move(completion)](Timeline<Entry> t) {
+      Timeline<AnyTimelineEntry> erased;
+      erased.policy = t.policy;
+      erased.entries.reserve(t.entries.size());
+      for (const Entry& entry : t.entries) erased.entries.push_back(erase(entry));
+      completion(std::move(erased));
+    });
+  }
+
+ private:
+  AnyTimelineEntry erase(const Entry& entry) const { return {entry.date, describe_(entry)}; }
+
+  Provider provider_;
+  Describe describe_;
+};
+
+template <typename Entry, typename Provider, typename Describe>
+std::shared_ptr<const AnyTimelineProvider> makeAnyTimelineProvider(Provider provider,
+                                                                   Describe describe) {
+  return std::make_shared<TimelineProviderAdapter<Provider, Entry, Describe>>(
+      std::move(provider), std::move(describe));
+}
+
+}  // namespace platform
