@@ -5,6 +5,7 @@
 #include <string>
 
 #include "NivoraUI/UIColorHex.h"
+#include "NivoraWidgetExtension/Calendar/CalendarTimeline.h"
 #include "NivoraWidgetExtension/Localization.h"
 #include "NivoraWidgetExtension/NivoraWidgetBundle.h"
 #include "NivoraWidgetExtension/SharedStore.h"
@@ -12,43 +13,47 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/TimeZone.h"
 
 namespace {
 
-std::string calendarLikeJson(int records) {
+// Daily records from one day before now, as the main app stores them.
+std::string calendarDaysJson(int records) {
   std::string json = "[";
   for (int i = 0; i < records; ++i) {
     if (i) json += ",";
-    json += R"({"from":)" + std::to_string(7e8 + i * 86400.0) +
-            R"(,"lunarDay":12,"phase":"Waxing Gibbous","zodiac":"Leo","color":"#F7B64D","on":true})";
+    json += R"({"date":"day )" + std::to_string(i) + R"(","from":)" +
+            std::to_string(736905600.0 + i * 86400.0) + R"(,"to":)" +
+            std::to_string(736905600.0 + i * 86400.0 + 86399) +
+            R"(,"moonDay":12,"moonPhaseTitle":"Waxing Gibbous","moonPhaseImageNum":11,)"
+            R"("zodiac":"Leo","zodiacNumber":5})";
   }
   return json + "]";
 }
 
-struct Record {
-  platform::Date from;
-  int64_t lunarDay;
-  std::string phase, zodiac, color;
-  bool on;
-};
-
-platform::Expected<Record> decodeRecord(const platform::json::Json& value) {
-  platform::json::ObjectReader r(value, "Record");
-  Record record{r.date("from"), r.integer("lunarDay"), r.string("phase"), r.string("zodiac"),
-                r.string("color"), r.boolean("on")};
-  return r.finish(std::move(record));
-}
-
-void BM_DecodeStoredArray(benchmark::State& state) {
-  const std::string json = calendarLikeJson(static_cast<int>(state.range(0)));
+void BM_DecodeCalendarDays(benchmark::State& state) {
+  const std::string json = calendarDaysJson(static_cast<int>(state.range(0)));
   const platform::Data bytes(json.begin(), json.end());
   for (auto _ : state) {
-    auto records = platform::json::decodeArray<Record>(bytes, decodeRecord);
+    auto records = platform::json::decodeArray<nivora::WidgetCalendarData>(
+        bytes, nivora::WidgetCalendarData::decode);
     benchmark::DoNotOptimize(records);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_DecodeStoredArray)->Arg(30)->Arg(400);
+BENCHMARK(BM_DecodeCalendarDays)->Arg(30)->Arg(366)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_CalendarSlots(benchmark::State& state) {
+  const std::string json = calendarDaysJson(static_cast<int>(state.range(0)));
+  const auto records = platform::json::decodeArray<nivora::WidgetCalendarData>(
+                           platform::Data(json.begin(), json.end()),
+                           nivora::WidgetCalendarData::decode)
+                           .value();
+  const auto zone = platform::TimeZone::named("Europe/Berlin").value();
+  const platform::Date now{736992000.0 + 15 * 3600};
+  for (auto _ : state) benchmark::DoNotOptimize(nivora::calendarSlots(records, now, zone));
+}
+BENCHMARK(BM_CalendarSlots)->Arg(30)->Arg(366)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_Localized(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(nivora::localized("moon_in", "fr"));
