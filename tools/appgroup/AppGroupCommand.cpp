@@ -18,6 +18,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
+#include "platform/foundation/Utf8.h"
 
 namespace nivora::tools {
 namespace {
@@ -48,37 +49,6 @@ int fail(std::ostream& err, int code, std::string_view reason) {
   return code;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const Data& bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const uint8_t lead = bytes[i];
-    size_t length = 0;
-    uint32_t minimum = 0;
-    uint32_t point = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xe0) == 0xc0) {
-      length = 2, minimum = 0x80, point = lead & 0x1f;
-    } else if ((lead & 0xf0) == 0xe0) {
-      length = 3, minimum = 0x800, point = lead & 0x0f;
-    } else if ((lead & 0xf8) == 0xf0) {
-      length = 4, minimum = 0x10000, point = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i < length) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((bytes[i + k] & 0xc0) != 0x80) return false;
-      point = (point << 6) | (bytes[i + k] & 0x3f);
-    }
-    if (point < minimum || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) return false;
-    i += length;
-  }
-  return true;
-}
-
 std::string base64(const Data& bytes) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -101,7 +71,8 @@ Json describe(const PropertyListValue& value) {
   Json json;
   json["type"] = value.type();
   if (const auto* data = value.get<Data>()) {
-    const bool text = isValidUtf8(*data);
+    const bool text = platform::isValidUtf8(
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     json["value"] = text ? std::string(data->begin(), data->end()) : base64(*data);
     json["encoding"] = text ? "utf8" : "base64";
   } else if (const auto* string = value.get<std::string>()) {
