@@ -30,7 +30,7 @@ function(nivora_library name)
     target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     add_dependencies(${name}_test nivora_resources)
     gtest_discover_tests(${name}_test
-      PROPERTIES ENVIRONMENT "NIVORA_RESOURCES=${NIVORA_RESOURCES_DIR};NIVORA_APP_GROUPS_DIR=${CMAKE_BINARY_DIR}/no-app-groups;TZ=UTC;LANG=C.UTF-8"
+      PROPERTIES TIMEOUT 120 ENVIRONMENT "NIVORA_RESOURCES=${NIVORA_RESOURCES_DIR};NIVORA_APP_GROUPS_DIR=${CMAKE_BINARY_DIR}/no-app-groups;TZ=UTC;LANG=C.UTF-8"
       DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

@@ -74,10 +74,11 @@ class Reader {
 
 std::string toISO8601(Date date) {
   const double unix = date.unixSeconds();
-  // Years 0000-9999 only: what the reader accepts, and far inside the 64-bit millisecond range.
-  if (!std::isfinite(unix) || unix < -62167219200.0 || unix > 253402300799.999) return "";
-  // Round to whole milliseconds first so that 59.9996 s carries into the next minute.
+  if (!std::isfinite(unix)) return "";
+  // Round to whole milliseconds first so that 59.9996 s carries into the next minute. Years
+  // 0000-9999 only: what the reader accepts, far inside the 64-bit millisecond range.
   const double totalMillis = std::round(unix * 1000.0);
+  if (totalMillis < -62167219200000.0 || totalMillis > 253402300799999.0) return "";
   const auto millis = static_cast<int64_t>(totalMillis);
   int64_t seconds = millis / 1000;
   int64_t fraction = millis % 1000;
@@ -161,10 +162,11 @@ std::optional<Date> parseISO8601(std::string_view text) {
   if (month < 1 || month > 12 || day < 1 || day > static_cast<int>(daysInMonth(year, month)) ||
       hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
-  const int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  const double unix = static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second -
-                                          offsetSeconds) +
-                      fraction;
+  const int64_t days =
+      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  const double unix =
+      static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds) +
+      fraction;
   return Date::fromUnix(unix);
 }
 

@@ -32,6 +32,8 @@ TEST(DateTest, ToISO8601) {
       {Date{1e300}, ""},  // regression: overflowed the millisecond count
       {Date::fromUnix(253402300799.0), "9999-12-31T23:59:59Z"},
       {Date::fromUnix(253402300800.0), ""},
+      {Date::fromUnix(253402300799.999), "9999-12-31T23:59:59.999Z"},
+      {Date::fromUnix(253402300799.9996), ""},  // rounds into year 10000
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);

@@ -6,6 +6,9 @@
 namespace platform::json {
 
 Expected<Json> parse(std::string_view text) {
+  // The parser takes a NUL byte for the end of the input and would ignore what follows; raw NUL
+  // is never valid JSON.
+  if (text.find('\0') != std::string_view::npos) return Error{"malformed JSON: NUL byte"};
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
@@ -19,15 +22,22 @@ Expected<Json> parse(const std::vector<uint8_t>& utf8Bytes) {
 
 std::string typeName(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "bool";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "bool";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "number";
-    case Json::value_t::string: return "string";
-    case Json::value_t::array: return "array";
-    case Json::value_t::object: return "object";
-    default: return "binary";
+    case Json::value_t::number_float:
+      return "number";
+    case Json::value_t::string:
+      return "string";
+    case Json::value_t::array:
+      return "array";
+    case Json::value_t::object:
+      return "object";
+    default:
+      return "binary";
   }
 }
 

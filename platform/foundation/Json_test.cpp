@@ -17,8 +17,8 @@ struct Sample {
 
 Expected<Sample> decodeSample(const Json& value) {
   ObjectReader r(value, "Sample");
-  Sample s{r.string("name"),     r.integer("count"), r.number("ratio"),
-           r.boolean("flag"),    r.date("when"),     r.optionalString("note")};
+  Sample s{r.string("name"),  r.integer("count"), r.number("ratio"),
+           r.boolean("flag"), r.date("when"),     r.optionalString("note")};
   return r.finish(std::move(s));
 }
 
@@ -66,6 +66,9 @@ TEST(Json, RejectsWrongTypesAndMissingMembers) {
       {"{", "malformed JSON"},
       {"\"\xff\"", "malformed JSON"},
       {"{} {}", "malformed JSON"},
+      // Regression: text after a NUL byte was ignored.
+      {std::string("[]\0]", 4), "NUL byte"},
+      {std::string("\"\"\0\xE9", 4), "NUL byte"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
