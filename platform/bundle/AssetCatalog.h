@@ -1,0 +1,54 @@
+#pragma once
+// The asset catalogue: the pictures packaged with the programs, found by name. Each asset is one
+// file "<name>.<ext>" in the catalogue folder, the name being the file's stem (case-sensitive, as
+// on the phone). Vector pictures (SVG) are preferred; PNG, JPEG and WebP files are accepted too.
+//
+// A file counts as an asset only when its intrinsic size can be read from its header: a file
+// that is malformed, truncated or has no positive finite size is not an asset (lookups give
+// none), never an error. Files are read anew at every call (nothing is cached), so lookups are
+// safe from any thread.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class AssetCatalog {
+ public:
+  explicit AssetCatalog(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+  // The packaged catalogue: Bundle::resourcesDirectory() / "Assets".
+  static AssetCatalog main();
+
+  struct Asset {
+    enum class Format { svg, png, jpeg, webp };
+
+    std::string name;
+    std::filesystem::path file;
+    Format format = Format::svg;
+    // Intrinsic size in points. SVG: the root element's absolute width and height when both are
+    // given (one given: the other from the viewBox's aspect), else the viewBox's size. Raster
+    // files: their pixel size (one pixel a point).
+    double width = 0;
+    double height = 0;
+  };
+
+  const std::filesystem::path& directory() const { return directory_; }
+
+  // The asset of that name; none when the name is not a plain file stem (empty, ".", "..",
+  // separators or control characters), no file of that stem has a known extension, or none of
+  // them has a readable size. With several files of one stem the first usable one of .svg, .png,
+  // .jpg, .jpeg, .webp wins.
+  std::optional<Asset> asset(std::string_view name) const;
+
+  // Every name for which asset() gives a value, sorted, each once.
+  std::vector<std::string> names() const;
+
+ private:
+  std::filesystem::path directory_;
+};
+
+}  // namespace platform
