@@ -4,7 +4,11 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := -G Ninja
 
-.PHONY: deps build demo test bench clean
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := strings_table_fuzzer json_records_fuzzer string_format_fuzzer iso8601_fuzzer \
+                url_fuzzer color_hex_fuzzer string_case_fuzzer
+
+.PHONY: deps build demo test bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -25,6 +29,31 @@ bench: deps
 	cmake -S . -B $(BUILD_DIR)/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DNIVORA_TESTS=OFF -DNIVORA_BENCH=ON
 	cmake --build $(BUILD_DIR)/bench -j $(JOBS)
 	@scripts/bench $(BUILD_DIR)/bench/bin
+
+# libFuzzer targets (clang): each runs FUZZ_SECONDS, one after the other, from its seeds in
+# fuzz/corpus/<target>/ and the saved faults in fuzz/regressions/<target>/. Inputs found on the way
+# go to build/fuzz/corpus/, faulting ones to build/fuzz/artifacts/, the full log to build/fuzz/logs/.
+FUZZ_DIR = $(BUILD_DIR)/fuzz
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DNIVORA_TESTS=OFF -DNIVORA_FUZZ=ON
+	cmake --build $(FUZZ_DIR) --target nivora_fuzz -j $(JOBS)
+	@failed=""; \
+	for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/artifacts/$$t $(FUZZ_DIR)/logs; \
+	  seeds="fuzz/corpus/$$t"; \
+	  if [ -d fuzz/regressions/$$t ]; then seeds="$$seeds fuzz/regressions/$$t"; fi; \
+	  echo "== $$t: $(FUZZ_SECONDS) s"; \
+	  if $(FUZZ_DIR)/bin/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	      -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t/ \
+	      $(FUZZ_DIR)/corpus/$$t $$seeds >$(FUZZ_DIR)/logs/$$t.log 2>&1; then \
+	    grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' $(FUZZ_DIR)/logs/$$t.log | tail -n 1; \
+	    grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' $(FUZZ_DIR)/logs/$$t.log; \
+	  else \
+	    failed="$$failed $$t"; tail -n 40 $(FUZZ_DIR)/logs/$$t.log; \
+	  fi; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzz: faults in$$failed (inputs in $(FUZZ_DIR)/artifacts/)"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD_DIR)
