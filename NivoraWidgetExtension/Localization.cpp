@@ -9,7 +9,9 @@
 
 namespace nivora {
 
-std::optional<std::string> deviceLanguageCode() { return platform::Locale::current().languageCode(); }
+std::optional<std::string> deviceLanguageCode() {
+  return platform::Locale::current().languageCode();
+}
 
 std::string savedLanguageCode() {
   const std::optional<std::string> fallback = deviceLanguageCode();
@@ -23,7 +25,8 @@ std::string savedLanguageCode() {
 std::string standardSavedLanguageCode() {
   auto store = platform::UserDefaults::openStandard(kWidgetExtensionIdentifier);
   if (store) {
-    if (std::optional<std::string> saved = (*store)->string(kSavedLocaleKey); saved && !saved->empty())
+    if (std::optional<std::string> saved = (*store)->string(kSavedLocaleKey);
+        saved && !saved->empty())
       return *saved;
   }
   return deviceLanguageCode().value_or("en-EN");

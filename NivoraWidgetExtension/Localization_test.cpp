@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "NivoraWidgetExtension/TestStore.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/Device.h"
-
-#include <fstream>
 
 namespace nivora {
 namespace {
@@ -18,9 +18,9 @@ class LocalizationTest : public testing::TestStore {};
 
 TEST(StringsFolderName, MapsExactCodesAndSendsEverythingElseToEnglish) {
   const std::pair<const char*, const char*> cases[] = {
-      {"fr", "fr-CA"}, {"de", "de"},       {"es", "es"},   {"it", "it"},    {"ru", "ru"},
-      {"ko", "ko"},    {"zh", "zh-Hans"},  {"zht", "zh-Hant"}, {"pt", "pt-PT"}, {"en", "en"},
-      {"en-GB", "en"}, {"fr-FR", "en"},   {"FR", "en"},   {"", "en"},      {"ja", "en"},
+      {"fr", "fr-CA"},   {"de", "de"},      {"es", "es"},       {"it", "it"},    {"ru", "ru"},
+      {"ko", "ko"},      {"zh", "zh-Hans"}, {"zht", "zh-Hant"}, {"pt", "pt-PT"}, {"en", "en"},
+      {"en-GB", "en"},   {"fr-FR", "en"},   {"FR", "en"},       {"", "en"},      {"ja", "en"},
       {"zh-Hant", "en"}, {" fr", "en"},
   };
   for (const auto& [code, folder] : cases) {
@@ -79,15 +79,28 @@ TEST_F(LocalizationTest, DeviceWithoutLanguage) {
 
 // Every packaged folder carries every key the home-screen widgets look up, translated.
 TEST(Localized, EveryFolderHasEveryWidgetKey) {
-  const char* keys[] = {
-      "calendar_widget_title", "calendar_widget_message", "affirmation_widget_title",
-      "affirmation_widget_message", "transits_widget_title", "transits_widget_message",
-      "astro_objects_palent_sun", "astro_objects_palent_moon", "astro_objects_palent_mars",
-      "astro_objects_palent_mercury", "astro_objects_palent_jupiter",
-      "astro_objects_palent_venus", "astro_objects_palent_saturn", "moon_in",
-      "widget_affirmation_stub_text", "transits_widget_till", "transits_remaining_day",
-      "transits_remaining_days", "transits_remaining_months", "transits_widget_stub_title",
-      "transits_widget_subtitle_retrograde", "zodiacs_pisces"};
+  const char* keys[] = {"calendar_widget_title",
+                        "calendar_widget_message",
+                        "affirmation_widget_title",
+                        "affirmation_widget_message",
+                        "transits_widget_title",
+                        "transits_widget_message",
+                        "astro_objects_palent_sun",
+                        "astro_objects_palent_moon",
+                        "astro_objects_palent_mars",
+                        "astro_objects_palent_mercury",
+                        "astro_objects_palent_jupiter",
+                        "astro_objects_palent_venus",
+                        "astro_objects_palent_saturn",
+                        "moon_in",
+                        "widget_affirmation_stub_text",
+                        "transits_widget_till",
+                        "transits_remaining_day",
+                        "transits_remaining_days",
+                        "transits_remaining_months",
+                        "transits_widget_stub_title",
+                        "transits_widget_subtitle_retrograde",
+                        "zodiacs_pisces"};
   for (const char* code : {"en", "fr", "de", "es", "it", "ru", "ko", "zh", "zht", "pt"}) {
     SCOPED_TRACE(code);
     for (const char* key : keys) {

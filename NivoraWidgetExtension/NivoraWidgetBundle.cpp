@@ -28,7 +28,8 @@ platform::json::Json describeEntry(const SimpleEntry& entry) { return describe(*
 
 platform::StaticConfiguration NivoraCalendarWidget::body() const {
   return homeScreenConfiguration(
-      kind, platform::makeAnyTimelineProvider<SimpleEntry>(CalendarTimelineProvider{}, describeEntry),
+      kind,
+      platform::makeAnyTimelineProvider<SimpleEntry>(CalendarTimelineProvider{}, describeEntry),
       "calendar_widget_title", "calendar_widget_message");
 }
 

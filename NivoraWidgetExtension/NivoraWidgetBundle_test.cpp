@@ -22,8 +22,8 @@ class NivoraWidgetBundleTest : public testing::TestStore {
     argv.insert(argv.end(), extra.begin(), extra.end());
     std::ostringstream out, err;
     const platform::DeviceSettings saved = platform::Device::current();
-    const int status = platform::runWidgetBundle(NivoraWidgetBundle{},
-                                                 static_cast<int>(argv.size()), argv.data(), out, err);
+    const int status = platform::runWidgetBundle(
+        NivoraWidgetBundle{}, static_cast<int>(argv.size()), argv.data(), out, err);
     platform::Device::configure(saved);
     EXPECT_EQ(status, 0) << err.str();
     return Json::parse(out.str());

@@ -26,7 +26,8 @@ namespace SharedStoreKey {
 inline constexpr std::string_view calendarDatesWidgetData = "calendarDatesWidgetData";
 inline constexpr std::string_view affirmationsWidgetData = "affirmationsWidgetData";
 inline constexpr std::string_view firstWidgetAffirmationLoadDate = "firstWidgetAffirmationLoadDate";
-inline constexpr std::string_view affirmationImageFetchAttemptPrefix = "affirmationImageFetchAttempt_";
+inline constexpr std::string_view affirmationImageFetchAttemptPrefix =
+    "affirmationImageFetchAttempt_";
 inline constexpr std::string_view transitsWidgetData = "transitsWidgetData";
 inline constexpr std::string_view transitsWidgetPagerCounter = "transitsWidgetPagerCounter";
 inline constexpr std::string_view WidgetSavedLocaleKey = "WidgetSavedLocaleKey";

@@ -61,9 +61,8 @@ std::vector<CalendarWidgetSlot> calendarSlots(const std::vector<WidgetCalendarDa
   // Records by `from`, stored order kept among equals.
   std::vector<size_t> byFrom(records.size());
   std::iota(byFrom.begin(), byFrom.end(), size_t{0});
-  std::stable_sort(byFrom.begin(), byFrom.end(), [&](size_t a, size_t b) {
-    return records[a].from < records[b].from;
-  });
+  std::stable_sort(byFrom.begin(), byFrom.end(),
+                   [&](size_t a, size_t b) { return records[a].from < records[b].from; });
   std::vector<platform::Date> starts(records.size());
   for (size_t i = 0; i < byFrom.size(); ++i) starts[i] = localStart(records[byFrom[i]], zone);
 

@@ -11,7 +11,8 @@ constexpr double kRetryWithoutData = 1800;
 
 }  // namespace
 
-SimpleEntry makeCalendarEntry(platform::Date date, const std::optional<WidgetCalendarData>& record) {
+SimpleEntry makeCalendarEntry(platform::Date date,
+                              const std::optional<WidgetCalendarData>& record) {
   std::shared_ptr<const CalendarWidgetViewModel> calendar;
   if (record) {
     calendar = std::make_shared<CalendarWidgetViewModelImp>(*record, date);
@@ -26,8 +27,9 @@ SimpleEntry CalendarTimelineProvider::placeholder(const platform::TimelineProvid
   return makeCalendarEntry(platform::Device::now(), std::nullopt);
 }
 
-void CalendarTimelineProvider::getSnapshot(const platform::TimelineProviderContext& context,
-                                           const std::function<void(SimpleEntry)>& completion) const {
+void CalendarTimelineProvider::getSnapshot(
+    const platform::TimelineProviderContext& context,
+    const std::function<void(SimpleEntry)>& completion) const {
   completion(placeholder(context));
 }
 

@@ -19,9 +19,8 @@ using platform::json::Json;
 Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
 
 std::string dayJson(const char* from, int moonDay) {
-  return R"({"date":"d","from":)" +
-         std::to_string(at(from).secondsSinceReferenceDate) + R"(,"to":0,"moonDay":)" +
-         std::to_string(moonDay) +
+  return R"({"date":"d","from":)" + std::to_string(at(from).secondsSinceReferenceDate) +
+         R"(,"to":0,"moonDay":)" + std::to_string(moonDay) +
          R"(,"moonPhaseTitle":"Full Moon","moonPhaseImageNum":15,"zodiac":"Leo","zodiacNumber":5})";
 }
 
@@ -40,12 +39,22 @@ class CalendarProviderTest : public testing::TestStore {
 
   // The runner's document for one request.
   Json request(const char* command, const char* family = "systemSmall") {
-    const char* argv[] = {"NivoraWidgetExtension", command, "--kind", "NivoraCalendarWidget",
-                          "--family", family, "--now", "2024-05-10T12:00:00Z", "--time-zone",
-                          "Europe/Moscow", "--locale", "en_US"};
+    const char* argv[] = {"NivoraWidgetExtension",
+                          command,
+                          "--kind",
+                          "NivoraCalendarWidget",
+                          "--family",
+                          family,
+                          "--now",
+                          "2024-05-10T12:00:00Z",
+                          "--time-zone",
+                          "Europe/Moscow",
+                          "--locale",
+                          "en_US"};
     std::ostringstream out, err;
     const platform::DeviceSettings saved = Device::current();
-    const int status = platform::runWidgetBundle(NivoraWidgetBundle{}, std::size(argv), argv, out, err);
+    const int status =
+        platform::runWidgetBundle(NivoraWidgetBundle{}, std::size(argv), argv, out, err);
     Device::configure(saved);
     EXPECT_EQ(status, 0) << err.str();
     return Json::parse(out.str());
@@ -86,8 +95,8 @@ TEST_F(CalendarProviderTest, StoredDaysGiveEntriesAndAReloadAfterMidnight) {
   std::string days = "[";
   for (int i = 0; i < 8; ++i) {
     if (i) days += ",";
-    days += dayJson(platform::toISO8601(at("2024-05-09T00:00:00Z").addingSeconds(i * 86400.0)).c_str(),
-                    i + 1);
+    days += dayJson(
+        platform::toISO8601(at("2024-05-09T00:00:00Z").addingSeconds(i * 86400.0)).c_str(), i + 1);
   }
   putJson(SharedStoreKey::calendarDatesWidgetData, days + "]");
   const auto t = timeline();

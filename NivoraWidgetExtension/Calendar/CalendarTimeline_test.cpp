@@ -18,8 +18,14 @@ TimeZone zone(const char* id) { return TimeZone::named(id).value(); }
 
 // A record whose `from` is the wall-clock text written as UTC.
 WidgetCalendarData day(const char* wallClock, int64_t moonDay) {
-  return {std::to_string(moonDay), at(wallClock), at(wallClock).addingSeconds(86399), moonDay,
-          "Waxing Gibbous", 11, "Leo", 5};
+  return {std::to_string(moonDay),
+          at(wallClock),
+          at(wallClock).addingSeconds(86399),
+          moonDay,
+          "Waxing Gibbous",
+          11,
+          "Leo",
+          5};
 }
 
 std::vector<std::string> isoList(const std::vector<Date>& dates) {
@@ -130,8 +136,8 @@ TEST(CalendarTimeline, LunarDayStartsInsideTheHorizonAddEntries) {
 }
 
 TEST(CalendarTimeline, FutureRecordsLeaveEarlierSlotsWithoutARecord) {
-  const auto slots = calendarSlots({day("2024-05-08T00:00:00Z", 9)}, at("2024-05-06T10:00:00Z"),
-                                   TimeZone::utc());
+  const auto slots =
+      calendarSlots({day("2024-05-08T00:00:00Z", 9)}, at("2024-05-06T10:00:00Z"), TimeZone::utc());
   ASSERT_EQ(slots.size(), 7u);
   EXPECT_FALSE(slots[0].event.has_value());
   EXPECT_FALSE(slots[1].event.has_value());  // 7 May 00:00
@@ -139,10 +145,9 @@ TEST(CalendarTimeline, FutureRecordsLeaveEarlierSlotsWithoutARecord) {
 }
 
 TEST(CalendarTimeline, EqualFromTheLaterStoredRecordApplies) {
-  const auto slots =
-      calendarSlots({day("2024-05-08T00:00:00Z", 1), day("2024-05-05T00:00:00Z", 2),
-                     day("2024-05-08T00:00:00Z", 3)},
-                    at("2024-05-06T10:00:00Z"), TimeZone::utc());
+  const auto slots = calendarSlots({day("2024-05-08T00:00:00Z", 1), day("2024-05-05T00:00:00Z", 2),
+                                    day("2024-05-08T00:00:00Z", 3)},
+                                   at("2024-05-06T10:00:00Z"), TimeZone::utc());
   EXPECT_EQ(slots[0].event->moonDay, 2);
   EXPECT_EQ(slots[2].event->moonDay, 3);
 }
@@ -155,8 +160,10 @@ TEST(CalendarTimeline, MatchesTheDirectRuleOnRandomRecordsAcrossDaylightSaving) 
     SCOPED_TRACE(id);
     const TimeZone tz = zone(id);
     for (int round = 0; round < 20; ++round) {
-      const Date now = at("2024-10-24T09:17:00Z").addingSeconds(std::uniform_int_distribution<>(
-          -200 * 86400, 10 * 86400)(random) * 1.0);
+      const Date now =
+          at("2024-10-24T09:17:00Z")
+              .addingSeconds(std::uniform_int_distribution<>(-200 * 86400, 10 * 86400)(random) *
+                             1.0);
       std::vector<WidgetCalendarData> records;
       const int count = std::uniform_int_distribution<>(1, 60)(random);
       for (int i = 0; i < count; ++i) {

@@ -25,8 +25,8 @@ std::vector<std::string_view> titleWords(std::string_view title) {
   return words;
 }
 
-constexpr std::array<std::string_view, 6> kPlanets = {"sun",  "moon", "mercury",
-                                                       "venus", "mars", "jupiter"};
+constexpr std::array<std::string_view, 6> kPlanets = {"sun",   "moon", "mercury",
+                                                      "venus", "mars", "jupiter"};
 
 std::string_view planetName(int index) {
   return index >= 1 && index <= 6 ? kPlanets[static_cast<size_t>(index - 1)] : "saturn";

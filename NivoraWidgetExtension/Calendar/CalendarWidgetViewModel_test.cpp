@@ -16,7 +16,8 @@ Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
 
 WidgetCalendarData record(std::string title, int64_t imageNum, int64_t zodiacNumber,
                           int64_t moonDay = 12) {
-  return {"label", Date{0}, Date{0}, moonDay, std::move(title), imageNum, "Sagittaire", zodiacNumber};
+  return {"label",          Date{0},  Date{0},      moonDay,
+          std::move(title), imageNum, "Sagittaire", zodiacNumber};
 }
 
 class CalendarViewModelTest : public testing::TestStore {};

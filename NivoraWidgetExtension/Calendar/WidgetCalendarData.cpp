@@ -5,10 +5,14 @@ namespace nivora {
 platform::Expected<WidgetCalendarData> WidgetCalendarData::decode(
     const platform::json::Json& value) {
   platform::json::ObjectReader r(value, "WidgetCalendarData");
-  WidgetCalendarData record{r.string("date"),       r.date("from"),
-                            r.date("to"),           r.integer("moonDay"),
-                            r.string("moonPhaseTitle"), r.integer("moonPhaseImageNum"),
-                            r.string("zodiac"),     r.integer("zodiacNumber")};
+  WidgetCalendarData record{r.string("date"),
+                            r.date("from"),
+                            r.date("to"),
+                            r.integer("moonDay"),
+                            r.string("moonPhaseTitle"),
+                            r.integer("moonPhaseImageNum"),
+                            r.string("zodiac"),
+                            r.integer("zodiacNumber")};
   return r.finish(std::move(record));
 }
 

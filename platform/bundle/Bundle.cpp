@@ -1,11 +1,12 @@
 #include "platform/bundle/Bundle.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 #include "platform/foundation/Device.h"
 
@@ -88,8 +89,7 @@ std::vector<std::string> Bundle::localizations() const {
   std::error_code ec;
   for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
-    if (file.size() > kLprojSuffix.size() && file.ends_with(kLprojSuffix) &&
-        it->is_directory(ec))
+    if (file.size() > kLprojSuffix.size() && file.ends_with(kLprojSuffix) && it->is_directory(ec))
       names.push_back(file.substr(0, file.size() - kLprojSuffix.size()));
   }
   std::sort(names.begin(), names.end());
@@ -110,9 +110,9 @@ std::string Bundle::preferredLocalization(std::string_view localeIdentifier) con
     if (!p.script.empty()) candidates.push_back(p.language + "-" + p.script);
     if (!p.region.empty()) candidates.push_back(p.language + "-" + p.region);
     if (p.language == "zh") {
-      const bool traditional = p.script == "Hant" ||
-                               (p.script.empty() && (p.region == "TW" || p.region == "HK" ||
-                                                     p.region == "MO"));
+      const bool traditional =
+          p.script == "Hant" ||
+          (p.script.empty() && (p.region == "TW" || p.region == "HK" || p.region == "MO"));
       candidates.push_back(traditional ? "zh-Hant" : "zh-Hans");
     }
     candidates.push_back(p.language);

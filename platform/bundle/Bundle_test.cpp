@@ -60,9 +60,9 @@ TEST_F(BundleTest, MissingKeysAndUnreadableTablesShowTheKeyOrTheGivenValue) {
 
 TEST_F(BundleTest, PreferredLocalizationFollowsTheDeviceLocale) {
   const std::pair<const char*, const char*> cases[] = {
-      {"fr_CA", "fr-CA"},   {"fr_FR", "fr-CA"},   {"de_AT", "de"},      {"zh_TW", "zh-Hant"},
+      {"fr_CA", "fr-CA"},   {"fr_FR", "fr-CA"},   {"de_AT", "de"},        {"zh_TW", "zh-Hant"},
       {"zh_HK", "zh-Hant"}, {"zh_CN", "zh-Hans"}, {"zh-Hant", "zh-Hant"}, {"zh", "zh-Hans"},
-      {"pt_BR", "pt-PT"},   {"ja_JP", "en"},      {"en_US_POSIX", "en"}, {"", "en"},
+      {"pt_BR", "pt-PT"},   {"ja_JP", "en"},      {"en_US_POSIX", "en"},  {"", "en"},
   };
   for (const auto& [locale, folder] : cases) {
     SCOPED_TRACE(locale);

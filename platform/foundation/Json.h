@@ -94,7 +94,8 @@ Expected<std::vector<T>> decodeArray(const Json& value, Decode&& decodeElement) 
 
 // Parses UTF-8 bytes and decodes them as a top-level array.
 template <typename T, typename Decode>
-Expected<std::vector<T>> decodeArray(const std::vector<uint8_t>& utf8Bytes, Decode&& decodeElement) {
+Expected<std::vector<T>> decodeArray(const std::vector<uint8_t>& utf8Bytes,
+                                     Decode&& decodeElement) {
   Expected<Json> parsed = parse(utf8Bytes);
   if (!parsed) return Error{parsed.error()};
   return decodeArray<T>(*parsed, std::forward<Decode>(decodeElement));

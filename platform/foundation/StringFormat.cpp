@@ -52,13 +52,20 @@ std::optional<Spec> parseSpec(std::string_view text, size_t& i) {
   }
   for (; j < text.size(); ++j) {
     const char c = text[j];
-    if (c == '-') spec.leftAlign = true;
-    else if (c == '+') spec.plus = true;
-    else if (c == ' ') spec.space = true;
-    else if (c == '0') spec.zeroPad = true;
-    else if (c == '#') spec.alternate = true;
-    else if (c == '\'') continue;  // grouping: accepted, not applied (POSIX locale)
-    else break;
+    if (c == '-')
+      spec.leftAlign = true;
+    else if (c == '+')
+      spec.plus = true;
+    else if (c == ' ')
+      spec.space = true;
+    else if (c == '0')
+      spec.zeroPad = true;
+    else if (c == '#')
+      spec.alternate = true;
+    else if (c == '\'')
+      continue;  // grouping: accepted, not applied (POSIX locale)
+    else
+      break;
   }
   if (j < text.size() && text[j] >= '1' && text[j] <= '9') {
     auto w = readNumber(text, j);
@@ -76,8 +83,10 @@ std::optional<Spec> parseSpec(std::string_view text, size_t& i) {
     }
   }
   // Length modifiers: only those of the supported forms.
-  if (text.substr(j, 2) == "ll") j += 2;
-  else if (j < text.size() && (text[j] == 'l' || text[j] == 'q' || text[j] == 'z')) j += 1;
+  if (text.substr(j, 2) == "ll")
+    j += 2;
+  else if (j < text.size() && (text[j] == 'l' || text[j] == 'q' || text[j] == 'z'))
+    j += 1;
   if (j >= text.size()) return std::nullopt;
   const char conversion = text[j];
   if (conversion != '@' && conversion != 'd' && conversion != 'i' && conversion != 'u' &&
@@ -94,7 +103,8 @@ std::string pad(std::string body, const Spec& spec, bool numeric) {
   if (spec.leftAlign) return body + std::string(fill, ' ');
   if (numeric && spec.zeroPad && !(spec.precision && spec.conversion != 'f')) {
     // Zeros go after the sign.
-    size_t signEnd = (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
+    size_t signEnd =
+        (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
     return body.substr(0, signEnd) + std::string(fill, '0') + body.substr(signEnd);
   }
   return std::string(fill, ' ') + body;

@@ -52,8 +52,8 @@ class TimelineProviderAdapter final : public AnyTimelineProvider {
 template <typename Entry, typename Provider, typename Describe>
 std::shared_ptr<const AnyTimelineProvider> makeAnyTimelineProvider(Provider provider,
                                                                    Describe describe) {
-  return std::make_shared<TimelineProviderAdapter<Provider, Entry, Describe>>(
-      std::move(provider), std::move(describe));
+  return std::make_shared<TimelineProviderAdapter<Provider, Entry, Describe>>(std::move(provider),
+                                                                              std::move(describe));
 }
 
 }  // namespace platform

@@ -19,9 +19,12 @@ json::Json entryJson(const AnyTimelineEntry& entry) {
 
 json::Json policyJson(const TimelineReloadPolicy& policy) {
   switch (policy.kind) {
-    case TimelineReloadPolicy::Kind::after: return {{"after", toISO8601(policy.date)}};
-    case TimelineReloadPolicy::Kind::atEnd: return {{"atEnd", true}};
-    case TimelineReloadPolicy::Kind::never: return {{"never", true}};
+    case TimelineReloadPolicy::Kind::after:
+      return {{"after", toISO8601(policy.date)}};
+    case TimelineReloadPolicy::Kind::atEnd:
+      return {{"atEnd", true}};
+    case TimelineReloadPolicy::Kind::never:
+      return {{"never", true}};
   }
   return json::Json::object();
 }
@@ -46,8 +49,7 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
     if (config == nullptr || config->kind() != options.kind) continue;
     const auto& families = config->families();
     if (std::find(families.begin(), families.end(), *family) == families.end()) {
-      err << "widget " << options.kind << " does not support the family " << options.family
-          << "\n";
+      err << "widget " << options.kind << " does not support the family " << options.family << "\n";
       return 1;
     }
     if (!config->provider()) {
@@ -65,9 +67,8 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
       document["entries"] = json::Json::array({entryJson(done.get_future().get())});
     } else {
       std::promise<Timeline<AnyTimelineEntry>> done;
-      provider.getTimeline(context, [&done](Timeline<AnyTimelineEntry> t) {
-        done.set_value(std::move(t));
-      });
+      provider.getTimeline(context,
+                           [&done](Timeline<AnyTimelineEntry> t) { done.set_value(std::move(t)); });
       const Timeline<AnyTimelineEntry> timeline = done.get_future().get();
       json::Json entries = json::Json::array();
       for (const auto& entry : timeline.entries) entries.push_back(entryJson(entry));
@@ -121,10 +122,11 @@ int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* arg
   CLI::App* catalogue = app.add_subcommand("catalogue", "list the widgets in bundle order");
   RequestOptions request;
   std::vector<std::pair<CLI::App*, Request>> requests;
-  for (auto [name, kind] : {std::pair{"placeholder", Request::placeholder},
-                            std::pair{"snapshot", Request::snapshot},
-                            std::pair{"timeline", Request::timeline}}) {
-    CLI::App* sub = app.add_subcommand(name, std::string("ask a widget's provider for its ") + name);
+  for (auto [name, kind] :
+       {std::pair{"placeholder", Request::placeholder}, std::pair{"snapshot", Request::snapshot},
+        std::pair{"timeline", Request::timeline}}) {
+    CLI::App* sub =
+        app.add_subcommand(name, std::string("ask a widget's provider for its ") + name);
     sub->add_option("--kind", request.kind, "the widget's kind")->required();
     sub->add_option("--family", request.family, "systemSmall or systemMedium");
     requests.emplace_back(sub, kind);

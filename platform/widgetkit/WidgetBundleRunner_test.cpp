@@ -17,8 +17,8 @@ using json::Json;
 class FakeProvider final : public AnyTimelineProvider {
  public:
   AnyTimelineEntry placeholder(const TimelineProviderContext& context) const override {
-    return {Device::now(), {{"family", widgetFamilyName(context.family)},
-                            {"preview", context.isPreview}}};
+    return {Device::now(),
+            {{"family", widgetFamilyName(context.family)}, {"preview", context.isPreview}}};
   }
   void getSnapshot(const TimelineProviderContext& context,
                    std::function<void(AnyTimelineEntry)> completion) const override {
@@ -54,7 +54,8 @@ RunResult run(std::vector<const char*> args) {
   args.insert(args.begin(), "runner");
   std::ostringstream out, err;
   const DeviceSettings saved = Device::current();
-  const int status = runWidgetBundle(FakeBundle{}, static_cast<int>(args.size()), args.data(), out, err);
+  const int status =
+      runWidgetBundle(FakeBundle{}, static_cast<int>(args.size()), args.data(), out, err);
   Device::configure(saved);
   return {status, out.str(), err.str()};
 }
@@ -118,7 +119,7 @@ TEST(WidgetBundleRunner, ExitStatusSaysWhyARequestFailed) {
 
 TEST(WidgetBundleRunner, DeviceOptionsReachTheProviders) {
   RunResult r = run({"placeholder", "--kind", "Small", "--now", "2024-01-01T00:00:00+02:00",
-               "--time-zone", "Asia/Kolkata", "--locale", "fr_CA"});
+                     "--time-zone", "Asia/Kolkata", "--locale", "fr_CA"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Json::parse(r.out)["entries"][0]["date"], "2023-12-31T22:00:00Z");
 }

@@ -4,8 +4,10 @@ namespace platform {
 
 std::string_view widgetFamilyName(WidgetFamily family) {
   switch (family) {
-    case WidgetFamily::systemSmall: return "systemSmall";
-    case WidgetFamily::systemMedium: return "systemMedium";
+    case WidgetFamily::systemSmall:
+      return "systemSmall";
+    case WidgetFamily::systemMedium:
+      return "systemMedium";
   }
   return "systemSmall";
 }
