@@ -1,6 +1,7 @@
 #include "NivoraWidgetExtension/NivoraWidgetBundle.h"
 
 #include "NivoraWidgetExtension/Calendar/CalendarTimelineProvider.h"
+#include "NivoraWidgetExtension/Calendar/CalendarWidgetViews.h"
 #include "NivoraWidgetExtension/Localization.h"
 #include "platform/widgetkit/TimelineProviderAdapter.h"
 
@@ -29,7 +30,8 @@ platform::json::Json describeEntry(const SimpleEntry& entry) { return describe(*
 platform::StaticConfiguration NivoraCalendarWidget::body() const {
   return homeScreenConfiguration(
       kind,
-      platform::makeAnyTimelineProvider<SimpleEntry>(CalendarTimelineProvider{}, describeEntry),
+      platform::makeAnyTimelineProvider<SimpleEntry>(CalendarTimelineProvider{}, describeEntry,
+                                                     NivoraCalendarWidgetEntryView),
       "calendar_widget_title", "calendar_widget_message");
 }
 

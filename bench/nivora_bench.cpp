@@ -1,7 +1,9 @@
 // Micro-benchmarks of the widget spine's hot paths: what every timeline request pays.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <fstream>
 #include <string>
 
 #include "NivoraUI/UIColorHex.h"
@@ -14,6 +16,11 @@
 #include "platform/foundation/StringFormat.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/ui/DisplayList.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/View.h"
+#include "platform/ui/render/FontTextMeasurer.h"
+#include "platform/ui/render/Renderer.h"
 
 namespace {
 
@@ -45,10 +52,10 @@ BENCHMARK(BM_DecodeCalendarDays)->Arg(30)->Arg(366)->Arg(10000)->Unit(benchmark:
 
 void BM_CalendarSlots(benchmark::State& state) {
   const std::string json = calendarDaysJson(static_cast<int>(state.range(0)));
-  const auto records = platform::json::decodeArray<nivora::WidgetCalendarData>(
-                           platform::Data(json.begin(), json.end()),
-                           nivora::WidgetCalendarData::decode)
-                           .value();
+  const auto records =
+      platform::json::decodeArray<nivora::WidgetCalendarData>(
+          platform::Data(json.begin(), json.end()), nivora::WidgetCalendarData::decode)
+          .value();
   const auto zone = platform::TimeZone::named("Europe/Berlin").value();
   const platform::Date now{736992000.0 + 15 * 3600};
   for (auto _ : state) benchmark::DoNotOptimize(nivora::calendarSlots(records, now, zone));
@@ -77,8 +84,9 @@ BENCHMARK(BM_ParseStringTable);
 
 void BM_FormatString(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(platform::formatString(
-        "%2$@ retrograde in %1$@, %d days", {std::string("Pisces"), std::string("Saturn"), int64_t{3}}));
+    benchmark::DoNotOptimize(
+        platform::formatString("%2$@ retrograde in %1$@, %d days",
+                               {std::string("Pisces"), std::string("Saturn"), int64_t{3}}));
 }
 BENCHMARK(BM_FormatString);
 
@@ -104,6 +112,109 @@ void BM_CatalogueBody(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueBody);
 
+// The declarative view layer: a medium widget of the calendar's shape (three rows of stacks,
+// texts, pictures, a clipped badge), laid out and drawn in process.
+platform::ui::View uiWidgetTree() {
+  using namespace platform::ui;
+  const ColorValue night(0.094, 0.11, 0.153), gold(0.773, 0.6, 0.29);
+  auto value = [](std::string s) {
+    return Text(std::move(s))
+        .font(Font::custom("Roobert-SemiBold", 16))
+        .foregroundColor(Color::white());
+  };
+  auto label = [&](std::string s) {
+    return Text(std::move(s)).font(Font::custom("Roobert-Medium", 10)).foregroundColor(gold);
+  };
+  auto badge = Text("12")
+                   .font(Font::custom("Roobert-SemiBold", 14))
+                   .foregroundColor(night)
+                   .frame(24, 24)
+                   .background(Color::white())
+                   .clipShape(RoundedRectangle(12, RoundedCornerStyle::continuous));
+  auto row1 = HStack(VerticalAlignment::center, 0,
+                     {HStack(VerticalAlignment::center, 10,
+                             {badge, VStack(HorizontalAlignment::leading, 0,
+                                            {value("Waxing"), label("Gibbous")})}),
+                      Spacer(),
+                      Image("wi2_app_icon")
+                          .resizable()
+                          .aspectRatio(ContentMode::fit)
+                          .frame(48, 48)
+                          .frame(std::nullopt, 24)
+                          .offset(10, 0)})
+                  .padding(EdgeSet::of(Edge::top), 20);
+  auto row2 = HStack(VerticalAlignment::center, 0,
+                     {Image("new_moon_phase_11")
+                          .resizable()
+                          .aspectRatio(ContentMode::fill)
+                          .frame(84, 84)
+                          .frame(std::nullopt, 70)})
+                  .background(Image("widget_calendar_ellipse"));
+  auto row3 =
+      HStack(VerticalAlignment::center, 0,
+             {HStack(VerticalAlignment::center, 10,
+                     {Image("widget_mars").resizable().aspectRatio(ContentMode::fill).frame(24, 24),
+                      VStack(HorizontalAlignment::leading, 0, {label("Tuesday"), value("Mars")})}),
+              Spacer(), VStack(HorizontalAlignment::trailing, 0, {label("Moon in"), value("Leo")})})
+          .padding(EdgeSet::of(Edge::bottom), 20);
+  return VStack(HorizontalAlignment::center, 5, {row1, row2, row3})
+      .padding(15)
+      .background(night)
+      .frame({.maxWidth = kInfinity, .maxHeight = kInfinity})
+      .containerBackground(Color::black())
+      .widgetURL("widget://calendar");
+}
+
+void BM_UiLayoutFixedWidthText(benchmark::State& state) {
+  const auto view = uiWidgetTree();
+  const platform::ui::FixedWidthTextMeasurer measurer;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(platform::ui::layout(view, {338, 158}, {}, measurer));
+  }
+}
+BENCHMARK(BM_UiLayoutFixedWidthText)->Unit(benchmark::kMicrosecond);
+
+void BM_UiLayoutRealFonts(benchmark::State& state) {
+  const auto view = uiWidgetTree();
+  const platform::ui::FontTextMeasurer measurer;
+  const platform::ui::CatalogAssetSizes assets;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(platform::ui::layout(view, {338, 158}, {}, measurer, assets));
+  }
+}
+BENCHMARK(BM_UiLayoutRealFonts)->Unit(benchmark::kMicrosecond);
+
+// Layout, display list and drawing at the phone's scale (PNG encoding excluded; vector pictures
+// come from the renderer's cache after the first iteration); reports the process's peak resident
+// size and its private dirty memory.
+void BM_UiDrawWidget(benchmark::State& state) {
+  const auto view = uiWidgetTree();
+  const platform::ui::FontTextMeasurer measurer;
+  const platform::ui::CatalogAssetSizes assets;
+  const double scale = static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    auto result = platform::ui::layout(view, {338, 158}, {}, measurer, assets);
+    benchmark::DoNotOptimize(platform::ui::play(platform::ui::makeDisplayList(result), scale));
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peakRSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  // The phone counts a process's dirty memory, not the clean pages of its libraries.
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);) {
+    if (line.rfind("Private_Dirty:", 0) == 0) {
+      state.counters["privateDirty_MB"] = std::stod(line.substr(14)) / 1024.0;
+    }
+  }
+}
+BENCHMARK(BM_UiDrawWidget)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// Font start-up as every process pays it: reading the face map and the font cache.
+void BM_UiFontSetLoad(benchmark::State& state) {
+  const auto dir = platform::Bundle::resourcesDirectory() / "Fonts";
+  for (auto _ : state) benchmark::DoNotOptimize(platform::ui::FontSet::load(dir));
+}
+BENCHMARK(BM_UiFontSetLoad)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

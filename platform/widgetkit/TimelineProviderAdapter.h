@@ -5,7 +5,8 @@
 // Provider needs: `Entry placeholder(const TimelineProviderContext&) const`,
 // `void getSnapshot(const TimelineProviderContext&, std::function<void(Entry)>) const` and
 // `void getTimeline(const TimelineProviderContext&, std::function<void(Timeline<Entry>)>) const`,
-// where Entry has a `date` member. Describe is callable as json::Json(const Entry&).
+// where Entry has a `date` member. Describe is callable as json::Json(const Entry&), Content as
+// ui::View(const Entry&): the widget's entry view.
 
 #include <memory>
 #include <utility>
@@ -14,11 +15,13 @@
 
 namespace platform {
 
-template <typename Provider, typename Entry, typename Describe>
+template <typename Provider, typename Entry, typename Describe, typename Content>
 class TimelineProviderAdapter final : public AnyTimelineProvider {
  public:
-  TimelineProviderAdapter(Provider provider, Describe describe)
-      : provider_(std::move(provider)), describe_(std::move(describe)) {}
+  TimelineProviderAdapter(Provider provider, Describe describe, Content content)
+      : provider_(std::move(provider)),
+        describe_(std::move(describe)),
+        content_(std::move(content)) {}
 
   AnyTimelineEntry placeholder(const TimelineProviderContext& context) const override {
     return erase(provider_.placeholder(context));
@@ -43,17 +46,21 @@ class TimelineProviderAdapter final : public AnyTimelineProvider {
   }
 
  private:
-  AnyTimelineEntry erase(const Entry& entry) const { return {entry.date, describe_(entry)}; }
+  AnyTimelineEntry erase(const Entry& entry) const {
+    return {entry.date, describe_(entry), [content = content_, entry] { return content(entry); }};
+  }
 
   Provider provider_;
   Describe describe_;
+  Content content_;
 };
 
-template <typename Entry, typename Provider, typename Describe>
+template <typename Entry, typename Provider, typename Describe, typename Content>
 std::shared_ptr<const AnyTimelineProvider> makeAnyTimelineProvider(Provider provider,
-                                                                   Describe describe) {
-  return std::make_shared<TimelineProviderAdapter<Provider, Entry, Describe>>(std::move(provider),
-                                                                              std::move(describe));
+                                                                   Describe describe,
+                                                                   Content content) {
+  return std::make_shared<TimelineProviderAdapter<Provider, Entry, Describe, Content>>(
+      std::move(provider), std::move(describe), std::move(content));
 }
 
 }  // namespace platform

@@ -1,10 +1,14 @@
 #include "platform/widgetkit/WidgetBundleRunner.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fmt/format.h>
 #include <future>
 #include <iostream>
 
 #include "platform/foundation/DeviceOptions.h"
+#include "platform/ui/DeviceWidgetSizes.h"
+#include "platform/ui/render/Renderer.h"
 
 namespace platform {
 namespace {
@@ -31,10 +35,51 @@ json::Json policyJson(const TimelineReloadPolicy& policy) {
 
 enum class Request { placeholder, snapshot, timeline };
 
+constexpr std::string_view requestName(Request request) {
+  switch (request) {
+    case Request::placeholder: return "placeholder";
+    case Request::snapshot: return "snapshot";
+    case Request::timeline: return "timeline";
+  }
+  return "timeline";
+}
+
 struct RequestOptions {
   std::string kind;
   std::string family = "systemSmall";
+  std::optional<std::string> renderDirectory;
+  int scale = 3;
+  std::string device = std::string(ui::kDefaultWidgetDevice);
 };
+
+json::Json rectJson(const ui::Rect& rect) {
+  return {{"x", rect.x}, {"y", rect.y}, {"width", rect.width},
+          {"height", rect.height}};
+}
+
+// Draws one entry at the family's size on the device and says where, or why not.
+Expected<json::Json> renderEntry(const AnyTimelineEntry& entry, const RequestOptions& options,
+                                 WidgetFamily family, ui::Size size, const std::string& file) {
+  if (!entry.content) return Error{"the widget has no view for its entries"};
+  ui::Environment environment;
+  environment.widgetFamily = family;
+  environment.now = entry.date;
+  const std::filesystem::path path = std::filesystem::path(*options.renderDirectory) / file;
+  Expected<ui::LayoutResult> drawn =
+      ui::renderPNG(entry.content(), size, options.scale, environment, entry.date, path);
+  if (!drawn) return Error{drawn.error()};
+  json::Json targets = json::Json::array();
+  for (const ui::TapTarget& target : drawn->tapTargets) {
+    json::Json item = rectJson(target.frame);
+    if (!target.url.empty()) item["url"] = target.url;
+    if (!target.intent.empty()) item["intent"] = target.intent;
+    targets.push_back(std::move(item));
+  }
+  return json::Json{{"file", path.string()},
+                    {"width", size.width},
+                    {"height", size.height},
+                    {"tapTargets", std::move(targets)}};
+}
 
 // Serves one provider request. Completions may come from another thread; the host waits.
 int serve(const WidgetBundle& bundle, Request request, const RequestOptions& options,
@@ -44,12 +89,26 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
     err << "--family: unknown widget family: " << options.family << "\n";
     return 2;
   }
+  std::optional<ui::Size> size;
+  if (options.renderDirectory) {
+    if (options.scale < 1 || options.scale > 3) {
+      err << "--scale: must be 1, 2 or 3\n";
+      return 2;
+    }
+    if (!ui::widgetSize(options.device, ui::WidgetFamily::systemSmall)) {
+      err << "--device: unknown device " << options.device << " (known:";
+      for (const std::string& name : ui::widgetDeviceNames()) err << " " << name;
+      err << ")\n";
+      return 2;
+    }
+  }
   for (const WidgetConfiguration& widget : bundle.body()) {
     const auto* config = std::get_if<StaticConfiguration>(&widget.configuration);
     if (config == nullptr || config->kind() != options.kind) continue;
     const auto& families = config->families();
     if (std::find(families.begin(), families.end(), *family) == families.end()) {
-      err << "widget " << options.kind << " does not support the family " << options.family << "\n";
+      err << "widget " << options.kind << " does not support the family " << options.family
+          << "\n";
       return 1;
     }
     if (!config->provider()) {
@@ -58,23 +117,52 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
     }
     const AnyTimelineProvider& provider = *config->provider();
     TimelineProviderContext context{*family, request != Request::timeline};
-    json::Json document = {{"kind", options.kind}, {"family", options.family}};
+    std::vector<AnyTimelineEntry> entries;
+    std::optional<TimelineReloadPolicy> policy;
     if (request == Request::placeholder) {
-      document["entries"] = json::Json::array({entryJson(provider.placeholder(context))});
+      entries.push_back(provider.placeholder(context));
     } else if (request == Request::snapshot) {
       std::promise<AnyTimelineEntry> done;
       provider.getSnapshot(context, [&done](AnyTimelineEntry e) { done.set_value(std::move(e)); });
-      document["entries"] = json::Json::array({entryJson(done.get_future().get())});
+      entries.push_back(done.get_future().get());
     } else {
       std::promise<Timeline<AnyTimelineEntry>> done;
-      provider.getTimeline(context,
-                           [&done](Timeline<AnyTimelineEntry> t) { done.set_value(std::move(t)); });
-      const Timeline<AnyTimelineEntry> timeline = done.get_future().get();
-      json::Json entries = json::Json::array();
-      for (const auto& entry : timeline.entries) entries.push_back(entryJson(entry));
-      document["entries"] = std::move(entries);
-      document["policy"] = policyJson(timeline.policy);
+      provider.getTimeline(context, [&done](Timeline<AnyTimelineEntry> t) {
+        done.set_value(std::move(t));
+      });
+      Timeline<AnyTimelineEntry> timeline = done.get_future().get();
+      entries = std::move(timeline.entries);
+      policy = timeline.policy;
     }
+
+    if (options.renderDirectory) {
+      size = ui::widgetSize(options.device, *family);
+      std::error_code ec;
+      std::filesystem::create_directories(*options.renderDirectory, ec);
+      if (ec) {
+        err << "--render: cannot create " << *options.renderDirectory << ": " << ec.message()
+            << "\n";
+        return 1;
+      }
+    }
+    json::Json printed = json::Json::array();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      json::Json item = entryJson(entries[i]);
+      if (size) {
+        const std::string file = fmt::format("{}-{}-{}-{:02}.png", options.kind, options.family,
+                                             requestName(request), i + 1);
+        Expected<json::Json> render = renderEntry(entries[i], options, *family, *size, file);
+        if (!render) {
+          err << "--render: entry " << i + 1 << ": " << render.error() << "\n";
+          return 1;
+        }
+        item["render"] = std::move(*render);
+      }
+      printed.push_back(std::move(item));
+    }
+    json::Json document = {{"kind", options.kind}, {"family", options.family}};
+    document["entries"] = std::move(printed);
+    if (policy) document["policy"] = policyJson(*policy);
     out << dump(document) << "\n";
     return 0;
   }
@@ -129,6 +217,11 @@ int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* arg
         app.add_subcommand(name, std::string("ask a widget's provider for its ") + name);
     sub->add_option("--kind", request.kind, "the widget's kind")->required();
     sub->add_option("--family", request.family, "systemSmall or systemMedium");
+    sub->add_option("--render", request.renderDirectory,
+                    "draw each entry into this folder as a PNG at the family's size");
+    sub->add_option("--scale", request.scale, "pixels a point for --render: 1, 2 or 3 (default 3)");
+    sub->add_option("--device", request.device,
+                    "the phone whose widget sizes --render uses (default iphone-15)");
     requests.emplace_back(sub, kind);
   }
 

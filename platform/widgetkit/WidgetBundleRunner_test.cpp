@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/TemporaryDirectory.h"
 
 namespace platform {
 namespace {
@@ -18,7 +19,8 @@ class FakeProvider final : public AnyTimelineProvider {
  public:
   AnyTimelineEntry placeholder(const TimelineProviderContext& context) const override {
     return {Device::now(),
-            {{"family", widgetFamilyName(context.family)}, {"preview", context.isPreview}}};
+            {{"family", widgetFamilyName(context.family)}, {"preview", context.isPreview}},
+            [] { return ui::Text("Hello").widgetURL("widget://fake"); }};
   }
   void getSnapshot(const TimelineProviderContext& context,
                    std::function<void(AnyTimelineEntry)> completion) const override {
@@ -100,7 +102,12 @@ TEST(WidgetBundleRunner, ExitStatusSaysWhyARequestFailed) {
       {{"timeline", "--kind", "Nope"}, 1, "no home-screen widget of kind Nope"},
       {{"timeline", "--kind", "Small", "--family", "systemMedium"}, 1, "does not support"},
       {{"timeline", "--kind", "Bare"}, 1, "no timeline provider"},
-      {{"timeline", "--kind", "Small", "--family", "systemLarge"}, 2, "unknown widget family"},
+      {{"timeline", "--kind", "Small", "--family", "systemLarge"}, 1, "does not support"},
+      {{"timeline", "--kind", "Small", "--family", "systemHuge"}, 2, "unknown widget family"},
+      {{"placeholder", "--kind", "Small", "--render", "/tmp", "--scale", "4"}, 2, "--scale"},
+      {{"placeholder", "--kind", "Small", "--render", "/tmp", "--device", "nokia-3310"}, 2,
+       "unknown device"},
+      {{"timeline", "--kind", "Small", "--render", "/proc/no-such-dir"}, 1, "--render"},
       {{"timeline"}, 2, "--kind"},
       {{}, 2, "subcommand"},
       {{"frobnicate"}, 2, ""},
@@ -115,6 +122,24 @@ TEST(WidgetBundleRunner, ExitStatusSaysWhyARequestFailed) {
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
   }
+}
+
+TEST(WidgetBundleRunner, RendersEachEntryAtTheFamilysSizeOnTheDevice) {
+  ScopedTemporaryDirectory dir;
+  RunResult r = run({"placeholder", "--kind", "Small", "--render", dir.path().c_str(), "--scale",
+                     "1", "--device", "iphone-se", "--now", "2024-05-10T21:00:00Z"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json render = Json::parse(r.out)["entries"][0]["render"];
+  EXPECT_EQ(render["file"], (dir.path() / "Small-systemSmall-placeholder-01.png").string());
+  EXPECT_TRUE(std::filesystem::exists(render["file"].get<std::string>()));
+  EXPECT_EQ(render["width"], 148);
+  EXPECT_EQ(render["height"], 148);
+  EXPECT_EQ(render["tapTargets"], Json::parse(R"([{"x":0,"y":0,"width":148,"height":148,
+                                                 "url":"widget://fake"}])"));
+  // The timeline's entries have no view: the request cannot be served as asked.
+  RunResult timeline = run({"timeline", "--kind", "Small", "--render", dir.path().c_str()});
+  EXPECT_EQ(timeline.status, 1);
+  EXPECT_NE(timeline.err.find("no view"), std::string::npos) << timeline.err;
 }
 
 TEST(WidgetBundleRunner, DeviceOptionsReachTheProviders) {

@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "platform/foundation/Json.h"
+#include "platform/ui/View.h"
 #include "platform/widgetkit/Timeline.h"
 
 namespace platform {
 
-// One entry as the host handles it: its date and a printable description of what it shows.
+// One entry as the host handles it: its date, a printable description of what it shows, and its
+// content: the widget's view of the entry (the family comes from the environment).
 struct AnyTimelineEntry {
   Date date;
   json::Json description;
+  std::function<ui::View()> content;
 };
 
 // A timeline provider seen by the host. Each completion must be called exactly once; it may be

@@ -1,0 +1,73 @@
+#include "platform/ui/TextMeasurer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+namespace {
+
+// Code points of a UTF-8 text, as lengths (each code point counts one).
+std::vector<std::string_view> splitKeepEmpty(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = text.find(separator, start);
+    parts.push_back(
+        text.substr(start, at == std::string_view::npos ? text.size() - start : at - start));
+    if (at == std::string_view::npos) return parts;
+    start = at + 1;
+  }
+}
+
+size_t codePoints(std::string_view text) {
+  return std::count_if(text.begin(), text.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+}  // namespace
+
+TextMetrics FixedWidthTextMeasurer::measure(std::string_view text, const TextStyle& style,
+                                            std::optional<double> width,
+                                            std::optional<int> maxLines) const {
+  const double a = std::max(0.0, style.font.size * advance_ + style.tracking);
+  std::vector<double> lines;  // widths
+  for (std::string_view paragraph : splitKeepEmpty(text, '\n')) {
+    if (!width) {
+      lines.push_back(codePoints(paragraph) * a);
+      continue;
+    }
+    const size_t fit =
+        a > 0 ? std::max<size_t>(1, static_cast<size_t>(std::floor(*width / a + 1e-9))) : SIZE_MAX;
+    size_t current = 0;  // code points on the current line
+    bool open = false;
+    for (std::string_view word : splitKeepEmpty(paragraph, ' ')) {
+      size_t length = codePoints(word);
+      if (open && current + 1 + length <= fit) {
+        current += 1 + length;
+        continue;
+      }
+      if (open) lines.push_back(current * a);
+      while (length > fit) {  // a word wider than the line breaks between characters
+        lines.push_back(fit * a);
+        length -= fit;
+      }
+      current = length;
+      open = true;
+    }
+    lines.push_back(current * a);
+  }
+  TextMetrics metrics;
+  if (maxLines && static_cast<int>(lines.size()) > *maxLines) {
+    lines.resize(std::max(1, *maxLines));
+    double& last = lines.back();
+    last = std::min(last + a, width ? std::max(*width, a) : INFINITY);  // the ellipsis
+    metrics.truncated = true;
+  }
+  metrics.lineCount = static_cast<int>(lines.size());
+  metrics.size = {*std::max_element(lines.begin(), lines.end()), lines.size() * lineHeight(style)};
+  return metrics;
+}
+
+}  // namespace platform::ui

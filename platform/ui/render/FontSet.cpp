@@ -1,0 +1,254 @@
+#include "platform/ui/render/FontSet.h"
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <pango/pangofc-fontmap.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "platform/bundle/Bundle.h"
+#include "platform/ui/render/FontSetImpl.h"
+
+namespace platform::ui {
+namespace {
+
+std::string xmlEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::filesystem::path cacheDirectory() {
+  std::error_code ec;
+  std::filesystem::path base;
+  if (const char* xdg = getenv("XDG_CACHE_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = getenv("HOME"); home && *home) {
+    base = std::filesystem::path(home) / ".cache";
+  } else {
+    base = std::filesystem::temp_directory_path(ec);
+  }
+  std::filesystem::path dir = base / "nivora" / "fontconfig";
+  std::filesystem::create_directories(dir, ec);
+  if (ec) dir = std::filesystem::temp_directory_path(ec) / "nivora-fontconfig";
+  std::filesystem::create_directories(dir, ec);
+  return dir;
+}
+
+// Holds an exclusive lock on a file of the cache folder while it lives: processes starting
+// together build the font cache one after the other, the later ones reading what the first wrote.
+class CacheLock {
+ public:
+  explicit CacheLock(const std::filesystem::path& directory)
+      : fd_(::open((directory / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~CacheLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+  }
+  CacheLock(const CacheLock&) = delete;
+  CacheLock& operator=(const CacheLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+FontSet::FontSet(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+FontSet::~FontSet() {
+  if (impl_->context) g_object_unref(impl_->context);
+  if (impl_->fontMap) g_object_unref(impl_->fontMap);
+  // Drops this set's reference; the configuration lives on while it is the current one.
+  if (impl_->config) FcConfigDestroy(impl_->config);
+}
+
+Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::path& directory) {
+  auto impl = std::make_unique<Impl>();
+  std::ifstream in(directory / "fonts.json");
+  if (!in) return Error{"cannot read " + (directory / "fonts.json").string()};
+  const auto json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (!json.is_object() || !json.contains("faces") || !json["faces"].is_object()) {
+    return Error{"malformed font map " + (directory / "fonts.json").string()};
+  }
+  std::vector<std::string> files;
+  auto readFace = [&](const nlohmann::json& entry) -> std::optional<Impl::Face> {
+    if (!entry.is_object() || !entry.contains("file") || !entry["file"].is_string() ||
+        !entry.contains("family") || !entry["family"].is_string()) {
+      return std::nullopt;
+    }
+    files.push_back(entry["file"].get<std::string>());
+    Impl::Face face{entry["family"].get<std::string>(), 400};
+    if (entry.contains("weight") && entry["weight"].is_number_integer()) {
+      face.weight = entry["weight"].get<int>();
+    }
+    return face;
+  };
+  for (const auto& [name, entry] : json["faces"].items()) {
+    auto face = readFace(entry);
+    if (!face) return Error{"malformed font map entry " + name};
+    impl->faces.emplace(name, *face);
+  }
+  if (json.contains("system") && json["system"].is_object() && json["system"].contains("family") &&
+      json["system"]["family"].is_string()) {
+    impl->systemFamily = json["system"]["family"].get<std::string>();
+  }
+  if (json.contains("fallback") && json["fallback"].is_array()) {
+    for (const auto& entry : json["fallback"]) {
+      auto face = readFace(entry);
+      if (!face) return Error{"malformed font map fallback entry"};
+      impl->fallbackFamilies.push_back(face->family);
+    }
+  }
+  for (const auto& file : files) {
+    const auto path = directory / file;
+    if (file.find('/') != std::string::npos || !std::filesystem::is_regular_file(path)) {
+      return Error{"missing font file " + path.string()};
+    }
+  }
+
+  // A configuration holding only the packaged folder, with our own cache folder.
+  const std::filesystem::path cache = cacheDirectory();
+  const std::string xml = "<?xml version=\"1.0\"?><fontconfig><dir>" +
+                          xmlEscaped(std::filesystem::absolute(directory).string()) +
+                          "</dir><cachedir>" + xmlEscaped(cache.string()) +
+                          "</cachedir></fontconfig>";
+  const CacheLock lock(cache);
+  FcConfig* config = FcConfigCreate();
+  if (!config ||
+      !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()),
+                                      FcTrue) ||
+      !FcConfigBuildFonts(config)) {
+    if (config) FcConfigDestroy(config);
+    return Error{"cannot build the font configuration for " + directory.string()};
+  }
+  // Every fontconfig user in the process (the drawing library too) sees only this set.
+  FcConfigSetCurrent(config);
+  impl->config = config;
+
+  impl->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  if (!impl->fontMap || !PANGO_IS_FC_FONT_MAP(impl->fontMap)) {
+    return Error{"the text library has no fontconfig font map"};
+  }
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(impl->fontMap), config);
+  impl->context = pango_font_map_create_context(impl->fontMap);
+  // Unhinted outlines and metrics: sizes scale linearly and match at every drawing scale.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(impl->context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(impl->context, FALSE);
+  pango_context_set_language(impl->context, pango_language_from_string("en"));
+  return std::shared_ptr<const FontSet>(new FontSet(std::move(impl)));
+}
+
+std::shared_ptr<const FontSet> FontSet::shared() {
+  static const std::shared_ptr<const FontSet> set = [] {
+    auto loaded = load(Bundle::resourcesDirectory() / "Fonts");
+    if (!loaded) {
+      std::cerr << "fonts: " << loaded.error() << "\n";
+      return std::shared_ptr<const FontSet>();
+    }
+    return *loaded;
+  }();
+  return set;
+}
+
+PangoFontDescription* FontSet::Impl::description(const Font& font) const {
+  std::string family = systemFamily;
+  int weight = static_cast<int>(font.weight);
+  if (!font.faceName.empty()) {
+    if (auto it = faces.find(font.faceName); it != faces.end()) {
+      family = it->second.family;
+      weight = it->second.weight;
+    } else {
+      weight = 400;
+    }
+  }
+  for (const auto& fallback : fallbackFamilies) family += "," + fallback;
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, family.c_str());
+  pango_font_description_set_weight(d, static_cast<PangoWeight>(weight));
+  pango_font_description_set_absolute_size(
+      d, std::max(0.01, std::isfinite(font.size) ? font.size : 0.01) * PANGO_SCALE);
+  return d;
+}
+
+std::string FontSet::describe(const Font& font) const {
+  PangoFontDescription* d = impl_->description(font);
+  char* text = pango_font_description_to_string(d);
+  std::string out = text;
+  g_free(text);
+  pango_font_description_free(d);
+  return out;
+}
+
+int FontSet::unknownGlyphs(std::string_view text) const {
+  std::lock_guard lock(impl_->mutex);
+  PangoLayout* layout =
+      impl_->makeLayout(text, TextStyle{Font::body(), 0}, std::nullopt, std::nullopt);
+  const int unknown = pango_layout_get_unknown_glyphs_count(layout);
+  g_object_unref(layout);
+  return unknown;
+}
+
+PangoLayout* FontSet::Impl::makeLayout(std::string_view text, const TextStyle& style,
+                                       std::optional<double> wrapWidth,
+                                       std::optional<int> maxLines) const {
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* d = description(style.font);
+  pango_layout_set_font_description(layout, d);
+  pango_font_description_free(d);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  PangoAttrList* attributes = pango_attr_list_new();
+  // A word broken between characters gets no hyphen, as on the phone.
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  if (style.tracking != 0 && std::isfinite(style.tracking)) {
+    pango_attr_list_insert(
+        attributes, pango_attr_letter_spacing_new(static_cast<int>(style.tracking * PANGO_SCALE)));
+  }
+  if (style.font.monospacedDigits) {
+    pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum 1"));
+  }
+  pango_layout_set_attributes(layout, attributes);
+  pango_attr_list_unref(attributes);
+  if (wrapWidth || maxLines) {
+    // Without a wrap width only paragraphs make lines; a huge width keeps the line limit working.
+    const double width = wrapWidth ? *wrapWidth : 1e6;
+    pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  if (maxLines) {
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_height(layout, -std::max(1, *maxLines));
+  }
+  return layout;
+}
+
+}  // namespace platform::ui

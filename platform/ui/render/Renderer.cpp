@@ -1,0 +1,556 @@
+#include "platform/ui/render/Renderer.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/bundle/AssetCatalog.h"
+#include "platform/ui/render/FontSetImpl.h"
+#include "platform/ui/render/FontTextMeasurer.h"
+#include "platform/ui/render/ImageDecoder.h"
+
+namespace platform::ui {
+namespace {
+
+using DL = DisplayList;
+
+// Vector pictures drawn at a pixel size, kept for the process: a timeline draws the same pictures
+// again and again, and some vector pictures (filters) take far longer to draw than to copy.
+// Bounded: when the pixels kept would pass the budget, everything is dropped.
+class RasterCache {
+ public:
+  static RasterCache& shared() {
+    static RasterCache cache;
+    return cache;
+  }
+  ~RasterCache() { clear(); }
+
+  // A new reference to the picture of `file` at width x height pixels, drawn on first use; null
+  // when the file cannot be read as a vector picture.
+  cairo_surface_t* get(const std::filesystem::path& file, Size intrinsic, int width, int height) {
+    const Key key{file.string(), width, height};
+    std::lock_guard lock(mutex_);
+    if (auto it = surfaces_.find(key); it != surfaces_.end()) {
+      return it->second ? cairo_surface_reference(it->second) : nullptr;
+    }
+    cairo_surface_t* surface = draw(file, intrinsic, width, height);
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (bytes_ + bytes > kBudget) clear();
+    surfaces_[key] = surface;
+    bytes_ += bytes;
+    return surface ? cairo_surface_reference(surface) : nullptr;
+  }
+
+ private:
+  static constexpr size_t kBudget = 4 * 1024 * 1024;
+  struct Key {
+    std::string file;
+    int width, height;
+    auto operator<=>(const Key&) const = default;
+  };
+
+  static cairo_surface_t* draw(const std::filesystem::path& file, Size intrinsic, int width,
+                               int height) {
+    RsvgHandle* svg = rsvg_handle_new_from_file(file.c_str(), nullptr);
+    if (!svg) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, width / intrinsic.width, height / intrinsic.height);
+    RsvgRectangle viewport{0, 0, intrinsic.width, intrinsic.height};
+    const bool drawn = rsvg_handle_render_document(svg, cr, &viewport, nullptr);
+    cairo_destroy(cr);
+    g_object_unref(svg);
+    if (!drawn) {
+      cairo_surface_destroy(surface);
+      return nullptr;
+    }
+    return surface;
+  }
+
+  void clear() {
+    for (auto& [key, surface] : surfaces_) {
+      if (surface) cairo_surface_destroy(surface);
+    }
+    surfaces_.clear();
+    bytes_ = 0;
+  }
+
+  std::mutex mutex_;
+  std::map<Key, cairo_surface_t*> surfaces_;
+  size_t bytes_ = 0;
+};
+
+cairo_pattern_t* makePattern(const Paint& paint, const Rect& box) {
+  if (const auto* c = std::get_if<ColorValue>(&paint)) {
+    return cairo_pattern_create_rgba(c->red, c->green, c->blue, c->alpha);
+  }
+  cairo_pattern_t* pattern = nullptr;
+  const Gradient* gradient = nullptr;
+  if (const auto* l = std::get_if<LinearGradient>(&paint)) {
+    const Point a = l->startPoint.in(box), b = l->endPoint.in(box);
+    pattern = cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
+    gradient = &l->gradient;
+  } else {
+    const auto& e = std::get<EllipticalGradient>(paint);
+    // A radial gradient in the unit circle, stretched to the box's width and height.
+    pattern = cairo_pattern_create_radial(0, 0, std::max(0.0, e.startRadiusFraction), 0, 0,
+                                          std::max(0.0, e.endRadiusFraction));
+    const Point center = e.center.in(box);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, center.x, center.y);
+    cairo_matrix_scale(&m, std::max(box.width, 1e-6), std::max(box.height, 1e-6));
+    cairo_matrix_invert(&m);
+    cairo_pattern_set_matrix(pattern, &m);
+    gradient = &e.gradient;
+  }
+  for (const auto& stop : gradient->stops) {
+    cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.location, 0.0, 1.0), stop.color.red,
+                                      stop.color.green, stop.color.blue, stop.color.alpha);
+  }
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  return pattern;
+}
+
+void setPath(cairo_t* cr, const Path& path) {
+  cairo_new_path(cr);
+  for (const auto& e : path.elements()) {
+    if (const auto* m = std::get_if<Path::MoveTo>(&e)) {
+      cairo_move_to(cr, m->to.x, m->to.y);
+    } else if (const auto* l = std::get_if<Path::LineTo>(&e)) {
+      cairo_line_to(cr, l->to.x, l->to.y);
+    } else if (const auto* c = std::get_if<Path::CurveTo>(&e)) {
+      cairo_curve_to(cr, c->control1.x, c->control1.y, c->control2.x, c->control2.y, c->to.x,
+                     c->to.y);
+    } else if (const auto* a = std::get_if<Path::Arc>(&e)) {
+      if (a->clockwise) {
+        cairo_arc_negative(cr, a->center.x, a->center.y, a->radius, a->startAngle.radians,
+                           a->endAngle.radians);
+      } else {
+        cairo_arc(cr, a->center.x, a->center.y, a->radius, a->startAngle.radians,
+                  a->endAngle.radians);
+      }
+    } else {
+      cairo_close_path(cr);
+    }
+  }
+}
+
+cairo_filter_t filterFor(Interpolation quality) {
+  switch (quality) {
+    case Interpolation::none:
+      return CAIRO_FILTER_NEAREST;
+    case Interpolation::low:
+      return CAIRO_FILTER_FAST;
+    case Interpolation::medium:
+      return CAIRO_FILTER_GOOD;
+    case Interpolation::high:
+      return CAIRO_FILTER_BEST;
+  }
+  return CAIRO_FILTER_GOOD;
+}
+
+// Three box blurs of the alpha channel approximate a Gaussian of about `radius` pixels.
+void blurAlpha(std::vector<std::uint8_t>& alpha, int width, int height, int radius) {
+  if (radius < 1) return;
+  std::vector<std::uint8_t> tmp(alpha.size());
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int horizontal = 1; horizontal >= 0; --horizontal) {
+      const int lines = horizontal ? height : width, length = horizontal ? width : height;
+      for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> std::uint8_t& {
+          return horizontal ? alpha[line * width + i] : alpha[i * width + line];
+        };
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < length) ? at(i) : 0;
+        for (int i = 0; i < length; ++i) {
+          tmp[horizontal ? line * width + i : i * width + line] =
+              static_cast<std::uint8_t>(sum / (2 * radius + 1));
+          const int out = i - radius, in = i + radius + 1;
+          if (out >= 0) sum -= at(out);
+          if (in < length) sum += at(in);
+        }
+      }
+      alpha.swap(tmp);
+    }
+  }
+}
+
+class Player {
+ public:
+  Player(cairo_t* cr, double scale, std::shared_ptr<const FontSet> fonts,
+         const AssetCatalog& catalog)
+      : cr_(cr), scale_(scale), fonts_(std::move(fonts)), catalog_(catalog) {}
+  ~Player() {
+    for (auto* map : {&pictures_, &bitmaps_}) {
+      for (auto& [key, entry] : *map) {
+        if (entry.surface) cairo_surface_destroy(entry.surface);
+      }
+    }
+  }
+
+  void play(const std::vector<DL::Command>& commands, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) i = step(commands, i);
+  }
+
+ private:
+  struct Picture {
+    std::filesystem::path svg;           // vector pictures: drawn through the raster cache
+    cairo_surface_t* surface = nullptr;  // raster pictures and bitmaps
+    std::shared_ptr<const Bitmap> bitmap;
+    Size size;
+  };
+
+  // The index of the command closing the one at `open`.
+  static size_t matching(const std::vector<DL::Command>& commands, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < commands.size(); ++i) {
+      const auto& c = commands[i];
+      if (std::holds_alternative<DL::BeginLayer>(c) || std::holds_alternative<DL::BeginMask>(c) ||
+          std::holds_alternative<DL::BeginShadow>(c)) {
+        ++depth;
+      } else if (std::holds_alternative<DL::EndLayer>(c) ||
+                 std::holds_alternative<DL::EndMask>(c) ||
+                 std::holds_alternative<DL::EndShadow>(c)) {
+        if (--depth == 0) return i;
+      }
+    }
+    return commands.size();
+  }
+
+  size_t step(const std::vector<DL::Command>& commands, size_t i) {
+    const auto& command = commands[i];
+    if (std::holds_alternative<DL::Save>(command)) {
+      cairo_save(cr_);
+    } else if (std::holds_alternative<DL::Restore>(command)) {
+      cairo_restore(cr_);
+    } else if (const auto* c = std::get_if<DL::Concat>(&command)) {
+      const auto& t = c->transform;
+      cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
+      cairo_transform(cr_, &m);
+    } else if (const auto* c = std::get_if<DL::Clip>(&command)) {
+      setPath(cr_, c->path);
+      cairo_set_fill_rule(
+          cr_, c->rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      cairo_clip(cr_);
+    } else if (const auto* c = std::get_if<DL::FillPath>(&command)) {
+      setPath(cr_, c->path);
+      cairo_set_fill_rule(
+          cr_, c->rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      cairo_pattern_t* p = makePattern(c->paint, c->box);
+      cairo_set_source(cr_, p);
+      cairo_fill(cr_);
+      cairo_pattern_destroy(p);
+    } else if (const auto* c = std::get_if<DL::StrokePath>(&command)) {
+      setPath(cr_, c->path);
+      const auto& s = c->style;
+      cairo_set_line_width(cr_, s.lineWidth);
+      cairo_set_line_cap(cr_, s.lineCap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                              : s.lineCap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                             : CAIRO_LINE_CAP_BUTT);
+      cairo_set_line_join(cr_, s.lineJoin == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                               : s.lineJoin == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                               : CAIRO_LINE_JOIN_MITER);
+      cairo_set_miter_limit(cr_, s.miterLimit);
+      cairo_set_dash(cr_, s.dash.data(), static_cast<int>(s.dash.size()), 0);
+      cairo_pattern_t* p = makePattern(c->paint, c->box);
+      cairo_set_source(cr_, p);
+      cairo_stroke(cr_);
+      cairo_pattern_destroy(p);
+    } else if (const auto* c = std::get_if<DL::DrawText>(&command)) {
+      drawText(*c);
+    } else if (const auto* c = std::get_if<DL::DrawImage>(&command)) {
+      drawImage(*c);
+    } else if (const auto* c = std::get_if<DL::BeginLayer>(&command)) {
+      const size_t end = matching(commands, i);
+      cairo_push_group(cr_);
+      play(commands, i + 1, end);
+      cairo_pop_group_to_source(cr_);
+      cairo_paint_with_alpha(cr_, c->opacity);
+      return end;
+    } else if (std::holds_alternative<DL::BeginMask>(command)) {
+      const size_t end = matching(commands, i);
+      size_t split = i + 1;
+      for (int depth = 0; split < end; ++split) {
+        const auto& s = commands[split];
+        if (depth == 0 && std::holds_alternative<DL::BeginMaskShape>(s)) break;
+        if (std::holds_alternative<DL::BeginLayer>(s) || std::holds_alternative<DL::BeginMask>(s) ||
+            std::holds_alternative<DL::BeginShadow>(s)) {
+          ++depth;
+        } else if (std::holds_alternative<DL::EndLayer>(s) ||
+                   std::holds_alternative<DL::EndMask>(s) ||
+                   std::holds_alternative<DL::EndShadow>(s)) {
+          --depth;
+        }
+      }
+      cairo_push_group(cr_);
+      play(commands, i + 1, split);
+      cairo_pattern_t* content = cairo_pop_group(cr_);
+      cairo_push_group(cr_);
+      play(commands, std::min(split + 1, end), end);
+      cairo_pattern_t* mask = cairo_pop_group(cr_);
+      cairo_set_source(cr_, content);
+      cairo_mask(cr_, mask);
+      cairo_pattern_destroy(content);
+      cairo_pattern_destroy(mask);
+      return end;
+    } else if (const auto* c = std::get_if<DL::BeginShadow>(&command)) {
+      const size_t end = matching(commands, i);
+      drawShadowed(commands, i + 1, end, *c);
+      return end;
+    }
+    return i;
+  }
+
+  void drawShadowed(const std::vector<DL::Command>& commands, size_t begin, size_t end,
+                    const DL::BeginShadow& shadow) {
+    // The content on a canvas of its own, at the same transformation.
+    cairo_surface_t* target = cairo_get_target(cr_);
+    const int width = cairo_image_surface_get_width(target);
+    const int height = cairo_image_surface_get_height(target);
+    cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* lcr = cairo_create(layer);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr_, &matrix);
+    cairo_set_matrix(lcr, &matrix);
+    {
+      cairo_t* saved = cr_;
+      cr_ = lcr;
+      play(commands, begin, end);
+      cr_ = saved;
+    }
+    cairo_destroy(lcr);
+    cairo_surface_flush(layer);
+    // Its alpha, blurred and tinted, beneath it.
+    const int stride = cairo_image_surface_get_stride(layer);
+    const unsigned char* data = cairo_image_surface_get_data(layer);
+    std::vector<std::uint8_t> alpha(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        alpha[y * width + x] = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] >> 24;
+      }
+    }
+    blurAlpha(alpha, width, height, static_cast<int>(std::lround(shadow.radius * scale_ / 2)));
+    cairo_surface_t* shade = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_surface_flush(shade);
+    unsigned char* shadeData = cairo_image_surface_get_data(shade);
+    const int shadeStride = cairo_image_surface_get_stride(shade);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(shadeData + y * shadeStride, &alpha[y * width], width);
+    cairo_surface_mark_dirty(shade);
+
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_rgba(cr_, shadow.color.red, shadow.color.green, shadow.color.blue,
+                          shadow.color.alpha);
+    cairo_mask_surface(cr_, shade, shadow.x * scale_, shadow.y * scale_);
+    cairo_set_source_surface(cr_, layer, 0, 0);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    cairo_surface_destroy(shade);
+    cairo_surface_destroy(layer);
+  }
+
+  void drawText(const DL::DrawText& c) {
+    if (!fonts_) return;
+    const auto& impl = fonts_->impl();
+    std::lock_guard lock(impl.mutex);
+    const TextDraw& t = c.text;
+    PangoLayout* layout = impl.makeLayout(t.text, t.style, t.wrapWidth, t.maxLines);
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+      PangoRectangle logical;
+      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+      const double lineWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+      const double room = c.box.width - lineWidth;
+      const double dx = t.alignment == TextAlignment::center     ? room / 2
+                        : t.alignment == TextAlignment::trailing ? room
+                                                                 : 0;
+      const double baseline =
+          static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+      cairo_move_to(cr_, c.box.x + dx - static_cast<double>(logical.x) / PANGO_SCALE,
+                    c.box.y + baseline);
+      pango_cairo_layout_line_path(cr_, pango_layout_iter_get_line_readonly(iter));
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    cairo_pattern_t* p = makePattern(t.paint, c.box);
+    cairo_set_source(cr_, p);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr_);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr_);
+    g_object_unref(layout);
+  }
+
+  static cairo_surface_t* surfaceOf(const Bitmap& bitmap) {
+    cairo_surface_t* s =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < bitmap.height; ++y) {
+      std::memcpy(data + y * stride, &bitmap.pixels[static_cast<size_t>(y) * bitmap.width],
+                  static_cast<size_t>(bitmap.width) * 4);
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+  }
+
+  const Picture* picture(const DL::DrawImage& c) {
+    const std::string key = c.bitmap ? "" : c.assetName;
+    if (c.bitmap) {
+      if (c.bitmap->width <= 0 || c.bitmap->height <= 0 ||
+          c.bitmap->pixels.size() != static_cast<size_t>(c.bitmap->width) * c.bitmap->height) {
+        return nullptr;
+      }
+      auto& entry = bitmaps_[std::to_string(reinterpret_cast<std::uintptr_t>(c.bitmap.get()))];
+      if (!entry.surface) {
+        entry.surface = surfaceOf(*c.bitmap);
+        entry.bitmap = c.bitmap;
+        entry.size = {double(c.bitmap->width), double(c.bitmap->height)};
+      }
+      return &entry;
+    }
+    if (auto it = pictures_.find(key); it != pictures_.end())
+      return it->second.size.width > 0 ? &it->second : nullptr;
+    Picture& entry = pictures_[key];
+    auto asset = catalog_.asset(key);
+    if (!asset) return nullptr;
+    if (asset->format == AssetCatalog::Asset::Format::svg) {
+      entry.svg = asset->file;
+      entry.size = {asset->width, asset->height};
+    } else {
+      auto bitmap = decodeImageFile(asset->file);
+      if (!bitmap) return nullptr;
+      entry.bitmap = *bitmap;
+      entry.surface = surfaceOf(**bitmap);
+      entry.size = {double((*bitmap)->width), double((*bitmap)->height)};
+    }
+    if (entry.size.width <= 0 || entry.size.height <= 0) return nullptr;
+    return &entry;
+  }
+
+  void drawImage(const DL::DrawImage& c) {
+    const Picture* p = picture(c);
+    if (!p) return;  // a missing picture draws nothing
+    cairo_surface_t* surface = p->surface;
+    Size pixels = p->size;
+    if (!p->svg.empty()) {
+      // Drawn once at the size it takes on the canvas, then copied.
+      cairo_matrix_t m;
+      cairo_get_matrix(cr_, &m);
+      const double w = std::ceil(c.box.width * std::hypot(m.xx, m.yx) - 1e-6);
+      const double h = std::ceil(c.box.height * std::hypot(m.xy, m.yy) - 1e-6);
+      if (!(w >= 1 && h >= 1 && w <= 4096 && h <= 4096)) return;
+      surface =
+          RasterCache::shared().get(p->svg, p->size, static_cast<int>(w), static_cast<int>(h));
+      if (!surface) return;
+      pixels = {w, h};
+    }
+    cairo_save(cr_);
+    cairo_rectangle(cr_, c.box.x, c.box.y, c.box.width, c.box.height);
+    cairo_clip(cr_);
+    cairo_translate(cr_, c.box.x, c.box.y);
+    cairo_scale(cr_, c.box.width / pixels.width, c.box.height / pixels.height);
+    cairo_set_source_surface(cr_, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), filterFor(c.interpolation));
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    if (!p->svg.empty()) cairo_surface_destroy(surface);
+  }
+
+  cairo_t* cr_;
+  double scale_;
+  std::shared_ptr<const FontSet> fonts_;
+  const AssetCatalog& catalog_;
+  std::map<std::string, Picture> pictures_;
+  std::map<std::string, Picture> bitmaps_;
+};
+
+}  // namespace
+
+std::optional<Size> CatalogAssetSizes::sizeOfAsset(std::string_view name) const {
+  auto asset = catalog_.asset(name);
+  if (!asset) return std::nullopt;
+  return Size{asset->width, asset->height};
+}
+
+RenderedImage::RGBA RenderedImage::pixelAt(Point point) const {
+  const int x = static_cast<int>(std::floor(point.x * bitmap.scale));
+  const int y = static_cast<int>(std::floor(point.y * bitmap.scale));
+  if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height) return {};
+  const std::uint32_t p = bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x];
+  const int a = static_cast<int>(p >> 24);
+  if (a == 0) return {};
+  auto un = [a](std::uint32_t c) { return static_cast<int>(std::lround((c & 0xFF) * 255.0 / a)); };
+  return {un(p >> 16), un(p >> 8), un(p), a};
+}
+
+Expected<RenderedImage> play(const DisplayList& list, double scale,
+                             std::shared_ptr<const FontSet> fonts, const AssetCatalog& catalog) {
+  if (!(scale >= 1 && scale <= 4)) return Error{"scale must be between 1 and 4"};
+  const double w = std::ceil(list.size.width * scale), h = std::ceil(list.size.height * scale);
+  if (!(w >= 1 && h >= 1 && w <= 8192 && h <= 8192)) return Error{"canvas size out of range"};
+  // The canvas draws straight into the picture's pixels (ARGB rows need no padding).
+  RenderedImage image;
+  image.bitmap.width = static_cast<int>(w);
+  image.bitmap.height = static_cast<int>(h);
+  image.bitmap.scale = scale;
+  image.bitmap.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(image.bitmap.pixels.data()), CAIRO_FORMAT_ARGB32,
+      image.bitmap.width, image.bitmap.height, image.bitmap.width * 4);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return Error{"cannot create the canvas"};
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  {
+    Player player(cr, scale, std::move(fonts), catalog);
+    player.play(list.commands, 0, list.commands.size());
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
+  const Bitmap& b = image.bitmap;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(b.pixels.data())),
+      CAIRO_FORMAT_ARGB32, b.width, b.height, b.width * 4);
+  const cairo_status_t status = cairo_surface_write_to_png(surface, out.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    return Error{"cannot write " + out.string() + ": " + cairo_status_to_string(status)};
+  }
+  return {};
+}
+
+Expected<LayoutResult> renderPNG(const View& view, Size size, double scale,
+                                 const Environment& environment, Date renderInstant,
+                                 const std::filesystem::path& out) {
+  if (!(size.width > 0 && size.height > 0 && size.width <= 2048 && size.height <= 2048)) {
+    return Error{"size out of range"};
+  }
+  Environment env = environment;
+  env.now = renderInstant;
+  const FontTextMeasurer measurer;
+  const CatalogAssetSizes assets;
+  LayoutResult result = layout(view, size, env, measurer, assets);
+  auto image = play(makeDisplayList(result), scale);
+  if (!image) return Error{image.error()};
+  if (Status written = writePNG(*image, out); !written) return Error{written.error()};
+  return result;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,302 @@
+#include "platform/ui/render/Renderer.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <webp/encode.h>
+
+#include <fstream>
+
+#include "platform/bundle/Bundle.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/ui/render/FontTextMeasurer.h"
+#include "platform/ui/render/ImageDecoder.h"
+
+// fontconfig leaks a few patterns when several processes build its cache at the same moment
+// (ctest -j on a fresh cache); the leak is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace platform::ui {
+namespace {
+
+using RGBA = RenderedImage::RGBA;
+
+std::shared_ptr<const FontSet> fonts() {
+  auto set = FontSet::shared();
+  EXPECT_NE(set, nullptr) << "packaged fonts missing";
+  return set;
+}
+
+RenderedImage draw(const View& view, Size size, double scale = 2, Environment env = {},
+                   const AssetCatalog& catalog = AssetCatalog::main()) {
+  const FontTextMeasurer measurer(fonts());
+  const CatalogAssetSizes assets(catalog);
+  auto image =
+      play(makeDisplayList(layout(view, size, env, measurer, assets)), scale, fonts(), catalog);
+  EXPECT_TRUE(image.ok()) << (image.ok() ? "" : image.error());
+  return image.ok() ? *image : RenderedImage{};
+}
+
+TEST(FontSetTest, FaceNamesMapToPackagedFaces) {
+  auto set = fonts();
+  ASSERT_TRUE(set);
+  const struct {
+    Font font;
+    std::string description;
+  } cases[] = {
+      {Font::custom("Roobert-Regular", 12), "Inter,WenQuanYi Micro Hei 12px"},
+      {Font::custom("Roobert-SemiBold", 14), "Inter,WenQuanYi Micro Hei Semi-Bold 14px"},
+      {Font::custom("Recoleta-Bold", 20), "Caladea,WenQuanYi Micro Hei Bold 20px"},
+      {Font::system(18, FontWeight::semibold), "Inter,WenQuanYi Micro Hei Semi-Bold 18px"},
+      {Font::custom("NoSuchFace", 10), "Inter,WenQuanYi Micro Hei 10px"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(set->describe(c.font), c.description);
+}
+
+TEST(FontSetTest, EveryLanguageHasGlyphs) {
+  auto set = fonts();
+  ASSERT_TRUE(set);
+  for (const char* text : {"Waxing Crescent", "Zunehmender Mond · Ärger", "Растущая Луна",
+                           "上弦月 農曆", "초승달 한국어", "Lua crescente ção"}) {
+    EXPECT_EQ(set->unknownGlyphs(text), 0) << text;
+  }
+}
+
+TEST(FontSetTest, BrokenFontMapsAreErrors) {
+  ScopedTemporaryDirectory dir("ui-test");
+  EXPECT_FALSE(FontSet::load(dir.path()).ok());
+  std::ofstream(dir.path() / "fonts.json")
+      << R"({"faces": {"Roobert-Regular": {"file": "gone.otf", "family": "Inter"}}})";
+  const auto missing = FontSet::load(dir.path());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("gone.otf"), std::string::npos);
+  std::ofstream(dir.path() / "fonts.json") << "{not json";
+  EXPECT_FALSE(FontSet::load(dir.path()).ok());
+}
+
+TEST(FontSetTest, AnotherSetComesAndGoesWithoutDisturbingTheShared) {
+  auto shared = fonts();
+  ASSERT_TRUE(shared);
+  for (int i = 0; i < 3; ++i) {
+    auto other = FontSet::load(Bundle::resourcesDirectory() / "Fonts");
+    ASSERT_TRUE(other.ok()) << other.error();
+    EXPECT_GT(
+        FontTextMeasurer(*other)
+            .measure("Moon", {Font::custom("Roobert-Bold", 12), 0}, std::nullopt, std::nullopt)
+            .size.width,
+        0);
+  }
+  EXPECT_GT(FontTextMeasurer(shared)
+                .measure("Moon", {Font::custom("Roobert-Bold", 12), 0}, std::nullopt, std::nullopt)
+                .size.width,
+            0);
+}
+
+TEST(FontTextMeasurerTest, FitsTextOnTheRealFaces) {
+  const FontTextMeasurer measurer(fonts());
+  const Font face = Font::custom("Roobert-SemiBold", 14);
+  const std::string longText =
+      "I am grounded, calm and open to everything this new moon brings into my life today and "
+      "tomorrow and on every day after that, again and again.";
+  struct Case {
+    std::string name;
+    View text;
+    double width;
+    int lines;  // expected line count (by height)
+    bool scaled, truncated;
+  } cases[] = {
+      {"short text keeps its size on one line", Text("Aries").lineLimit(5).minimumScaleFactor(0.8),
+       128, 1, false, false},
+      {"long text shrinks within five lines",
+       Text(longText.substr(0, 95)).lineLimit(5).minimumScaleFactor(0.8), 128, 5, true, false},
+      {"longer text is truncated at the minimum scale",
+       Text(longText + " " + longText).lineLimit(5).minimumScaleFactor(0.8), 128, 5, true, true},
+      {"without a minimum scale it truncates at once", Text(longText).lineLimit(2), 128, 2, false,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LayoutResult result =
+        layout(c.text.font(face).id("t").frame(c.width, 400, Alignment::topLeading()),
+               {c.width, 400}, {}, measurer);
+    const LayoutBox* box = result.find("t");
+    ASSERT_NE(box, nullptr);
+    const auto& draw = std::get<TextDraw>(box->draw);
+    EXPECT_EQ(draw.scale < 1, c.scaled) << draw.scale;
+    if (c.scaled) {
+      EXPECT_GE(draw.scale, 0.8);
+    }
+    EXPECT_EQ(draw.truncated, c.truncated);
+    EXPECT_LE(box->frame.width, c.width);
+    const double lineHeight = measurer.lineHeight(draw.style);
+    EXPECT_NEAR(box->frame.height / lineHeight, c.lines, 0.01) << result.dump();
+  }
+}
+
+TEST(FontTextMeasurerTest, MonospacedDigitsHaveEqualWidths) {
+  const FontTextMeasurer measurer(fonts());
+  auto width = [&](const char* text, bool mono) {
+    Font f = Font::custom("Roobert-SemiBold", 12);
+    f.monospacedDigits = mono;
+    return measurer.measure(text, {f, 0}, std::nullopt, std::nullopt).size.width;
+  };
+  EXPECT_LT(width("11:11", false), width("00:00", false));
+  EXPECT_DOUBLE_EQ(width("11:11", true), width("00:00", true));
+  // Tracking adds space between characters.
+  const Font f = Font::custom("Roobert-Regular", 10);
+  EXPECT_NEAR(measurer.measure("abcd", {f, 0.5}, std::nullopt, std::nullopt).size.width -
+                  measurer.measure("abcd", {f, 0}, std::nullopt, std::nullopt).size.width,
+              1.5, 0.01);
+}
+
+TEST(RendererTest, PixelProbes) {
+  const ColorValue gold(0.97, 0.71, 0.30);
+  Environment env;
+  env.now = Date{7200};  // a quarter of the eight hours gone
+  const View view = ZStack(Alignment::topLeading(),
+                           {View(Color::rgb(0, 0, 1)).frame(20, 20).opacity(0.5),
+                            View(Color::red()).frame(40, 40).clipShape(Circle()).offset(60, 0),
+                            ProgressView({{0}, {28800}}, true)
+                                .tint(gold)
+                                .scaleEffect(-1, 2)
+                                .frame(100, 8)
+                                .offset(0, 50),
+                            Image("no_such_picture").resizable().frame(20, 20).offset(0, 70),
+                            Text("Hi")
+                                .font(Font::custom("Roobert-Bold", 30))
+                                .foregroundColor(Color::white())
+                                .offset(30, 60)})
+                        .frame(100, 100, Alignment::topLeading())
+                        .containerBackground(Color::black());
+  const RenderedImage image = draw(view, {100, 100}, 2, env);
+  EXPECT_EQ(image.bitmap.width, 200);
+  EXPECT_EQ(image.pixelAt({10, 10}), (RGBA{0, 0, 128, 255}));    // half-transparent blue on black
+  EXPECT_EQ(image.pixelAt({80, 20}), (RGBA{255, 59, 48, 255}));  // circle centre
+  EXPECT_EQ(image.pixelAt({61, 1}), (RGBA{0, 0, 0, 255}));       // clipped corner
+  const RGBA bar = image.pixelAt({90, 54});                      // mirrored: gold on the right
+  EXPECT_GT(bar.red, 200);
+  EXPECT_GT(bar.green, 150);
+  EXPECT_LT(image.pixelAt({10, 54}).red, 100);               // the emptied quarter, left
+  EXPECT_EQ(image.pixelAt({10, 80}), (RGBA{0, 0, 0, 255}));  // missing picture: nothing
+  int white = 0;                                             // the text left ink
+  for (double x = 30; x < 70; x += 0.5) {
+    for (double y = 60; y < 100; y += 0.5)
+      white += image.pixelAt({x, y}) == RGBA{255, 255, 255, 255};
+  }
+  EXPECT_GT(white, 50);
+}
+
+TEST(RendererTest, DrawsCataloguePicturesStretchedToTheirFrame) {
+  ScopedTemporaryDirectory dir("ui-test");
+  std::ofstream(dir.path() / "half.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+         R"(<rect x="0" y="0" width="5" height="10" fill="#00ff00"/></svg>)";
+  const AssetCatalog catalog(dir.path());
+  const View view =
+      HStack(VerticalAlignment::top, 0, {Image("half").resizable().frame(40, 20), Image("half")});
+  const RenderedImage image = draw(view, {50, 20}, 1, {}, catalog);
+  EXPECT_EQ(image.pixelAt({5, 10}), (RGBA{0, 255, 0, 255}));
+  EXPECT_EQ(image.pixelAt({19, 10}), (RGBA{0, 255, 0, 255}));  // stretched to 20 of 40
+  EXPECT_EQ(image.pixelAt({25, 10}).alpha, 0);
+  EXPECT_EQ(image.pixelAt({42, 5}), (RGBA{0, 255, 0, 255}));  // at its own size
+}
+
+TEST(RendererTest, RenderPNGWritesTheFileAndReturnsTapTargets) {
+  ScopedTemporaryDirectory dir("ui-test");
+  const View view = View(Color::white()).widgetURL("widget://calendar");
+  auto drawn = renderPNG(view, {158, 158}, 3, {}, Date{0}, dir.path() / "w.png");
+  ASSERT_TRUE(drawn.ok()) << drawn.error();
+  ASSERT_EQ(drawn->tapTargets.size(), 1u);
+  EXPECT_EQ(drawn->tapTargets[0], (TapTarget{{0, 0, 158, 158}, "widget://calendar", ""}));
+  auto decoded = decodeImageFile(dir.path() / "w.png");
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  EXPECT_EQ((*decoded)->width, 474);
+  EXPECT_EQ((*decoded)->pixels[1000], 0xFFFFFFFFu);
+
+  EXPECT_FALSE(renderPNG(view, {158, 158}, 0, {}, Date{0}, dir.path() / "x.png").ok());
+  EXPECT_FALSE(renderPNG(view, {0, 158}, 2, {}, Date{0}, dir.path() / "x.png").ok());
+  EXPECT_FALSE(renderPNG(view, {158, 158}, 2, {}, Date{0}, dir.path() / "no" / "x.png").ok());
+}
+
+std::vector<std::uint8_t> jpegBytes() {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<std::uint8_t> row(8 * 3);
+  for (int x = 0; x < 8; ++x) row[x * 3] = 255;  // red
+  while (info.next_scanline < 8) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  jpeg_destroy_compress(&info);
+  free(out);
+  return bytes;
+}
+
+std::vector<std::uint8_t> webpBytes() {
+  std::vector<std::uint8_t> rgba(4 * 4 * 4);
+  for (size_t i = 0; i < rgba.size(); i += 4) rgba[i + 2] = rgba[i + 3] = 255;  // blue
+  std::uint8_t* out = nullptr;
+  const size_t size = WebPEncodeLosslessRGBA(rgba.data(), 4, 4, 16, &out);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  WebPFree(out);
+  return bytes;
+}
+
+TEST(ImageDecoderTest, DecodesEachFormatAndRejectsBadBytes) {
+  ScopedTemporaryDirectory dir("ui-test");
+  RenderedImage green;
+  green.bitmap = {3, 2, 1, std::vector<std::uint32_t>(6, 0x80008000u)};  // half-transparent green
+  ASSERT_TRUE(writePNG(green, dir.path() / "g.png").ok());
+  std::ifstream in(dir.path() / "g.png", std::ios::binary);
+  std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+
+  const struct {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    int width;
+    std::uint32_t firstPixel;
+  } good[] = {
+      {"png", png, 3, 0x80008000u},
+      {"jpeg", jpegBytes(), 8, 0},
+      {"webp", webpBytes(), 4, 0xFF0000FFu},
+  };
+  for (const auto& c : good) {
+    SCOPED_TRACE(c.name);
+    auto decoded = decodeImage(c.bytes, 2);
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_EQ((*decoded)->width, c.width);
+    EXPECT_EQ((*decoded)->pointSize().width, c.width / 2.0);
+    if (c.firstPixel) {
+      EXPECT_EQ((*decoded)->pixels[0], c.firstPixel);
+    } else {
+      EXPECT_GT(((*decoded)->pixels[0] >> 16) & 0xFF, 240u);  // JPEG: red, within its loss
+    }
+  }
+
+  std::vector<std::uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
+  std::vector<std::uint8_t> badJpeg = jpegBytes();
+  badJpeg.resize(40);
+  const std::vector<std::uint8_t> bad[] = {{},
+                                           {'G', 'I', 'F', '8'},
+                                           truncated,
+                                           badJpeg,
+                                           {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}};
+  for (const auto& bytes : bad) EXPECT_FALSE(decodeImage(bytes).ok()) << bytes.size();
+}
+
+}  // namespace
+}  // namespace platform::ui
