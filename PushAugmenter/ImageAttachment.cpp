@@ -1,0 +1,71 @@
+#include "PushAugmenter/ImageAttachment.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/UUID.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/notifications/StandardOutput.h"
+
+namespace nivora::push {
+namespace {
+
+bool isPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.size() <= 255 &&
+         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::optional<platform::NotificationAttachment> fail(const std::string& reason) {
+  platform::printLine("error " + reason);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<platform::NotificationAttachment> makeAttachment(
+    std::string_view identifier, const std::vector<uint8_t>& data,
+    const std::optional<platform::json::Json>& options) {
+  if (!isPlainFileName(identifier))
+    return fail("the attachment identifier is not a plain file name");
+  const std::filesystem::path directory =
+      platform::temporaryDirectory() / platform::makeUUIDString();
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error)
+    return fail("cannot create the directory " + directory.string() + ": " + error.message());
+
+  const std::filesystem::path file = directory / std::string(identifier);
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
+    out.close();
+    if (!out) {
+      return fail("cannot write the file " + file.string() + ": " +
+                  std::generic_category().message(errno));
+    }
+  }
+
+  const std::optional<platform::URL> url = platform::fileURL(file);
+  if (!url) return fail("no file URL for " + file.string());
+  platform::Expected<platform::NotificationAttachment> attachment =
+      platform::NotificationAttachment::make(std::string(identifier), *url,
+                                             options.value_or(platform::json::Json::object()));
+  if (!attachment) return fail(attachment.error());
+  return std::move(attachment).value();
+}
+
+std::optional<platform::NotificationAttachment> downloadImageAttachment(const platform::URL& url) {
+  const platform::Expected<std::vector<uint8_t>> bytes = platform::readContents(url);
+  if (!bytes) {
+    platform::printLine("Error downloading image: " + bytes.error());
+    return std::nullopt;
+  }
+  return makeAttachment(kImageAttachmentIdentifier, *bytes);
+}
+
+}  // namespace nivora::push

@@ -1,0 +1,33 @@
+#pragma once
+// The picture of a notification: downloaded whole, written to a file of its own in the process's
+// temporary directory and wrapped as an attachment. Failures are logged to standard output, one
+// line each, and give no attachment. Attachment directories are never removed.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/URL.h"
+#include "platform/notifications/NotificationAttachment.h"
+
+namespace nivora::push {
+
+// The identifier, and file name, of every picture attached, whatever its format.
+inline constexpr std::string_view kImageAttachmentIdentifier = "image.png";
+
+// Writes `data` to <temporary directory>/<fresh UUID>/<identifier> and makes the attachment of
+// that file with the options. On failure logs "error " and the reason, and gives none. An
+// identifier that is not a plain file name (empty, ".", "..", or with "/" or NUL) is such a
+// failure, so the file can never land outside its directory.
+std::optional<platform::NotificationAttachment> makeAttachment(
+    std::string_view identifier, const std::vector<uint8_t>& data,
+    const std::optional<platform::json::Json>& options = std::nullopt);
+
+// Reads the whole contents of `url` on the calling thread (http and https only, at most the
+// client's size cap, abandoned when the thread's cancellation fires) and makes the attachment
+// "image.png" of them. A failed read logs "Error downloading image: " and the reason.
+std::optional<platform::NotificationAttachment> downloadImageAttachment(const platform::URL& url);
+
+}  // namespace nivora::push

@@ -1,0 +1,99 @@
+// The whole program as the platform runs it: the host, the service, the suite and a server.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "PushAugmenter/NotificationService.h"
+#include "PushAugmenter/TestEnvironment.h"
+#include "platform/notifications/NotificationServiceHost.h"
+
+namespace nivora::push {
+namespace {
+
+using platform::json::Json;
+
+class PushAugmenterHostTest : public testing::PushAugmenterTest {
+ protected:
+  // Runs PushAugmenter on `request`; gives the exit status and the lines of standard output.
+  std::pair<int, std::vector<std::string>> run(const Json& request, std::vector<std::string> args) {
+    const std::string file = (groups_.path() / "request.json").string();
+    std::ofstream(file) << request.dump();
+    args.insert(args.begin(), {"PushAugmenter", "--request", file});
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    std::istringstream in;
+    std::ostringstream out, err;
+    const platform::DeviceSettings saved = platform::Device::current();
+    const int status = platform::runNotificationServiceExtension(
+        [] { return std::make_unique<NotificationService>(); }, static_cast<int>(argv.size()),
+        argv.data(), in, out, err);
+    platform::Device::configure(saved);
+    EXPECT_EQ(err.str(), "");
+    std::vector<std::string> lines;
+    std::istringstream text(out.str());
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return {status, lines};
+  }
+
+  static Json notification(Json userInfo) {
+    return {{"identifier", "push-1"},
+            {"content", {{"title", "Sent"}, {"body", "Sent body"}, {"userInfo", userInfo}}}};
+  }
+};
+
+TEST_F(PushAugmenterHostTest, AGeneralNotificationComesOutLocalisedWithItsPicture) {
+  const Json userInfo = {{"category", "forecast"},
+                         {"t_fr", "Pleine\nlune"},
+                         {"b_fr", "Ce soir"},
+                         {"image_url", server_.url("/picture.png")}};
+  const auto [status, lines] = run(notification(userInfo), {"--locale", "fr_CA"});
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), 1u);
+  const Json delivered = Json::parse(lines[0]);
+  ASSERT_EQ(delivered["content"]["attachments"].size(), 1u);
+  const Json attachment = delivered["content"]["attachments"][0];
+  EXPECT_EQ(attachment["identifier"], "image.png");
+  const auto file = platform::filePath(*platform::URL::parse(attachment["url"].get<std::string>()));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->parent_path().parent_path(), temporary_.path());
+  EXPECT_EQ(delivered,
+            Json::parse(R"({"identifier":"push-1","content":{"title":"Pleine lune",
+      "subtitle":"","body":"Ce soir","categoryIdentifier":"","userInfo":)" +
+                        userInfo.dump() + R"(,"attachments":[)" + attachment.dump() + "]}}"));
+}
+
+TEST_F(PushAugmenterHostTest, ASilentServerLosesThePictureButNotTheTexts) {
+  const Json userInfo = {{"category", "forecast"},
+                         {"t_en", "Title"},
+                         {"b_en", "Body"},
+                         {"image_url", server_.url("/silent.png")}};
+  const auto [status, lines] = run(notification(userInfo), {"--budget", "0.5"});
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Error downloading image: cancelled");
+  const Json content = Json::parse(lines[1])["content"];
+  EXPECT_EQ(content["title"], "Title");
+  EXPECT_EQ(content["body"], "Body");
+  EXPECT_EQ(content["attachments"], Json::array());
+  EXPECT_TRUE(temporaryFolders().empty());
+}
+
+TEST_F(PushAugmenterHostTest, ACalendarNotificationJustAfterLocalMidnightTakesTheNewDay) {
+  putDays({{"2024-03-09", "Saturday's moon", server_.url("/missing.png")},
+           {"2024-03-10", "Sunday's moon", server_.url("/moved.png")}});
+  const Json request = notification({{"category", "calendar_activity"}, {"t_en", "Moon"}});
+  for (const auto& [zone, body] :
+       {std::pair{"Asia/Tokyo", "Sunday's moon"}, std::pair{"UTC", "Saturday's moon"}}) {
+    SCOPED_TRACE(zone);
+    const auto [status, lines] =
+        run(request, {"--now", "2024-03-09T15:05:00Z", "--time-zone", zone, "--locale", "en_US"});
+    ASSERT_EQ(status, 0);
+    const Json content = Json::parse(lines.back())["content"];
+    EXPECT_EQ(content["title"], "Moon");
+    EXPECT_EQ(content["body"], body);
+    EXPECT_EQ(content["attachments"].size(), std::string(zone) == "UTC" ? 0u : 1u);
+  }
+}
+
+}  // namespace
+}  // namespace nivora::push

@@ -1,0 +1,207 @@
+#include "platform/net/HTTPClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/net/testing/LoopbackServer.h"
+
+namespace platform {
+namespace {
+
+using testing::LoopbackServer;
+
+URL url(const std::string& text) {
+  std::optional<URL> parsed = URL::parse(text);
+  EXPECT_TRUE(parsed) << text;
+  return parsed.value_or(*URL::parse("http://unparsable.invalid/"));
+}
+
+std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+class HTTPClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.ok());
+    server_.serve("/picture.png", 200, picture_, "image/png");
+    server_.serve("/missing.png", 404, "<html>not here</html>", "text/html");
+    server_.serve("/broken", 500, "oops", "text/plain");
+    server_.redirect("/moved", "/picture.png");
+    server_.redirect("/moved-twice", server_.url("/moved"), 301);
+    server_.redirect("/to-file", "file:///etc/hosts");
+    server_.redirect("/loop", "/loop");
+    server_.stall("/silent");
+  }
+
+  LoopbackServer server_;
+  // A picture's bytes include zeros and every other byte value.
+  const std::string picture_ = [] {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += static_cast<char>(i % 256);
+    return bytes;
+  }();
+};
+
+TEST_F(HTTPClientTest, ReadsWholeContentsOnlyOfSuccessfulHttpAnswers) {
+  const struct {
+    std::string address;
+    std::string bytesOrErrorPart;
+    bool ok;
+  } cases[] = {
+      {server_.url("/picture.png"), picture_, true},
+      {server_.url("/moved"), picture_, true},
+      {server_.url("/moved-twice"), picture_, true},
+      {server_.url("/missing.png"), "HTTP status 404", false},
+      {server_.url("/broken"), "HTTP status 500", false},
+      {server_.url("/no-route"), "HTTP status 404", false},
+      {server_.url("/to-file"), "file", false},
+      {server_.url("/loop"), "redirects", false},
+      {"HTTP://127.0.0.1:" + std::to_string(server_.port()) + "/picture.png", picture_, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    const Expected<std::vector<uint8_t>> read = readContents(url(c.address));
+    ASSERT_EQ(read.ok(), c.ok) << (read ? "" : read.error());
+    if (c.ok) {
+      EXPECT_EQ(text(*read), c.bytesOrErrorPart);
+    } else {
+      EXPECT_NE(read.error().find(c.bytesOrErrorPart), std::string::npos) << read.error();
+    }
+  }
+}
+
+TEST_F(HTTPClientTest, FetchesNothingButHttpAndHttps) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"file:///etc/hosts", "unsupported URL scheme \"file\""},
+      {"ftp://127.0.0.1/picture.png", "unsupported URL scheme \"ftp\""},
+      {"data:image/png;base64,iVBORw0KGgo=", "unsupported URL scheme \"data\""},
+      {"gopher://127.0.0.1/x", "unsupported URL scheme \"gopher\""},
+      {"picture.png", "not an absolute URL"},
+      {"/picture.png", "not an absolute URL"},
+      {"http:/picture.png", "no host"},
+      {"http://picture.invalid/a.png", "Could not resolve host: picture.invalid"},
+      {"https://a.b.INVALID./a.png", "Could not resolve host"},
+  };
+  for (const auto& [address, errorPart] : cases) {
+    SCOPED_TRACE(address);
+    const Expected<std::vector<uint8_t>> read = readContents(url(address));
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error().find(errorPart), std::string::npos) << read.error();
+  }
+  EXPECT_EQ(server_.requestCount("/picture.png"), 0);
+}
+
+TEST_F(HTTPClientTest, SendGivesTheStatusAndBodyOfAnyAnswer) {
+  const Expected<HTTPResponse> response =
+      HTTPClient::shared()->send(HTTPRequest(url(server_.url("/missing.png"))));
+  ASSERT_TRUE(response.ok()) << response.error();
+  EXPECT_EQ(response->statusCode, 404);
+  EXPECT_EQ(text(response->body), "<html>not here</html>");
+}
+
+TEST_F(HTTPClientTest, BodiesOverTheCapFail) {
+  for (size_t cap : {picture_.size(), picture_.size() - 1, size_t{0}}) {
+    SCOPED_TRACE(cap);
+    HTTPRequest request(url(server_.url("/picture.png")));
+    request.maxBodyBytes = cap;
+    const Expected<HTTPResponse> response = HTTPClient::shared()->send(request);
+    if (cap >= picture_.size()) {
+      ASSERT_TRUE(response.ok()) << response.error();
+      EXPECT_EQ(response->body.size(), picture_.size());
+    } else {
+      ASSERT_FALSE(response.ok());
+      EXPECT_EQ(response.error(), "the response is larger than " + std::to_string(cap) + " bytes");
+    }
+  }
+}
+
+TEST_F(HTTPClientTest, ARefusedConnectionFails) {
+  int port = 0;
+  {
+    LoopbackServer gone;
+    port = gone.port();
+  }
+  const Expected<std::vector<uint8_t>> read =
+      readContents(url("http://127.0.0.1:" + std::to_string(port) + "/picture.png"));
+  EXPECT_FALSE(read.ok());
+}
+
+TEST_F(HTTPClientTest, ASilentServerEndsInTheTimeOut) {
+  HTTPRequest request(url(server_.url("/silent")));
+  request.timeoutSeconds = 0.2;
+  const Expected<HTTPResponse> response = HTTPClient::shared()->send(request);
+  ASSERT_FALSE(response.ok());
+  EXPECT_NE(response.error().find("timed out"), std::string::npos) << response.error();
+}
+
+TEST_F(HTTPClientTest, TheThreadsCancellationAbandonsABlockingRead) {
+  const CancellationToken token;
+  std::optional<Expected<std::vector<uint8_t>>> read;
+  std::thread reader([&] {
+    const CancellationScope scope(token);
+    read = readContents(url(server_.url("/silent")));
+  });
+  ASSERT_TRUE(server_.waitForRequests("/silent", 1));
+  token.cancel();
+  reader.join();
+  ASSERT_TRUE(read && !read->ok());
+  EXPECT_EQ(read->error(), "cancelled");
+
+  // Cancelled before it starts: no request at all.
+  const CancellationScope scope(token);
+  EXPECT_EQ(readContents(url(server_.url("/picture.png"))).error(), "cancelled");
+  EXPECT_EQ(server_.requestCount("/picture.png"), 0);
+}
+
+TEST_F(HTTPClientTest, DataTaskCompletesOnceOnItsOwnThread) {
+  std::atomic<int> calls = 0;
+  std::optional<Expected<HTTPResponse>> result;
+  std::thread::id completionThread;
+  HTTPDataTask task(HTTPClient::shared(), HTTPRequest(url(server_.url("/picture.png"))),
+                    [&](Expected<HTTPResponse> response) {
+                      ++calls;
+                      completionThread = std::this_thread::get_id();
+                      result = std::move(response);
+                    });
+  task.resume();
+  task.resume();
+  task.wait();
+  EXPECT_EQ(calls, 1);
+  EXPECT_NE(completionThread, std::this_thread::get_id());
+  ASSERT_TRUE(result && result->ok());
+  EXPECT_EQ((*result)->statusCode, 200);
+  EXPECT_EQ(text((*result)->body), picture_);
+}
+
+TEST_F(HTTPClientTest, CancelledDataTasksReportCancelled) {
+  std::vector<std::string> errors;
+  std::mutex mutex;
+  auto record = [&](Expected<HTTPResponse> response) {
+    std::lock_guard lock(mutex);
+    errors.push_back(response ? "ok" : response.error());
+  };
+  {
+    HTTPDataTask silent(HTTPClient::shared(), HTTPRequest(url(server_.url("/silent"))), record);
+    silent.resume();
+    ASSERT_TRUE(server_.waitForRequests("/silent", 1));
+    silent.cancel();
+    silent.wait();
+
+    HTTPDataTask early(HTTPClient::shared(), HTTPRequest(url(server_.url("/picture.png"))), record);
+    early.cancel();
+    early.resume();
+
+    HTTPDataTask dropped(HTTPClient::shared(), HTTPRequest(url(server_.url("/silent"))), record);
+    dropped.resume();
+    ASSERT_TRUE(server_.waitForRequests("/silent", 2));
+
+    HTTPDataTask neverResumed(HTTPClient::shared(), HTTPRequest(url(server_.url("/picture.png"))),
+                              record);
+  }  // destroying a running task cancels it and waits for its completion
+  EXPECT_EQ(errors, (std::vector<std::string>{"cancelled", "cancelled", "cancelled"}));
+}
+
+}  // namespace
+}  // namespace platform

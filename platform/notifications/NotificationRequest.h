@@ -1,0 +1,34 @@
+#pragma once
+// A notification request as the platform hands it to a service extension: the request's
+// identifier and the content as it arrived. A value; safe to share read-only.
+
+#include <string>
+
+#include "platform/foundation/Expected.h"
+#include "platform/foundation/Json.h"
+#include "platform/notifications/NotificationContent.h"
+
+namespace platform {
+
+class NotificationRequest {
+ public:
+  NotificationRequest(std::string identifier, NotificationContent content)
+      : identifier_(std::move(identifier)), content_(std::move(content)) {}
+
+  const std::string& identifier() const { return identifier_; }
+  const NotificationContent& content() const { return content_; }
+
+  bool operator==(const NotificationRequest&) const = default;
+
+ private:
+  std::string identifier_;
+  NotificationContent content_;
+};
+
+// {"identifier","content":{…}} (the content as encodeContent writes it).
+json::Json encodeRequest(const NotificationRequest& request);
+// Reads that shape: "identifier" is a required text, "content" a required object read by
+// decodeContent.
+Expected<NotificationRequest> decodeRequest(const json::Json& value);
+
+}  // namespace platform

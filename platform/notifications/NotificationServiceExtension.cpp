@@ -1,0 +1,10 @@
+#include "platform/notifications/NotificationServiceExtension.h"
+
+namespace platform {
+
+void NotificationServiceExtension::didReceive(const NotificationRequest& request,
+                                              ContentHandler contentHandler) {
+  contentHandler(request.content());
+}
+
+}  // namespace platform

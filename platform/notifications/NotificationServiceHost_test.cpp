@@ -1,0 +1,240 @@
+#include "platform/notifications/NotificationServiceHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/foundation/Device.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/net/Cancellation.h"
+#include "platform/notifications/StandardOutput.h"
+
+namespace platform {
+namespace {
+
+using json::Json;
+using ContentHandler = NotificationServiceExtension::ContentHandler;
+
+// A service whose entry points run the test's functions.
+class FakeService final : public NotificationServiceExtension {
+ public:
+  std::function<void(const NotificationRequest&, ContentHandler)> onReceive;
+  std::function<void()> onExpire;
+
+  void didReceive(const NotificationRequest& request, ContentHandler handler) override {
+    onReceive(request, std::move(handler));
+  }
+  void serviceExtensionTimeWillExpire() override {
+    if (onExpire) onExpire();
+  }
+};
+
+NotificationContent titled(const NotificationRequest& request, std::string title) {
+  MutableNotificationContent content = request.content().mutableCopy();
+  content.setTitle(std::move(title));
+  return content;
+}
+
+// Blocks until the thread's cancellation fires (or a long safety limit passes).
+bool waitForCancellation() {
+  const std::optional<CancellationToken> token = CancellationToken::current();
+  for (int i = 0; token && i < 3000; ++i) {
+    if (token->isCancelled()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct RunResult {
+  int status = 0;
+  std::vector<std::string> lines;  // standard output
+  std::string err;
+  Json delivered;  // the last line, parsed
+};
+
+class NotificationServiceHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.ok());
+    std::ofstream(requestFile_) << kRequest;
+  }
+
+  RunResult run(std::vector<std::string> args, const NotificationServiceFactory& factory,
+                const std::string& input = "") {
+    args.insert(args.begin(), "PushHost");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const DeviceSettings saved = Device::current();
+    RunResult result;
+    result.status = runNotificationServiceExtension(factory, static_cast<int>(argv.size()),
+                                                    argv.data(), in, out, err);
+    Device::configure(saved);
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+    if (!result.lines.empty()) result.delivered = Json::parse(result.lines.back(), nullptr, false);
+    result.err = err.str();
+    return result;
+  }
+
+  NotificationServiceFactory make() {
+    return [this] {
+      auto service = std::make_unique<FakeService>();
+      service->onReceive = onReceive_;
+      service->onExpire = onExpire_;
+      return service;
+    };
+  }
+
+  static constexpr const char* kRequest =
+      R"({"identifier":"req-7","content":{"title":"As sent","body":"Body",)"
+      R"("userInfo":{"category":"forecast"}}})";
+
+  ScopedTemporaryDirectory folder_;
+  const std::string requestFile_ = (folder_.path() / "request.json").string();
+  std::function<void(const NotificationRequest&, ContentHandler)> onReceive_;
+  std::function<void()> onExpire_;
+};
+
+TEST_F(NotificationServiceHostTest, PrintsTheServiceLinesThenTheFirstDeliveredContent) {
+  onReceive_ = [](const NotificationRequest& request, ContentHandler handler) {
+    printLine("working on " + request.identifier());
+    handler(titled(request, "first"));
+    handler(titled(request, "second"));
+  };
+  const RunResult r = run({"--request", requestFile_}, make());
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[0], "working on req-7");
+  EXPECT_EQ(r.delivered, Json::parse(R"({"identifier":"req-7","content":{"title":"first",
+      "subtitle":"","body":"Body","categoryIdentifier":"","userInfo":{"category":"forecast"},
+      "attachments":[]}})"));
+}
+
+TEST_F(NotificationServiceHostTest, WhenTheBudgetRunsOutTheWorkingCopyIsDeliveredOnce) {
+  std::mutex mutex;
+  std::thread::id receiveThread, expireThread;
+  ContentHandler kept;
+  std::optional<NotificationRequest> received;
+  std::atomic<bool> abandoned = false;
+  onReceive_ = [&](const NotificationRequest& request, ContentHandler handler) {
+    {
+      std::lock_guard lock(mutex);
+      receiveThread = std::this_thread::get_id();
+      kept = handler;
+      received = request;
+    }
+    abandoned = waitForCancellation();  // a download the budget abandons
+    handler(titled(request, "after the budget"));
+  };
+  onExpire_ = [&] {
+    std::lock_guard lock(mutex);
+    expireThread = std::this_thread::get_id();
+    if (kept) kept(titled(*received, "at the budget"));
+  };
+  const RunResult r = run({"--request", requestFile_, "--budget", "0.5"}, make());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(r.delivered["content"]["title"], "at the budget");
+  EXPECT_TRUE(abandoned);
+  EXPECT_NE(receiveThread, expireThread);
+  EXPECT_NE(expireThread, std::thread::id());
+}
+
+TEST_F(NotificationServiceHostTest, WithoutAnyDeliveryTheContentIsShownAsItArrived) {
+  bool expired = false;
+  onReceive_ = [](const NotificationRequest&, ContentHandler) {};
+  onExpire_ = [&] { expired = true; };
+  const RunResult r = run({"--request", requestFile_, "--budget", "0.1"}, make());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(expired);
+  EXPECT_EQ(r.delivered["content"]["title"], "As sent");
+
+  const RunResult base = run({"--request", requestFile_},
+                             [] { return std::make_unique<NotificationServiceExtension>(); });
+  ASSERT_EQ(base.status, 0) << base.err;
+  EXPECT_EQ(base.delivered, r.delivered);
+}
+
+TEST_F(NotificationServiceHostTest, ADeliveryFromAnotherThreadAfterReturningCounts) {
+  std::thread later;
+  bool expired = false;
+  onReceive_ = [&](const NotificationRequest& request, ContentHandler handler) {
+    later = std::thread([request, handler] { handler(titled(request, "later")); });
+  };
+  onExpire_ = [&] { expired = true; };
+  const RunResult r = run({"--request", requestFile_}, make());
+  later.join();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.delivered["content"]["title"], "later");
+  EXPECT_FALSE(expired);
+}
+
+TEST_F(NotificationServiceHostTest, ReadsStandardInputWritesOutputFilesAndSetsTheDevice) {
+  onReceive_ = [](const NotificationRequest& request, ContentHandler handler) {
+    printLine("line");
+    handler(titled(request, Device::localeIdentifier() + " " + Device::timeZoneIdentifier() + " " +
+                                toISO8601(Device::now())));
+  };
+  const std::string output = (folder_.path() / "out.json").string();
+  const RunResult r = run({"--output", output, "--now", "2024-03-09T00:30:00+01:00", "--time-zone",
+                           "Europe/Berlin", "--locale", "de_DE"},
+                          make(), kRequest);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.lines, std::vector<std::string>{"line"});
+  std::ifstream file(output);
+  const Json written = Json::parse(file);
+  EXPECT_EQ(written["identifier"], "req-7");
+  EXPECT_EQ(written["content"]["title"], "de_DE Europe/Berlin 2024-03-08T23:30:00Z");
+}
+
+TEST_F(NotificationServiceHostTest, BadCommandLinesAndRequestsSayWhy) {
+  onReceive_ = [](const NotificationRequest& request, ContentHandler handler) {
+    handler(request.content());
+  };
+  const std::string file = (folder_.path() / "bad.json").string();
+  const std::string big(1024 * 1024 + 1, ' ');
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    const char* errorPart;
+  } cases[] = {
+      {{"--budget", "0"}, kRequest, 2, "--budget"},
+      {{"--budget", "-1"}, kRequest, 2, "--budget"},
+      {{"--budget", "nan"}, kRequest, 2, "--budget"},
+      {{"--budget", "1e9"}, kRequest, 2, "--budget"},
+      {{"--budget", "soon"}, kRequest, 2, "--budget"},
+      {{"--frobnicate"}, kRequest, 2, "frobnicate"},
+      {{"--now", "today"}, kRequest, 2, "not an ISO-8601 instant"},
+      {{"--time-zone", "Mars/Olympus"}, kRequest, 2, "unknown time zone"},
+      {{"--request", file}, "", 1, "cannot open the request file"},
+      {{"--request", folder_.path().string()}, "", 1, "request"},
+      {{}, "{", 1, "malformed JSON"},
+      {{}, big, 1, "larger than"},
+      {{}, R"({"content":{}})", 1, "request.identifier: missing"},
+      {{}, R"({"identifier":"x","content":{"userInfo":[]}})", 1, "content.userInfo"},
+      {{"--output", (folder_.path() / "no" / "such" / "dir.json").string()},
+       kRequest,
+       1,
+       "cannot write the output file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errorPart);
+    const RunResult r = run(c.args, make(), c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
+    if (c.status == 2) {
+      EXPECT_TRUE(r.lines.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform
