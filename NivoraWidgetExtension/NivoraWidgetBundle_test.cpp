@@ -8,6 +8,7 @@
 #include "NivoraWidgetExtension/Localization.h"
 #include "NivoraWidgetExtension/TestStore.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ScopedEnvironment.h"
 #include "platform/widgetkit/WidgetBundleRunner.h"
 
 namespace nivora {
@@ -77,12 +78,12 @@ TEST_F(NivoraWidgetBundleTest, MissingDisplayNameKeyShowsTheKey) {
     std::ofstream(resources.path() / (std::string(folder) + ".lproj") / "Localizable.strings")
         << "\"calendar_widget_message\" = \"" << folder << " message\";\n";
   }
-  const char* previous = getenv("NIVORA_RESOURCES");
-  const std::string restore = previous ? previous : "";
-  setenv("NIVORA_RESOURCES", resources.path().c_str(), 1);
   put(SharedStoreKey::WidgetSavedLocaleKey, "de");
-  const Json calendar = catalogue()["widgets"][0];
-  setenv("NIVORA_RESOURCES", restore.c_str(), 1);
+  Json calendar;
+  {
+    platform::ScopedEnvironment packaged("NIVORA_RESOURCES", resources.path().c_str());
+    calendar = catalogue()["widgets"][0];
+  }
   EXPECT_EQ(calendar["displayName"], "calendar_widget_title");
   EXPECT_EQ(calendar["description"], "de message");
 }

@@ -3,30 +3,17 @@
 // write the values the main app would write. Tests only.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <optional>
 #include <string>
 
 #include "NivoraWidgetExtension/SharedStore.h"
+#include "platform/foundation/ScopedEnvironment.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 namespace nivora::testing {
 
 class TestStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* previous = getenv("NIVORA_APP_GROUPS_DIR")) previous_ = previous;
-    setenv("NIVORA_APP_GROUPS_DIR", root_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (previous_) {
-      setenv("NIVORA_APP_GROUPS_DIR", previous_->c_str(), 1);
-    } else {
-      unsetenv("NIVORA_APP_GROUPS_DIR");
-    }
-  }
-
   void put(std::string_view key, const platform::PropertyListValue& value) {
     auto store = platform::UserDefaults::open(WidgetAppGroup());
     ASSERT_TRUE(store.ok()) << store.error();
@@ -42,7 +29,7 @@ class TestStore : public ::testing::Test {
   }
 
   platform::ScopedTemporaryDirectory root_;
-  std::optional<std::string> previous_;
+  platform::ScopedEnvironment groups_{"NIVORA_APP_GROUPS_DIR", root_.path().c_str()};
 };
 
 }  // namespace nivora::testing

@@ -13,6 +13,7 @@
 #include "PushAugmenter/CalendarPushData.h"
 #include "PushAugmenter/PushAugmenterSuite.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ScopedEnvironment.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/testing/LoopbackServer.h"
 #include "platform/notifications/NotificationRequest.h"
@@ -33,17 +34,11 @@ class PushAugmenterTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(groups_.ok() && temporary_.ok() && server_.ok());
-    setenv("NIVORA_APP_GROUPS_DIR", groups_.path().c_str(), 1);
-    setenv("TMPDIR", temporary_.path().c_str(), 1);
     server_.serve("/picture.png", 200, picture_, "image/png");
     server_.serve("/missing.png", 404, "<html>no such picture</html>", "text/html");
     server_.redirect("/moved.png", "/picture.png");
     server_.redirect("/to-file.png", "file:///etc/hosts");
     server_.stall("/silent.png");
-  }
-  void TearDown() override {
-    unsetenv("NIVORA_APP_GROUPS_DIR");
-    unsetenv("TMPDIR");
   }
 
   void put(std::string_view key, const platform::PropertyListValue& value) {
@@ -88,6 +83,8 @@ class PushAugmenterTest : public ::testing::Test {
   const std::string picture_ = pictureBytes();
   platform::ScopedTemporaryDirectory groups_{"push-groups"};
   platform::ScopedTemporaryDirectory temporary_{"push-tmp"};
+  platform::ScopedEnvironment groupsVariable_{"NIVORA_APP_GROUPS_DIR", groups_.path().c_str()};
+  platform::ScopedEnvironment tmpdirVariable_{"TMPDIR", temporary_.path().c_str()};
   platform::testing::LoopbackServer server_;
   std::ostringstream output_;
   platform::StandardOutputRedirect redirect_{output_};

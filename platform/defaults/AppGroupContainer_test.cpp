@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/ScopedEnvironment.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 namespace platform {
@@ -82,9 +83,8 @@ TEST_F(AppGroupContainerTest, ContainerPathTakenByAFileFails) {
 }
 
 TEST_F(AppGroupContainerTest, DefaultRootComesFromTheEnvironment) {
-  setenv("NIVORA_APP_GROUPS_DIR", root_.c_str(), 1);
+  ScopedEnvironment groups("NIVORA_APP_GROUPS_DIR", root_.c_str());
   auto container = containerURL("group.env");
-  unsetenv("NIVORA_APP_GROUPS_DIR");
   ASSERT_TRUE(container.ok()) << container.error();
   EXPECT_EQ(*container, root_ / "group.env");
 }

@@ -6,32 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/ScopedEnvironment.h"
+
 namespace platform {
 namespace {
-
-// Sets or clears one environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(Settings, SettingUsesTheVariableOnlyWhenSetAndNotEmpty) {
   struct Case {

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/foundation/ScopedEnvironment.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 namespace platform {
@@ -325,11 +326,10 @@ TEST_F(UserDefaultsTest, UnreadableFileCannotBeOpened) {
 }
 
 TEST_F(UserDefaultsTest, DefaultRootAndStandardStoreNaming) {
-  setenv("NIVORA_APP_GROUPS_DIR", root_.c_str(), 1);
+  ScopedEnvironment groups("NIVORA_APP_GROUPS_DIR", root_.c_str());
   auto standard = UserDefaults::openStandard("NivoraWidgetExtension");
   auto group = UserDefaults::open("group.env");
   auto unnamed = UserDefaults::openStandard("");
-  unsetenv("NIVORA_APP_GROUPS_DIR");
   ASSERT_TRUE(standard.ok()) << standard.error();
   ASSERT_TRUE(group.ok()) << group.error();
   EXPECT_FALSE(unnamed.ok());

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/foundation/ScopedEnvironment.h"
+
 namespace platform {
 namespace {
 
@@ -14,24 +16,11 @@ namespace fs = std::filesystem;
 // Sets TMPDIR (or unsets it, for none) for the lifetime of the object.
 class ScopedTmpdir {
  public:
-  explicit ScopedTmpdir(const std::optional<std::string>& value) {
-    if (const char* old = std::getenv("TMPDIR")) previous_ = old;
-    if (value) {
-      setenv("TMPDIR", value->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
-  ~ScopedTmpdir() {
-    if (previous_) {
-      setenv("TMPDIR", previous_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
+  explicit ScopedTmpdir(const std::optional<std::string>& value)
+      : variable_("TMPDIR", value ? value->c_str() : nullptr) {}
 
  private:
-  std::optional<std::string> previous_;
+  ScopedEnvironment variable_;
 };
 
 TEST(TemporaryDirectoryTest, IsTMPDIRWhenItIsADirectory) {

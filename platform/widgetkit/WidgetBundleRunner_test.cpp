@@ -29,8 +29,10 @@ class FakeProvider final : public AnyTimelineProvider {
   void getTimeline(const TimelineProviderContext& context,
                    std::function<void(Timeline<AnyTimelineEntry>)> completion) const override {
     const Date now = Device::now();
-    Timeline<AnyTimelineEntry> timeline{{{now, {{"n", 1}}}, {now.addingSeconds(60.5), {{"n", 2}}}},
-                                        TimelineReloadPolicy::after(now.addingSeconds(3600))};
+    // These entries carry no view, so --render cannot draw them.
+    Timeline<AnyTimelineEntry> timeline{
+        {{now, {{"n", 1}}, nullptr}, {now.addingSeconds(60.5), {{"n", 2}}, nullptr}},
+        TimelineReloadPolicy::after(now.addingSeconds(3600))};
     std::thread([timeline, completion] { completion(timeline); }).detach();
   }
 };
