@@ -4,12 +4,11 @@
 
 #include <memory>
 
+#include "NivoraWidgetExtension/Affirmations/AffirmationWidgetViewModel.h"
 #include "NivoraWidgetExtension/Calendar/CalendarWidgetViewModel.h"
 #include "platform/foundation/Json.h"
 
 namespace nivora {
-
-class AffirmationWidgetViewModel;  // the affirmations widget's view model
 
 enum class WidgetType { affirmation = 0, calendar = 1 };
 

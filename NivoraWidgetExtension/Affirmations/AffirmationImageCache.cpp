@@ -1,0 +1,172 @@
+#include "NivoraWidgetExtension/Affirmations/AffirmationImageCache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "NivoraWidgetExtension/SharedStore.h"
+#include "platform/crypto/Sha256.h"
+#include "platform/defaults/AppGroupContainer.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/URL.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/ui/render/ImageDecoder.h"
+
+namespace nivora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDirectoryName = "WidgetAffirmationImages";
+
+std::string throttleKey(const std::string& key) {
+  return std::string(SharedStoreKey::affirmationImageFetchAttemptPrefix) + key;
+}
+
+bool isWebScheme(std::string scheme) {
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "http" || scheme == "https";
+}
+
+// The whole contents of a regular file, or none.
+std::optional<std::vector<uint8_t>> readWholeFile(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+AffirmationImage decodeFile(const fs::path& file, bool* readable) {
+  std::optional<std::vector<uint8_t>> bytes = readWholeFile(file);
+  *readable = bytes.has_value();
+  if (!bytes) return nullptr;
+  auto image = platform::ui::decodeImage(*bytes);
+  return image ? *image : nullptr;
+}
+
+// Writes the bytes to a fresh file beside `file`, flushes it, then renames it over `file`, so
+// readers see either nothing or the whole picture.
+bool writeAtomically(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX"));
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) return false;
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  const bool ok = written == bytes.size() && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  std::error_code ec;
+  if (ok && closed) {
+    fs::permissions(pattern,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read,
+                    ec);
+    fs::rename(pattern, file, ec);
+    if (!ec) return true;
+  }
+  fs::remove(pattern, ec);
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> affirmationImageKey(std::string_view urlText) {
+  if (urlText.empty()) return std::nullopt;
+  return platform::sha256Hex(urlText);
+}
+
+std::optional<fs::path> affirmationImagesDirectory() {
+  platform::Expected<fs::path> container = platform::containerURL(WidgetAppGroup());
+  if (!container) return std::nullopt;
+  return *container / kDirectoryName;
+}
+
+std::optional<fs::path> affirmationImageFileURL(std::string_view urlText) {
+  std::optional<std::string> key = affirmationImageKey(urlText);
+  if (!key) return std::nullopt;
+  std::optional<fs::path> directory = affirmationImagesDirectory();
+  if (!directory) return std::nullopt;
+  return *directory / *key;
+}
+
+platform::Status ensureAffirmationImagesDirectory() {
+  std::optional<fs::path> directory = affirmationImagesDirectory();
+  if (!directory) return platform::Error{"no app group container"};
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(*directory, ec))) return {};
+  fs::create_directories(*directory, ec);
+  if (ec) return platform::Error{"cannot create " + directory->string() + ": " + ec.message()};
+  return {};
+}
+
+bool canAttemptImageFetch(std::string_view urlText) {
+  std::optional<std::string> key = affirmationImageKey(urlText);
+  if (!key) return false;
+  std::unique_ptr<platform::UserDefaults> store = SharedStore();
+  if (!store) return true;
+  std::optional<platform::Date> last = store->date(throttleKey(*key));
+  if (!last) return true;
+  return platform::Device::now().secondsSince(*last) > kAffirmationImageRetrySeconds;
+}
+
+void markImageFetchAttempt(std::string_view urlText) {
+  std::optional<std::string> key = affirmationImageKey(urlText);
+  if (!key) return;
+  std::unique_ptr<platform::UserDefaults> store = SharedStore();
+  if (!store) return;
+  (void)store->set(throttleKey(*key), platform::Device::now());  // best effort, like the read
+}
+
+AffirmationImageDownloadResult downloadAffirmationImage(std::string_view urlText) {
+  using Result = AffirmationImageDownloadResult;
+  std::optional<fs::path> file = affirmationImageFileURL(urlText);
+  if (!file) return Result::failed;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(*file, ec))) return Result::alreadyCached;
+
+  // The address comes from stored data: fetch nothing but the web.
+  std::optional<platform::URL> url = platform::URL::parse(urlText);
+  if (!url || !isWebScheme(url->scheme())) return Result::failed;
+
+  platform::HTTPRequest request(*url);
+  request.timeoutSeconds = kAffirmationImageTimeoutSeconds;
+  platform::Expected<platform::HTTPResponse> response =
+      platform::HTTPClient::shared()->send(request);
+  if (!response) return Result::failed;
+  if (response->statusCode < 200 || response->statusCode > 299) return Result::failed;
+  if (response->body.empty()) return Result::failed;
+
+  if (!ensureAffirmationImagesDirectory().ok()) return Result::failed;
+  return writeAtomically(*file, response->body) ? Result::downloaded : Result::failed;
+}
+
+AffirmationImage loadAffirmationImage(std::string_view urlText) {
+  std::optional<fs::path> file = affirmationImageFileURL(urlText);
+  bool readable = false;
+  if (file) {
+    AffirmationImage image = decodeFile(*file, &readable);
+    if (readable) return image;
+  }
+  if (!canAttemptImageFetch(urlText)) return nullptr;
+  markImageFetchAttempt(urlText);
+  if (downloadAffirmationImage(urlText) == AffirmationImageDownloadResult::failed) return nullptr;
+  if (!file) return nullptr;
+  return decodeFile(*file, &readable);
+}
+
+}  // namespace nivora

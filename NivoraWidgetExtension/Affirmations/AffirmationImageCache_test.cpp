@@ -1,0 +1,179 @@
+#include "NivoraWidgetExtension/Affirmations/AffirmationImageCache.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "NivoraWidgetExtension/TestStore.h"
+#include "platform/defaults/AppGroupContainer.h"
+#include "platform/foundation/Device.h"
+#include "platform/net/testing/LoopbackServer.h"
+#include "platform/ui/render/Renderer.h"
+
+namespace nivora {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Date;
+using platform::Device;
+using Result = AffirmationImageDownloadResult;
+
+Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The PNG bytes of a 3×2 picture of one opaque colour (premultiplied ARGB).
+std::string pngOf(uint32_t argb) {
+  platform::ui::RenderedImage image;
+  image.bitmap.width = 3;
+  image.bitmap.height = 2;
+  image.bitmap.pixels.assign(6, argb);
+  platform::ScopedTemporaryDirectory dir;
+  const fs::path file = dir.path() / "p.png";
+  EXPECT_TRUE(platform::ui::writePNG(image, file).ok());
+  return readFile(file);
+}
+
+class AffirmationImageCacheTest : public testing::TestStore {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.ok()); }
+
+  std::optional<Date> attemptMark(const std::string& url) {
+    auto store = SharedStore();
+    return store->date("affirmationImageFetchAttempt_" + *affirmationImageKey(url));
+  }
+  static fs::path fileOf(const std::string& url) { return *affirmationImageFileURL(url); }
+
+  platform::testing::LoopbackServer server_;
+  Device::Override device_{at("2024-05-08T12:00:00Z"), "UTC", "en_US"};
+};
+
+TEST_F(AffirmationImageCacheTest, KeyIsTheSha256OfTheTextAsStoredAndNamesFileAndMark) {
+  EXPECT_EQ(affirmationImageKey(""), std::nullopt);
+  EXPECT_EQ(affirmationImageFileURL(""), std::nullopt);
+  EXPECT_FALSE(canAttemptImageFetch(""));
+  EXPECT_EQ(affirmationImageKey("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  const std::string url = "https://x.test/a%20b.png";
+  const fs::path container = *platform::containerURL(WidgetAppGroup());
+  EXPECT_EQ(fileOf(url), container / "WidgetAffirmationImages" / *affirmationImageKey(url));
+  // Letter case and percent-encoding make other pictures.
+  for (const char* other : {"https://x.test/A%20b.png", "https://x.test/a%20B.png",
+                            "https://x.test/a b.png", "HTTPS://x.test/a%20b.png"}) {
+    SCOPED_TRACE(other);
+    EXPECT_NE(affirmationImageKey(other), affirmationImageKey(url));
+  }
+  markImageFetchAttempt(url);
+  EXPECT_EQ(attemptMark(url), Device::now());
+}
+
+TEST_F(AffirmationImageCacheTest, DownloadsOnceAndReadsTheFileAfterwards) {
+  const std::string body = pngOf(0xFFFF0000);
+  server_.serve("/red.png", 200, body, "image/png");
+  const std::string url = server_.url("/red.png");
+  AffirmationImage image = loadAffirmationImage(url);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width, 3);
+  EXPECT_EQ(image->pixels[0], 0xFFFF0000u);
+  EXPECT_EQ(readFile(fileOf(url)), body);  // the bytes as sent
+  EXPECT_EQ(attemptMark(url), Device::now());
+  // Cached: no request again, even with the throttle long expired and the server failing.
+  server_.serve("/red.png", 500, "");
+  Device::Override later(at("2024-06-08T12:00:00Z"), "UTC", "en_US");
+  ASSERT_NE(loadAffirmationImage(url), nullptr);
+  EXPECT_EQ(downloadAffirmationImage(url), Result::alreadyCached);
+  EXPECT_EQ(server_.requestCount("/red.png"), 1);
+}
+
+TEST_F(AffirmationImageCacheTest, AFailedFetchIsThrottledForExactlySixHours) {
+  const struct {
+    const char* what;
+    int status;
+    std::string body;
+  } failures[] = {{"404", 404, "not here"}, {"500", 500, "oops"}, {"empty 200", 200, ""}};
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.what);
+    const std::string path = std::string("/fail-") + std::to_string(f.status) + ".png";
+    server_.serve(path, f.status, f.body);
+    const std::string url = server_.url(path);
+    EXPECT_EQ(loadAffirmationImage(url), nullptr);
+    EXPECT_FALSE(fs::exists(fileOf(url)));
+    EXPECT_EQ(attemptMark(url), Device::now());
+    EXPECT_EQ(server_.requestCount(path), 1);
+    server_.serve(path, 200, pngOf(0xFF00FF00));
+    {
+      Device::Override exactly(Device::now().addingSeconds(21600), "UTC", "en_US");
+      EXPECT_FALSE(canAttemptImageFetch(url));
+      EXPECT_EQ(loadAffirmationImage(url), nullptr);
+      EXPECT_EQ(server_.requestCount(path), 1);
+    }
+    Device::Override after(Device::now().addingSeconds(21601), "UTC", "en_US");
+    EXPECT_TRUE(canAttemptImageFetch(url));
+    EXPECT_NE(loadAffirmationImage(url), nullptr);
+    EXPECT_EQ(server_.requestCount(path), 2);
+  }
+}
+
+TEST_F(AffirmationImageCacheTest, ABodyThatIsNoPictureIsKeptAndNeverReplaced) {
+  server_.serve("/page", 200, "<html>not a picture</html>", "text/html");
+  const std::string url = server_.url("/page");
+  EXPECT_EQ(loadAffirmationImage(url), nullptr);
+  EXPECT_EQ(readFile(fileOf(url)), "<html>not a picture</html>");
+  server_.serve("/page", 200, pngOf(0xFF0000FF));
+  Device::Override later(at("2024-05-09T12:00:00Z"), "UTC", "en_US");
+  EXPECT_EQ(loadAffirmationImage(url), nullptr);
+  EXPECT_EQ(readFile(fileOf(url)), "<html>not a picture</html>");
+  EXPECT_EQ(server_.requestCount("/page"), 1);
+}
+
+TEST_F(AffirmationImageCacheTest, OnlyWebAddressesAreFetchedAndOthersKeepTheirMark) {
+  const fs::path secret = root_.path() / "secret.png";
+  std::ofstream(secret, std::ios::binary) << pngOf(0xFFFFFFFF);
+  for (const std::string& url :
+       {"file://" + secret.string(), std::string("ftp://127.0.0.1/a.png"), std::string("not a url"),
+        std::string("x.test/relative.png"), std::string("https://nowhere.invalid/a.png")}) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(downloadAffirmationImage(url), Result::failed);
+    EXPECT_EQ(loadAffirmationImage(url), nullptr);
+    EXPECT_EQ(attemptMark(url), Device::now());
+    EXPECT_FALSE(canAttemptImageFetch(url));
+    EXPECT_FALSE(fs::exists(fileOf(url)));
+  }
+}
+
+TEST_F(AffirmationImageCacheTest, TwoRacingDownloadsBothLeaveTheCompleteFile) {
+  const std::string body = pngOf(0xFF123456) + std::string(256 * 1024, '\0');  // a large tail
+  server_.stall("/race.png");
+  const std::string url = server_.url("/race.png");
+  Result results[2];
+  std::thread first([&] { results[0] = downloadAffirmationImage(url); });
+  std::thread second([&] { results[1] = downloadAffirmationImage(url); });
+  ASSERT_TRUE(server_.waitForRequests("/race.png", 2));
+  server_.serve("/race.png", 200, body, "image/png");
+  first.join();
+  second.join();
+  for (Result r : results) EXPECT_EQ(r, Result::downloaded);
+  EXPECT_EQ(readFile(fileOf(url)), body);
+  // Nothing left aside.
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(fileOf(url).parent_path())) ++files;
+  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(downloadAffirmationImage(url), Result::alreadyCached);
+}
+
+TEST_F(AffirmationImageCacheTest, APathTakenByADirectoryIsNeitherReadNorFetched) {
+  server_.serve("/dir.png", 200, pngOf(0xFFFFFFFF));
+  const std::string url = server_.url("/dir.png");
+  fs::create_directories(fileOf(url));
+  EXPECT_EQ(loadAffirmationImage(url), nullptr);
+  EXPECT_EQ(server_.requestCount("/dir.png"), 0);
+  EXPECT_EQ(attemptMark(url), Device::now());  // the attempt counts
+}
+
+}  // namespace
+}  // namespace nivora
