@@ -1,8 +1,13 @@
 #include "NivoraWidgetExtension/NivoraWidgetBundle.h"
 
+#include "NivoraWidgetExtension/Affirmations/AffirmationWidgetViews.h"
+#include "NivoraWidgetExtension/Affirmations/AffirmationsTimelineProvider.h"
 #include "NivoraWidgetExtension/Calendar/CalendarTimelineProvider.h"
 #include "NivoraWidgetExtension/Calendar/CalendarWidgetViews.h"
 #include "NivoraWidgetExtension/Localization.h"
+#include "NivoraWidgetExtension/Transits/NextTransitIntent.h"
+#include "NivoraWidgetExtension/Transits/TransitsTimelineProvider.h"
+#include "NivoraWidgetExtension/Transits/TransitsWidgetViews.h"
 #include "platform/widgetkit/TimelineProviderAdapter.h"
 
 namespace nivora {
@@ -25,6 +30,10 @@ platform::StaticConfiguration homeScreenConfiguration(
 
 platform::json::Json describeEntry(const SimpleEntry& entry) { return describe(*entry.viewModel); }
 
+platform::json::Json describeTransitsEntry(const TransitsWidgetEntry& entry) {
+  return describe(entry.viewModel);
+}
+
 }  // namespace
 
 platform::StaticConfiguration NivoraCalendarWidget::body() const {
@@ -36,12 +45,19 @@ platform::StaticConfiguration NivoraCalendarWidget::body() const {
 }
 
 platform::StaticConfiguration NivoraAffirmationsWidget::body() const {
-  return homeScreenConfiguration(kind, nullptr, "affirmation_widget_title",
-                                 "affirmation_widget_message");
+  return homeScreenConfiguration(
+      kind,
+      platform::makeAnyTimelineProvider<SimpleEntry>(AffirmationsTimelineProvider{}, describeEntry,
+                                                     NivoraAffirmationsWidgetEntryView),
+      "affirmation_widget_title", "affirmation_widget_message");
 }
 
 platform::StaticConfiguration NivoraTransitsWidget::body() const {
-  return homeScreenConfiguration(kind, nullptr, "transits_widget_title", "transits_widget_message");
+  return homeScreenConfiguration(
+      kind,
+      platform::makeAnyTimelineProvider<TransitsWidgetEntry>(
+          TransitsTimelineProvider{}, describeTransitsEntry, TransitsWidgetEntryView),
+      "transits_widget_title", "transits_widget_message");
 }
 
 platform::ActivityConfiguration NivoraLiveActivityWidget::body() const {
@@ -60,6 +76,10 @@ std::vector<platform::WidgetConfiguration> NivoraWidgetBundle::body() const {
   widgets.push_back({"NivoraLiveActivityWidget", NivoraLiveActivityWidget{}.body()});
   widgets.push_back({"OnboardingLiveActivityWidget", OnboardingLiveActivityWidget{}.body()});
   return widgets;
+}
+
+std::vector<platform::AppIntentRegistration> NivoraWidgetBundle::intents() const {
+  return {platform::appIntent<NextTransitIntent>()};
 }
 
 }  // namespace nivora

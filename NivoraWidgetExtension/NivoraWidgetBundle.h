@@ -39,6 +39,8 @@ class NivoraWidgetBundle final : public platform::WidgetBundle {
   // Calendar, affirmations, transits, moon-event activity, onboarding activity. Rebuilt at every
   // call, so the display names follow the saved language of the moment.
   std::vector<platform::WidgetConfiguration> body() const override;
+  // The pager button's NextTransitIntent.
+  std::vector<platform::AppIntentRegistration> intents() const override;
 };
 
 }  // namespace nivora

@@ -7,10 +7,14 @@
 #include <string>
 
 #include "NivoraUI/UIColorHex.h"
+#include "NivoraWidgetExtension/Affirmations/AffirmationImageCache.h"
+#include "NivoraWidgetExtension/Affirmations/AffirmationsTimelineProvider.h"
 #include "NivoraWidgetExtension/Calendar/CalendarTimeline.h"
 #include "NivoraWidgetExtension/Localization.h"
 #include "NivoraWidgetExtension/NivoraWidgetBundle.h"
 #include "NivoraWidgetExtension/SharedStore.h"
+#include "NivoraWidgetExtension/Transits/TransitsTimelineProvider.h"
+#include "NivoraWidgetExtension/Transits/TransitsWidgetViews.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/StringFormat.h"
@@ -215,6 +219,83 @@ void BM_UiFontSetLoad(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(platform::ui::FontSet::load(dir));
 }
 BENCHMARK(BM_UiFontSetLoad)->Unit(benchmark::kMillisecond);
+
+// The transits widget: choosing and describing one day's transit among N stored ones (filter,
+// stable sort, texts), and the medium view with its arc laid out and drawn at scale 3.
+std::vector<nivora::WidgetTransitData> transitRecords(int count) {
+  std::vector<nivora::WidgetTransitData> records;
+  for (int i = 0; i < count; ++i) {
+    const double start = 768528000.0 - (i % 40) * 86400.0;
+    records.push_back({"transit " + std::to_string(i), "Mars Retrograde", "Mars retrograde in Leo",
+                       {"PlanetObject_mars", "PlanetObject_sun"}, platform::Date{start},
+                       platform::Date{start + 60 * 86400.0}, platform::Date{start},
+                       platform::Date{start + (i % 90 + 1) * 86400.0}});
+  }
+  return records;
+}
+
+void BM_TransitsEntry(benchmark::State& state) {
+  const nivora::TransitsTimelineProvider::Snapshot snapshot{
+      transitRecords(static_cast<int>(state.range(0))), 5, "en", platform::TimeZone::utc()};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(nivora::makeTransitsEntry(platform::Date{768600000.0}, snapshot));
+}
+BENCHMARK(BM_TransitsEntry)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_TransitsDrawMedium(benchmark::State& state) {
+  const auto view = nivora::TransitsMediumWidgetView(
+      {"Until August 30", "Saturn Retrograde", "Saturn retrograde in Pisces",
+       {"PlanetObject_saturn", "PlanetObject_mars"}, 0.4, "2 days left", "2/5",
+       nivora::makeTransitDeepLink("saturn")});
+  const platform::ui::FontTextMeasurer measurer;
+  const platform::ui::CatalogAssetSizes assets;
+  platform::ui::Environment environment;
+  environment.widgetFamily = platform::ui::WidgetFamily::systemMedium;
+  for (auto _ : state) {
+    auto result = platform::ui::layout(view, {338, 158}, environment, measurer, assets);
+    benchmark::DoNotOptimize(platform::ui::play(platform::ui::makeDisplayList(result), 3));
+  }
+}
+BENCHMARK(BM_TransitsDrawMedium)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+// The affirmations widget: the cache key of a picture address, the day's record out of N stored
+// ones, and a cached 1000x1000 picture read and decoded (no network).
+void BM_AffirmationImageKey(benchmark::State& state) {
+  const std::string url = "https://cdn.example.com/affirmations/2024/05/picture-0123456789.jpg";
+  for (auto _ : state) benchmark::DoNotOptimize(nivora::affirmationImageKey(url));
+}
+BENCHMARK(BM_AffirmationImageKey);
+
+void BM_CurrentAffirmation(benchmark::State& state) {
+  platform::ScopedTemporaryDirectory root;
+  setenv("NIVORA_APP_GROUPS_DIR", root.path().c_str(), 1);
+  std::string json = "[";
+  for (int i = 0; i < state.range(0); ++i) {
+    json += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) +
+            R"(,"text":"I trust|the rhythm of my life","imageName":"https://x.test/a.jpg",)"
+            R"("color":"42416D","colorTo":"000000","widgetColor":"181C27"})";
+  }
+  json += "]";
+  auto store = platform::UserDefaults::open(nivora::WidgetAppGroup());
+  (void)(*store)->set("affirmationsWidgetData", platform::Data(json.begin(), json.end()));
+  for (auto _ : state) benchmark::DoNotOptimize(nivora::currentAffirmation());
+  unsetenv("NIVORA_APP_GROUPS_DIR");
+}
+BENCHMARK(BM_CurrentAffirmation)->Arg(30)->Arg(366)->Unit(benchmark::kMicrosecond);
+
+void BM_AffirmationCachedImageLoad(benchmark::State& state) {
+  platform::ScopedTemporaryDirectory root;
+  setenv("NIVORA_APP_GROUPS_DIR", root.path().c_str(), 1);
+  const std::string url = "https://x.test/cached.png";
+  platform::ui::RenderedImage picture;
+  picture.bitmap.width = picture.bitmap.height = 1000;
+  picture.bitmap.pixels.assign(1000 * 1000, 0xFF336699);
+  (void)nivora::ensureAffirmationImagesDirectory();
+  (void)platform::ui::writePNG(picture, *nivora::affirmationImageFileURL(url));
+  for (auto _ : state) benchmark::DoNotOptimize(nivora::loadAffirmationImage(url));
+  unsetenv("NIVORA_APP_GROUPS_DIR");
+}
+BENCHMARK(BM_AffirmationCachedImageLoad)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

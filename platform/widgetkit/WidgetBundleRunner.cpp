@@ -170,6 +170,23 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
   return 1;
 }
 
+// Performs one app intent by name: "{}" on success.
+int performIntent(const WidgetBundle& bundle, const std::string& name, std::ostream& out,
+                  std::ostream& err) {
+  for (const AppIntentRegistration& intent : bundle.intents()) {
+    if (intent.name != name) continue;
+    const Status status = intent.perform ? intent.perform() : Status(Error{"nothing to perform"});
+    if (!status) {
+      err << "intent " << name << " failed: " << status.error() << "\n";
+      return 1;
+    }
+    out << "{}\n";
+    return 0;
+  }
+  err << "no app intent named " << name << "\n";
+  return 1;
+}
+
 }  // namespace
 
 json::Json catalogueJson(const WidgetBundle& bundle) {
@@ -225,6 +242,11 @@ int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* arg
     requests.emplace_back(sub, kind);
   }
 
+  CLI::App* intent = app.add_subcommand("intent", "perform an app intent of the bundle by name");
+  std::string intentName;
+  intent->add_option("name", intentName, "the intent's name, such as NextTransitIntent")
+      ->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -246,6 +268,7 @@ int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* arg
     out << dump(catalogueJson(bundle)) << "\n";
     return 0;
   }
+  if (intent->parsed()) return performIntent(bundle, intentName, out, err);
   for (const auto& [sub, kind] : requests)
     if (sub->parsed()) return serve(bundle, kind, request, out, err);
   return 2;

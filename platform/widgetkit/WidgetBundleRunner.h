@@ -4,6 +4,7 @@
 //
 //   catalogue
 //   placeholder|snapshot|timeline --kind KIND [--family systemSmall|systemMedium]
+//   intent NAME          performs the bundle's app intent NAME once and prints {}
 // Every command takes --now, --time-zone and --locale. Output is one JSON document on standard
 // output. Exit status: 0 served (also with a defined fallback), 1 the request cannot be served
 // (reason on standard error), 2 malformed command line.

@@ -46,6 +46,14 @@ class FakeBundle final : public WidgetBundle {
     bare.supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium});
     return {{"SmallWidget", small}, {"BareWidget", bare}, {"Activity", ActivityConfiguration{"A"}}};
   }
+  std::vector<AppIntentRegistration> intents() const override {
+    return {{"Count", "Count", [] {
+               ++performed;
+               return Status::success();
+             }},
+            {"Broken", "Broken", [] { return Status(Error{"disk full"}); }}};
+  }
+  static inline int performed = 0;
 };
 
 struct RunResult {
@@ -82,6 +90,32 @@ TEST(WidgetBundleRunner, ServesTheThreeProviderRequests) {
   EXPECT_EQ(doc["entries"][1]["date"], "2024-05-10T21:01:00.5Z");
   EXPECT_EQ(doc["entries"][1]["viewModel"]["n"], 2);
   EXPECT_EQ(doc["policy"], Json::parse(R"({"after":"2024-05-10T22:00:00Z"})"));
+}
+
+TEST(WidgetBundleRunner, PerformsAnAppIntentByNameOncePerRun) {
+  const int before = FakeBundle::performed;
+  RunResult done = run({"intent", "Count"});
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(Json::parse(done.out), Json::object());
+  EXPECT_EQ(FakeBundle::performed, before + 1);
+
+  const struct {
+    std::vector<const char*> args;
+    int status;
+    const char* errorPart;
+  } cases[] = {
+      {{"intent", "Nope"}, 1, "no app intent named Nope"},
+      {{"intent", "Broken"}, 1, "intent Broken failed: disk full"},
+      {{"intent"}, 2, "name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errorPart);
+    RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(FakeBundle::performed, before + 1);
 }
 
 TEST(WidgetBundleRunner, CatalogueListsEveryConfigurationInOrder) {

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/View.h"
+#include "platform/widgetkit/AppIntent.h"
 #include "platform/widgetkit/Timeline.h"
 
 namespace platform {
@@ -91,6 +92,8 @@ class WidgetBundle {
  public:
   virtual ~WidgetBundle() = default;
   virtual std::vector<WidgetConfiguration> body() const = 0;
+  // The app intents its views' buttons run; none by default.
+  virtual std::vector<AppIntentRegistration> intents() const { return {}; }
 };
 
 }  // namespace platform

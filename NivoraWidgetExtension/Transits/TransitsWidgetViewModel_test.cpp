@@ -1,0 +1,166 @@
+#include "NivoraWidgetExtension/Transits/TransitsWidgetViewModel.h"
+
+#include <gtest/gtest.h>
+
+#include "NivoraWidgetExtension/Localization.h"
+#include "NivoraWidgetExtension/TestStore.h"
+#include "platform/foundation/StringFormat.h"
+
+namespace nivora {
+namespace {
+
+using platform::Date;
+using platform::TimeZone;
+
+Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+
+WidgetTransitData transit(std::string id, const char* startsAt, const char* finishAt,
+                          const char* eventFinishAt) {
+  return {std::move(id), "t", "s", {}, at(startsAt), at(finishAt), at(startsAt), at(eventFinishAt)};
+}
+
+std::vector<std::string> ids(const std::vector<WidgetTransitData>& list) {
+  std::vector<std::string> out;
+  for (const auto& t : list) out.push_back(t.id);
+  return out;
+}
+
+TEST(TransitDayStart, IsTheUtcMidnightOfTheLocalDate) {
+  const struct {
+    const char* instant;
+    const char* zone;
+    const char* dayStart;
+  } cases[] = {
+      {"2025-03-10T20:30:00Z", "Europe/Moscow", "2025-03-10T00:00:00Z"},   // 23:30 local, UTC+3
+      {"2025-03-11T04:30:00Z", "America/Bogota", "2025-03-10T00:00:00Z"},  // 23:30 local, UTC−5
+      {"2025-03-09T23:00:00Z", "Europe/Moscow", "2025-03-10T00:00:00Z"},   // 02:00 local
+      {"2025-03-10T00:00:00Z", "UTC", "2025-03-10T00:00:00Z"},
+      {"2025-03-09T23:59:59.5Z", "UTC", "2025-03-09T00:00:00Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.instant) + " " + c.zone);
+    EXPECT_EQ(transitDayStart(at(c.instant), *TimeZone::named(c.zone)), at(c.dayStart));
+  }
+}
+
+TEST(TransitsForDay, WindowsAreOpenAndTheDayHalfOpen) {
+  const Date day = at("2025-03-10T00:00:00Z");
+  const std::vector<WidgetTransitData> stored = {
+      transit("endsAtDayStart", "2025-03-09T00:00:00Z", "2025-03-10T00:00:00Z",
+              "2025-04-01T00:00:00Z"),
+      transit("startsAtDayEnd", "2025-03-11T00:00:00Z", "2025-03-12T00:00:00Z",
+              "2025-04-01T00:00:00Z"),
+      transit("lastSecond", "2025-03-10T23:59:59Z", "2025-03-12T00:00:00Z", "2025-04-01T00:00:00Z"),
+      transit("firstSecond", "2025-03-09T00:00:00Z", "2025-03-10T00:00:01Z",
+              "2025-04-01T00:00:00Z"),
+  };
+  EXPECT_EQ(ids(transitsForDay(day, stored)),
+            (std::vector<std::string>{"lastSecond", "firstSecond"}));
+  EXPECT_TRUE(transitsForDay(day, {stored[0], stored[1]}).empty());
+}
+
+TEST(TransitsForDay, RecentOnesLeadNewestFirstOlderOnesByEndThenStart) {
+  const Date day = at("2025-05-01T00:00:00Z");
+  const std::vector<WidgetTransitData> stored = {
+      transit("old-ends-may5", "2025-04-20T00:00:00Z", "2025-05-10T00:00:00Z",
+              "2025-05-05T00:00:00Z"),
+      transit("yesterday", "2025-04-30T00:00:00Z", "2025-05-10T00:00:00Z", "2025-06-01T00:00:00Z"),
+      transit("old-ends-may2", "2025-04-21T00:00:00Z", "2025-05-10T00:00:00Z",
+              "2025-05-02T00:00:00Z"),
+      transit("today", "2025-05-01T06:00:00Z", "2025-05-10T00:00:00Z", "2025-05-03T00:00:00Z"),
+      // exactly at the reference (two days before the day) counts as recent
+      transit("twoDaysAgo", "2025-04-29T00:00:00Z", "2025-05-10T00:00:00Z", "2025-05-03T00:00:00Z"),
+      // same end as old-ends-may2 but an earlier start: before it
+      transit("old-ends-may2-earlier", "2025-04-01T00:00:00Z", "2025-05-10T00:00:00Z",
+              "2025-05-02T00:00:00Z"),
+      // fully equal to old-ends-may5: keeps its stored order after it
+      transit("old-ends-may5-twin", "2025-04-20T00:00:00Z", "2025-05-10T00:00:00Z",
+              "2025-05-05T00:00:00Z"),
+  };
+  EXPECT_EQ(ids(transitsForDay(day, stored)),
+            (std::vector<std::string>{"today", "yesterday", "twoDaysAgo", "old-ends-may2-earlier",
+                                      "old-ends-may2", "old-ends-may5", "old-ends-may5-twin"}));
+  const Date reference = day.addingSeconds(-kTransitRecencyMargin);
+  EXPECT_FALSE(transitPrecedes(stored[0], stored[6], reference));
+  EXPECT_FALSE(transitPrecedes(stored[6], stored[0], reference));
+}
+
+TEST(ClampedInstant, LimitsToTheClosedDay) {
+  const Date day = at("2025-03-10T00:00:00Z");
+  EXPECT_EQ(clampedInstant(at("2025-03-09T23:00:00Z"), day), day);
+  EXPECT_EQ(clampedInstant(at("2025-03-10T12:00:00Z"), day), at("2025-03-10T12:00:00Z"));
+  EXPECT_EQ(clampedInstant(at("2025-03-11T03:00:00Z"), day), at("2025-03-11T00:00:00Z"));
+}
+
+class TransitTextsTest : public testing::TestStore {};
+
+TEST_F(TransitTextsTest, RemainingTimeInDaysUpToThirtyThenMonths) {
+  const Date from = at("2025-03-10T00:00:00Z");
+  const std::string days = localized("transits_remaining_days", "en");
+  const std::string months = localized("transits_remaining_months", "en");
+  const std::string day = localized("transits_remaining_day", "en");
+  const struct {
+    double seconds;
+    std::string expected;
+  } cases[] = {
+      {-5 * kTransitDay, day},
+      {0, day},
+      {kTransitDay, day},
+      {kTransitDay + 1, platform::formatString(days, {int64_t{2}})},
+      {2.25 * kTransitDay, platform::formatString(days, {int64_t{3}})},
+      {30 * kTransitDay, platform::formatString(days, {int64_t{30}})},
+      {31 * kTransitDay, platform::formatString(months, {int64_t{1}})},
+      {45 * kTransitDay, platform::formatString(months, {int64_t{1}})},
+      {59 * kTransitDay, platform::formatString(months, {int64_t{1}})},
+      {60 * kTransitDay, platform::formatString(months, {int64_t{2}})},
+      {90 * kTransitDay, platform::formatString(months, {int64_t{3}})},
+      {1e300, platform::formatString(months, {int64_t{33333333333333}})},  // no overflow
+  };
+  EXPECT_EQ(platform::formatString(days, {int64_t{2}}), "2 days left");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(makeRemainingText(from.addingSeconds(c.seconds), from, "en"), c.expected);
+  }
+  EXPECT_EQ(makeRemainingText(from.addingSeconds(3 * kTransitDay), from, "de"), "Noch 3 Tage");
+}
+
+TEST_F(TransitTextsTest, TillTextHasTheMonthAndDayInUtcInTheLanguageFolder) {
+  // 23:30 UTC: still 30 August whatever the device's zone.
+  const Date end = at("2026-08-30T23:30:00Z");
+  const struct {
+    const char* language;
+    const char* expected;
+  } cases[] = {
+      {"en", "Until August 30"},
+      {"de", "Bis zum 30. August"},
+      {"fr", "Jusqu’au 30 août"},
+      {"xx", "Until August 30"},  // unknown codes use the English folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    EXPECT_EQ(makeTillText(end, c.language), c.expected);
+  }
+  EXPECT_NE(makeTillText(end, "ru").find("30"), std::string::npos);
+  EXPECT_NE(makeTillText(end, "ru"), makeTillText(end, "en"));
+}
+
+TEST(TransitDeepLink, PercentEncodesTheId) {
+  const struct {
+    const char* id;
+    const char* url;
+  } cases[] = {
+      {"mars-retro-2025", "widget://transits?id=mars-retro-2025"},
+      {"mars retro&x=1#y", "widget://transits?id=mars%20retro%26x%3D1%23y"},
+      {"", "widget://transits?id="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const platform::URL url = makeTransitDeepLink(c.id);
+    EXPECT_EQ(url.absoluteString(), c.url);
+    ASSERT_EQ(url.queryItems().size(), 1u);
+    EXPECT_EQ(url.queryItems()[0].value.value_or("?"), c.id);
+  }
+}
+
+}  // namespace
+}  // namespace nivora
