@@ -18,17 +18,7 @@ using platform::json::Json;
 
 class NivoraWidgetBundleTest : public testing::TestStore {
  protected:
-  Json catalogue(std::vector<const char*> extra = {}) {
-    std::vector<const char*> argv = {"NivoraWidgetExtension", "catalogue", "--locale", "en_US"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    std::ostringstream out, err;
-    const platform::DeviceSettings saved = platform::Device::current();
-    const int status = platform::runWidgetBundle(
-        NivoraWidgetBundle{}, static_cast<int>(argv.size()), argv.data(), out, err);
-    platform::Device::configure(saved);
-    EXPECT_EQ(status, 0) << err.str();
-    return Json::parse(out.str());
-  }
+  Json catalogue() { return runExtension({"catalogue", "--locale", "en_US"}); }
 };
 
 TEST_F(NivoraWidgetBundleTest, OffersFiveWidgetsInOrderWithExactKindsAndFamilies) {

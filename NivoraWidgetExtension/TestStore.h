@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "NivoraWidgetExtension/NivoraWidgetBundle.h"
 #include "NivoraWidgetExtension/SharedStore.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/ScopedEnvironment.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/widgetkit/WidgetBundleRunner.h"
 
 namespace nivora::testing {
 
@@ -26,6 +31,19 @@ class TestStore : public ::testing::Test {
     auto store = platform::UserDefaults::openStandard(kWidgetExtensionIdentifier);
     ASSERT_TRUE(store.ok()) << store.error();
     ASSERT_TRUE((*store)->set(key, value).ok());
+  }
+
+  // Runs the widget extension's command line in process, as the phone OS would start it, and
+  // gives back its JSON document; the device it configures is put back afterwards.
+  static platform::json::Json runExtension(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "NivoraWidgetExtension");
+    std::ostringstream out, err;
+    const platform::DeviceSettings saved = platform::Device::current();
+    const int status = platform::runWidgetBundle(
+        NivoraWidgetBundle{}, static_cast<int>(arguments.size()), arguments.data(), out, err);
+    platform::Device::configure(saved);
+    EXPECT_EQ(status, 0) << err.str();
+    return status == 0 ? platform::json::Json::parse(out.str()) : platform::json::Json();
   }
 
   platform::ScopedTemporaryDirectory root_;

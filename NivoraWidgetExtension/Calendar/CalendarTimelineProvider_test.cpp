@@ -39,25 +39,9 @@ class CalendarProviderTest : public testing::TestStore {
 
   // The runner's document for one request.
   Json request(const char* command, const char* family = "systemSmall") {
-    const char* argv[] = {"NivoraWidgetExtension",
-                          command,
-                          "--kind",
-                          "NivoraCalendarWidget",
-                          "--family",
-                          family,
-                          "--now",
-                          "2024-05-10T12:00:00Z",
-                          "--time-zone",
-                          "Europe/Moscow",
-                          "--locale",
-                          "en_US"};
-    std::ostringstream out, err;
-    const platform::DeviceSettings saved = Device::current();
-    const int status =
-        platform::runWidgetBundle(NivoraWidgetBundle{}, std::size(argv), argv, out, err);
-    Device::configure(saved);
-    EXPECT_EQ(status, 0) << err.str();
-    return Json::parse(out.str());
+    return runExtension({command, "--kind", "NivoraCalendarWidget", "--family", family, "--now",
+                         "2024-05-10T12:00:00Z", "--time-zone", "Europe/Moscow", "--locale",
+                         "en_US"});
   }
 };
 

@@ -237,23 +237,10 @@ TEST_F(TransitsProviderTest, WithoutStoredTransitsEveryEntryIsTheStub) {
 
 TEST_F(TransitsProviderTest, RunnerServesTheTransitsWidget) {
   putJson(SharedStoreKey::transitsWidgetData, storedJson(threeOnMay10()));
-  const char* argv[] = {"NivoraWidgetExtension",
-                        "snapshot",
-                        "--kind",
-                        "NivoraTransitsWidget",
-                        "--now",
-                        "2025-05-10T12:00:00Z",
-                        "--time-zone",
-                        "UTC",
-                        "--locale",
-                        "en_US"};
-  std::ostringstream out, err;
-  const platform::DeviceSettings saved = Device::current();
-  const int status =
-      platform::runWidgetBundle(NivoraWidgetBundle{}, std::size(argv), argv, out, err);
-  Device::configure(saved);
-  ASSERT_EQ(status, 0) << err.str();
-  EXPECT_EQ(Json::parse(out.str())["entries"][0]["viewModel"],
+  const Json document =
+      runExtension({"snapshot", "--kind", "NivoraTransitsWidget", "--now", "2025-05-10T12:00:00Z",
+                    "--time-zone", "UTC", "--locale", "en_US"});
+  EXPECT_EQ(document["entries"][0]["viewModel"],
             Json::parse(R"({"implementation":"TransitsWidgetViewModel",
       "tillText":"Until May 13","title":"Title today","subtitle":"Subtitle today",
       "planetAssetNames":["PlanetObject_today"],"progress":0.1666666666666666574,
