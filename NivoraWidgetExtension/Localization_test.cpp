@@ -108,8 +108,9 @@ TEST(Localized, EveryFolderHasEveryWidgetKey) {
       const std::string text = localized(key, code);
       EXPECT_NE(text, key);
       EXPECT_FALSE(text.empty());
-      if (std::string(code) != "en" && std::string(key) == "transits_widget_title")
+      if (std::string(code) != "en" && std::string(key) == "transits_widget_title") {
         EXPECT_NE(text, localized(key, "en"));
+      }
     }
   }
 }
