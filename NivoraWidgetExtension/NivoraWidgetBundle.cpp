@@ -60,14 +60,6 @@ platform::StaticConfiguration NivoraTransitsWidget::body() const {
       "transits_widget_title", "transits_widget_message");
 }
 
-platform::ActivityConfiguration NivoraLiveActivityWidget::body() const {
-  return {"NivoraLiveActivityAttributes"};
-}
-
-platform::ActivityConfiguration OnboardingLiveActivityWidget::body() const {
-  return {"OnboardingLiveActivityAttributes"};
-}
-
 std::vector<platform::WidgetConfiguration> NivoraWidgetBundle::body() const {
   std::vector<platform::WidgetConfiguration> widgets;
   widgets.push_back({"NivoraCalendarWidget", NivoraCalendarWidget{}.body()});

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "NivoraWidgetExtension/LiveActivities/NivoraLiveActivityWidget.h"
+#include "NivoraWidgetExtension/LiveActivities/OnboardingLiveActivityWidget.h"
 #include "platform/widgetkit/WidgetConfiguration.h"
 
 namespace nivora {
@@ -23,15 +25,6 @@ struct NivoraAffirmationsWidget {
 struct NivoraTransitsWidget {
   std::string kind = "NivoraTransitsWidget";
   platform::StaticConfiguration body() const;
-};
-
-// The two Live Activities.
-struct NivoraLiveActivityWidget {
-  platform::ActivityConfiguration body() const;
-};
-
-struct OnboardingLiveActivityWidget {
-  platform::ActivityConfiguration body() const;
 };
 
 class NivoraWidgetBundle final : public platform::WidgetBundle {

@@ -17,11 +17,16 @@ constexpr std::array<std::pair<EventType, std::string_view>, 5> kRawValues = {{
 
 int iconNumber(EventType type) {
   switch (type) {
-    case EventType::fullMoon: return 15;
-    case EventType::newMoon: return 30;
-    case EventType::lunarEclipse: return 65;
-    case EventType::solarEclipse: return 64;
-    case EventType::moonTransit: return 8;
+    case EventType::fullMoon:
+      return 15;
+    case EventType::newMoon:
+      return 30;
+    case EventType::lunarEclipse:
+      return 65;
+    case EventType::solarEclipse:
+      return 64;
+    case EventType::moonTransit:
+      return 8;
   }
   return 15;
 }

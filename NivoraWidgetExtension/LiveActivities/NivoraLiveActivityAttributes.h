@@ -21,6 +21,9 @@ std::string_view rawValue(EventType type);
 std::string iconAssetName(EventType type);
 
 struct NivoraLiveActivityAttributes {
+  // The record's name, by which the platform, the main app and its server know it.
+  static constexpr std::string_view typeName = "NivoraLiveActivityAttributes";
+
   struct ContentState {
     bool placeholder = true;
     std::optional<double> sentAt;

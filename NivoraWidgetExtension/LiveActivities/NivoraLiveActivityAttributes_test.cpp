@@ -59,13 +59,16 @@ TEST(NivoraLiveActivityAttributes, ContentStateTakesDefaultsForWrongTypes) {
   }
   EXPECT_FALSE(ContentState::decode(Json::parse("[]")).ok());
   EXPECT_EQ(ContentState{}.encode(), Json::parse(R"({"placeholder":true})"));
-  EXPECT_EQ((ContentState{false, 3.5}).encode(), Json::parse(R"({"placeholder":false,"sentAt":3.5})"));
+  EXPECT_EQ((ContentState{false, 3.5}).encode(),
+            Json::parse(R"({"placeholder":false,"sentAt":3.5})"));
 }
 
 TEST(NivoraLiveActivityAttributes, EventTypesAndIcons) {
   const std::pair<EventType, const char*> icons[] = {
-      {EventType::fullMoon, "new_moon_phase_15"},    {EventType::newMoon, "new_moon_phase_30"},
-      {EventType::lunarEclipse, "new_moon_phase_65"}, {EventType::solarEclipse, "new_moon_phase_64"},
+      {EventType::fullMoon, "new_moon_phase_15"},
+      {EventType::newMoon, "new_moon_phase_30"},
+      {EventType::lunarEclipse, "new_moon_phase_65"},
+      {EventType::solarEclipse, "new_moon_phase_64"},
       {EventType::moonTransit, "new_moon_phase_8"},
   };
   for (const auto& [type, icon] : icons) {

@@ -24,6 +24,10 @@ inline constexpr std::string_view kDefaultWidgetDevice = "iphone-15";
 // small and medium.
 std::optional<Size> widgetSize(std::string_view device, WidgetFamily family);
 
+// The width of the device's screen in points (Live Activities are sized from it); none for an
+// unknown device.
+std::optional<double> screenWidth(std::string_view device);
+
 // The device names widgetSize knows, in the order of the table above.
 std::vector<std::string> widgetDeviceNames();
 

@@ -280,6 +280,9 @@ View View::widgetURL(std::string url) const {
 View View::containerBackground(const View& background, ContainerBackgroundPlacement) const {
   return modified(*this, modifier::ContainerBackground{background});
 }
+View View::activityBackgroundTint(const ColorValue& color) const {
+  return containerBackground(View(color));
+}
 View View::environment(WidgetFamily family) const {
   return patched(*this, {.widgetFamily = family});
 }

@@ -133,6 +133,9 @@ class View {
   View widgetURL(std::string url) const;  // the whole widget opens this URL when tapped
   View containerBackground(const View& background, ContainerBackgroundPlacement placement =
                                                        ContainerBackgroundPlacement::widget) const;
+  // The backdrop of a Live Activity's lock-screen presentation: laid out over the whole
+  // presentation and drawn first, as a widget's container background is.
+  View activityBackgroundTint(const ColorValue& color) const;
   View environment(WidgetFamily family) const;
   View environment(ColorScheme scheme) const;
   // A name for tests and dumps: layout results can be searched by it.

@@ -1,14 +1,19 @@
 #include "platform/widgetkit/WidgetBundleRunner.h"
 
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fmt/format.h>
+#include <fstream>
 #include <future>
 #include <iostream>
+#include <sstream>
 
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/ui/DeviceWidgetSizes.h"
+#include "platform/ui/render/FontTextMeasurer.h"
 #include "platform/ui/render/Renderer.h"
+#include "platform/widgetkit/ActivityPresentation.h"
 
 namespace platform {
 namespace {
@@ -37,9 +42,12 @@ enum class Request { placeholder, snapshot, timeline };
 
 constexpr std::string_view requestName(Request request) {
   switch (request) {
-    case Request::placeholder: return "placeholder";
-    case Request::snapshot: return "snapshot";
-    case Request::timeline: return "timeline";
+    case Request::placeholder:
+      return "placeholder";
+    case Request::snapshot:
+      return "snapshot";
+    case Request::timeline:
+      return "timeline";
   }
   return "timeline";
 }
@@ -53,8 +61,18 @@ struct RequestOptions {
 };
 
 json::Json rectJson(const ui::Rect& rect) {
-  return {{"x", rect.x}, {"y", rect.y}, {"width", rect.width},
-          {"height", rect.height}};
+  return {{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
+}
+
+json::Json tapTargetsJson(const std::vector<ui::TapTarget>& tapTargets) {
+  json::Json targets = json::Json::array();
+  for (const ui::TapTarget& target : tapTargets) {
+    json::Json item = rectJson(target.frame);
+    if (!target.url.empty()) item["url"] = target.url;
+    if (!target.intent.empty()) item["intent"] = target.intent;
+    targets.push_back(std::move(item));
+  }
+  return targets;
 }
 
 // Draws one entry at the family's size on the device and says where, or why not.
@@ -68,17 +86,35 @@ Expected<json::Json> renderEntry(const AnyTimelineEntry& entry, const RequestOpt
   Expected<ui::LayoutResult> drawn =
       ui::renderPNG(entry.content(), size, options.scale, environment, entry.date, path);
   if (!drawn) return Error{drawn.error()};
-  json::Json targets = json::Json::array();
-  for (const ui::TapTarget& target : drawn->tapTargets) {
-    json::Json item = rectJson(target.frame);
-    if (!target.url.empty()) item["url"] = target.url;
-    if (!target.intent.empty()) item["intent"] = target.intent;
-    targets.push_back(std::move(item));
-  }
   return json::Json{{"file", path.string()},
                     {"width", size.width},
                     {"height", size.height},
-                    {"tapTargets", std::move(targets)}};
+                    {"tapTargets", tapTargetsJson(drawn->tapTargets)}};
+}
+
+// Checks --scale and --device for a request that draws; false with the reason written.
+bool checkRenderOptions(int scale, const std::string& device, std::ostream& err) {
+  if (scale < 1 || scale > 3) {
+    err << "--scale: must be 1, 2 or 3\n";
+    return false;
+  }
+  if (!ui::screenWidth(device)) {
+    err << "--device: unknown device " << device << " (known:";
+    for (const std::string& name : ui::widgetDeviceNames()) err << " " << name;
+    err << ")\n";
+    return false;
+  }
+  return true;
+}
+
+bool createRenderDirectory(const std::string& directory, std::ostream& err) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (ec) {
+    err << "--render: cannot create " << directory << ": " << ec.message() << "\n";
+    return false;
+  }
+  return true;
 }
 
 // Serves one provider request. Completions may come from another thread; the host waits.
@@ -90,25 +126,13 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
     return 2;
   }
   std::optional<ui::Size> size;
-  if (options.renderDirectory) {
-    if (options.scale < 1 || options.scale > 3) {
-      err << "--scale: must be 1, 2 or 3\n";
-      return 2;
-    }
-    if (!ui::widgetSize(options.device, ui::WidgetFamily::systemSmall)) {
-      err << "--device: unknown device " << options.device << " (known:";
-      for (const std::string& name : ui::widgetDeviceNames()) err << " " << name;
-      err << ")\n";
-      return 2;
-    }
-  }
+  if (options.renderDirectory && !checkRenderOptions(options.scale, options.device, err)) return 2;
   for (const WidgetConfiguration& widget : bundle.body()) {
     const auto* config = std::get_if<StaticConfiguration>(&widget.configuration);
     if (config == nullptr || config->kind() != options.kind) continue;
     const auto& families = config->families();
     if (std::find(families.begin(), families.end(), *family) == families.end()) {
-      err << "widget " << options.kind << " does not support the family " << options.family
-          << "\n";
+      err << "widget " << options.kind << " does not support the family " << options.family << "\n";
       return 1;
     }
     if (!config->provider()) {
@@ -127,9 +151,8 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
       entries.push_back(done.get_future().get());
     } else {
       std::promise<Timeline<AnyTimelineEntry>> done;
-      provider.getTimeline(context, [&done](Timeline<AnyTimelineEntry> t) {
-        done.set_value(std::move(t));
-      });
+      provider.getTimeline(context,
+                           [&done](Timeline<AnyTimelineEntry> t) { done.set_value(std::move(t)); });
       Timeline<AnyTimelineEntry> timeline = done.get_future().get();
       entries = std::move(timeline.entries);
       policy = timeline.policy;
@@ -137,13 +160,7 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
 
     if (options.renderDirectory) {
       size = ui::widgetSize(options.device, *family);
-      std::error_code ec;
-      std::filesystem::create_directories(*options.renderDirectory, ec);
-      if (ec) {
-        err << "--render: cannot create " << *options.renderDirectory << ": " << ec.message()
-            << "\n";
-        return 1;
-      }
+      if (!createRenderDirectory(*options.renderDirectory, err)) return 1;
     }
     json::Json printed = json::Json::array();
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -185,6 +202,115 @@ int performIntent(const WidgetBundle& bundle, const std::string& name, std::ostr
   }
   err << "no app intent named " << name << "\n";
   return 1;
+}
+
+struct ActivityOptions {
+  std::string name;
+  std::string attributes;
+  std::string state;
+  bool stale = false;
+  std::optional<std::string> renderDirectory;
+  int scale = 3;
+  std::string device = std::string(ui::kDefaultWidgetDevice);
+};
+
+// A record given on the command line: JSON text, or "@FILE" for a file's contents.
+Expected<json::Json> readRecord(std::string_view option, const std::string& argument) {
+  std::string text = argument;
+  if (!argument.empty() && argument.front() == '@') {
+    const std::filesystem::path file = argument.substr(1);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream contents;
+    if (!in || !(contents << in.rdbuf()) || in.bad()) {
+      return Error{fmt::format("{}: cannot read {}", option, file.string())};
+    }
+    text = std::move(contents).str();
+  }
+  Expected<json::Json> value = json::parse(text);
+  if (!value) return Error{fmt::format("{}: not JSON: {}", option, value.error())};
+  return value;
+}
+
+// Decodes the activity's records, builds its presentations, prints what they derive and where
+// each is placed, and with --render draws each into a PNG of its own.
+int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, std::ostream& out,
+                    std::ostream& err) {
+  if (!checkRenderOptions(options.scale, options.device, err)) return 2;
+  const ActivityConfiguration* configuration = nullptr;
+  std::string typeName;
+  std::vector<std::string> names;
+  const std::vector<WidgetConfiguration> widgets = bundle.body();
+  for (const WidgetConfiguration& widget : widgets) {
+    const auto* activity = std::get_if<ActivityConfiguration>(&widget.configuration);
+    if (activity == nullptr) continue;
+    names.push_back(activity->name());
+    if (activity->name() == options.name) {
+      configuration = activity;
+      typeName = widget.typeName;
+    }
+  }
+  if (configuration == nullptr) {
+    err << "activity: unknown Live Activity " << options.name << " (known:";
+    for (const std::string& name : names) err << " " << name;
+    err << ")\n";
+    return 2;
+  }
+
+  Expected<json::Json> attributes = readRecord("--attributes", options.attributes);
+  Expected<json::Json> state = attributes ? readRecord("--state", options.state) : attributes;
+  if (!state) {
+    err << state.error() << "\n";
+    return 1;
+  }
+  Expected<ActivityContent> content = configuration->present(*attributes, *state, options.stale);
+  if (!content) {
+    err << options.name << ": " << content.error() << "\n";
+    return 1;
+  }
+  if (options.renderDirectory && !createRenderDirectory(*options.renderDirectory, err)) return 1;
+
+  const Date now = Device::now();
+  ui::Environment environment;
+  environment.now = now;
+  const ui::FontTextMeasurer measurer;
+  const ui::CatalogAssetSizes assets;
+  const double screenWidth = *ui::screenWidth(options.device);
+  json::Json presentations = json::Json::object();
+  for (ActivityPresentation presentation : kActivityPresentations) {
+    const ui::View view = activityPresentationView(*content, presentation);
+    const ui::Size size =
+        activityPresentationSize(view, presentation, screenWidth, environment, measurer, assets);
+    json::Json item = {{"width", size.width}, {"height", size.height}};
+    if (options.renderDirectory) {
+      const std::filesystem::path path =
+          std::filesystem::path(*options.renderDirectory) /
+          fmt::format("{}-{}.png", options.name, activityPresentationFileName(presentation));
+      Expected<ui::LayoutResult> drawn =
+          ui::renderPNG(view, size, options.scale, environment, now, path);
+      if (!drawn) {
+        err << "--render: " << activityPresentationName(presentation) << ": " << drawn.error()
+            << "\n";
+        return 1;
+      }
+      item["file"] = path.string();
+      item["tapTargets"] = tapTargetsJson(drawn->tapTargets);
+    } else {
+      item["tapTargets"] =
+          tapTargetsJson(ui::layout(view, size, environment, measurer, assets).tapTargets);
+    }
+    presentations[std::string(activityPresentationName(presentation))] = std::move(item);
+  }
+
+  json::Json document = {{"activity", options.name},
+                         {"type", typeName},
+                         {"attributesType", configuration->attributesType()},
+                         {"isStale", options.stale},
+                         {"attributes", content->attributes},
+                         {"state", content->state},
+                         {"values", content->description},
+                         {"presentations", std::move(presentations)}};
+  out << dump(document) << "\n";
+  return 0;
 }
 
 }  // namespace
@@ -247,6 +373,22 @@ int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* arg
   intent->add_option("name", intentName, "the intent's name, such as NextTransitIntent")
       ->required();
 
+  CLI::App* activity =
+      app.add_subcommand("activity", "draw a Live Activity from its attributes and content state");
+  ActivityOptions activityOptions;
+  activity->add_option("name", activityOptions.name, "moon-event or onboarding")->required();
+  activity->add_option("--attributes", activityOptions.attributes, "the attributes: JSON or @FILE")
+      ->required();
+  activity->add_option("--state", activityOptions.state, "the content state: JSON or @FILE")
+      ->required();
+  activity->add_flag("--stale", activityOptions.stale, "the platform reports the content stale");
+  activity->add_option("--render", activityOptions.renderDirectory,
+                       "draw each presentation into this folder as a PNG");
+  activity->add_option("--scale", activityOptions.scale,
+                       "pixels a point for --render: 1, 2 or 3 (default 3)");
+  activity->add_option("--device", activityOptions.device,
+                       "the phone whose screen sizes the presentations (default iphone-15)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -269,6 +411,7 @@ int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* arg
     return 0;
   }
   if (intent->parsed()) return performIntent(bundle, intentName, out, err);
+  if (activity->parsed()) return presentActivity(bundle, activityOptions, out, err);
   for (const auto& [sub, kind] : requests)
     if (sub->parsed()) return serve(bundle, kind, request, out, err);
   return 2;

@@ -5,6 +5,10 @@
 //   catalogue
 //   placeholder|snapshot|timeline --kind KIND [--family systemSmall|systemMedium]
 //   intent NAME          performs the bundle's app intent NAME once and prints {}
+//   activity NAME --attributes JSON|@FILE --state JSON|@FILE [--stale]
+//                        presents a Live Activity: the values its views derive and the size and
+//                        tap targets of every presentation (ActivityPresentation.h)
+// The three requests and `activity` draw with --render DIR [--scale 1|2|3] [--device NAME].
 // Every command takes --now, --time-zone and --locale. Output is one JSON document on standard
 // output. Exit status: 0 served (also with a defined fallback), 1 the request cannot be served
 // (reason on standard error), 2 malformed command line.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +38,48 @@ class FakeProvider final : public AnyTimelineProvider {
   }
 };
 
+// A Live Activity record pair: attributes {"name": text}, state {"count": integer}.
+struct FakeAttributes {
+  static constexpr std::string_view typeName = "FakeAttributes";
+  struct ContentState {
+    int64_t count = 0;
+    static Expected<ContentState> decode(const Json& value) {
+      json::ObjectReader r(value, "ContentState");
+      ContentState state{r.integer("count")};
+      return r.finish(state);
+    }
+    Json encode() const { return {{"count", count}}; }
+  };
+  std::string name;
+  static Expected<FakeAttributes> decode(const Json& value) {
+    json::ObjectReader r(value, "FakeAttributes");
+    FakeAttributes attributes{r.string("name")};
+    return r.finish(attributes);
+  }
+  Json encode() const { return {{"name", name}}; }
+};
+using FakeContext = ActivityViewContext<FakeAttributes>;
+
+ActivityConfiguration fakeActivity() {
+  return ActivityConfiguration::of<FakeAttributes>(
+      "fake",
+      [](const FakeContext& context) {
+        return ui::Text(context.attributes.name).frame(std::nullopt, 50).widgetURL("widget://lock");
+      },
+      [](const FakeContext& context) {
+        DynamicIsland island;
+        island.expanded = {{DynamicIslandExpandedRegion::Position::bottom, 0,
+                            ui::Text(std::to_string(context.state.count)).frame(20, 90)}};
+        island.compactLeading = ui::Color::white();
+        island.compactTrailing = ui::Text("T").frame(30, 10).widgetURL("widget://island");
+        island.minimal = ui::Text("M");
+        return island;
+      },
+      [](const FakeContext& context) {
+        return Json{{"stale", context.isStale}, {"count", context.state.count}};
+      });
+}
+
 class FakeBundle final : public WidgetBundle {
  public:
   std::vector<WidgetConfiguration> body() const override {
@@ -44,10 +87,11 @@ class FakeBundle final : public WidgetBundle {
     small.configurationDisplayName("Small one").supportedFamilies({WidgetFamily::systemSmall});
     StaticConfiguration bare("Bare", nullptr);
     bare.supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium});
-    return {{"SmallWidget", small}, {"BareWidget", bare}, {"Activity", ActivityConfiguration{"A"}}};
+    return {{"SmallWidget", small}, {"BareWidget", bare}, {"Activity", fakeActivity()}};
   }
   std::vector<AppIntentRegistration> intents() const override {
-    return {{"Count", "Count", [] {
+    return {{"Count", "Count",
+             [] {
                ++performed;
                return Status::success();
              }},
@@ -141,7 +185,8 @@ TEST(WidgetBundleRunner, ExitStatusSaysWhyARequestFailed) {
       {{"timeline", "--kind", "Small", "--family", "systemLarge"}, 1, "does not support"},
       {{"timeline", "--kind", "Small", "--family", "systemHuge"}, 2, "unknown widget family"},
       {{"placeholder", "--kind", "Small", "--render", "/tmp", "--scale", "4"}, 2, "--scale"},
-      {{"placeholder", "--kind", "Small", "--render", "/tmp", "--device", "nokia-3310"}, 2,
+      {{"placeholder", "--kind", "Small", "--render", "/tmp", "--device", "nokia-3310"},
+       2,
        "unknown device"},
       {{"timeline", "--kind", "Small", "--render", "/proc/no-such-dir"}, 1, "--render"},
       {{"timeline"}, 2, "--kind"},
@@ -176,6 +221,88 @@ TEST(WidgetBundleRunner, RendersEachEntryAtTheFamilysSizeOnTheDevice) {
   RunResult timeline = run({"timeline", "--kind", "Small", "--render", dir.path().c_str()});
   EXPECT_EQ(timeline.status, 1);
   EXPECT_NE(timeline.err.find("no view"), std::string::npos) << timeline.err;
+}
+
+TEST(WidgetBundleRunner, PresentsALiveActivityFromItsRecords) {
+  RunResult r = run({"activity", "fake", "--attributes", R"({"name":"Moon","extra":1})", "--state",
+                     R"({"count":2})", "--stale"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json document = Json::parse(r.out);
+  EXPECT_EQ(document["type"], "Activity");
+  EXPECT_EQ(document["attributesType"], "FakeAttributes");
+  EXPECT_EQ(document["isStale"], true);
+  EXPECT_EQ(document["attributes"], Json::parse(R"({"name":"Moon"})"));
+  EXPECT_EQ(document["values"], Json::parse(R"({"stale":true,"count":2})"));
+  const Json presentations = document["presentations"];
+  // The lock screen is as tall as its content on the iPhone 15's 393-point screen.
+  EXPECT_EQ(presentations["lockScreen"]["width"], 361);
+  EXPECT_EQ(presentations["lockScreen"]["height"], 50);
+  EXPECT_EQ(presentations["lockScreen"]["tapTargets"],
+            Json::parse(R"([{"x":0,"y":0,"width":361,"height":50,"url":"widget://lock"}])"));
+  EXPECT_EQ(presentations["expanded"]["width"], 371);
+  // The camera band at the top, spacing, the bottom region, the inset below.
+  EXPECT_EQ(presentations["expanded"]["height"], 37 + 4 + 90 + 16);
+  EXPECT_TRUE(presentations["expanded"]["tapTargets"].empty());
+  // A colour has no ideal width: the compact slot is as narrow as the island is high.
+  EXPECT_EQ(presentations["compactLeading"]["width"], 37);
+  EXPECT_EQ(presentations["compactTrailing"]["width"], 30 + 12);
+  EXPECT_EQ(presentations["compactTrailing"]["tapTargets"][0]["url"], "widget://island");
+  EXPECT_EQ(presentations["minimal"]["width"], 37);
+  EXPECT_EQ(presentations["minimal"]["height"], 37);
+}
+
+TEST(WidgetBundleRunner, DrawsEveryPresentationOfALiveActivity) {
+  ScopedTemporaryDirectory dir;
+  const auto attributes = dir.path() / "attributes.json";
+  std::ofstream(attributes) << R"({"name":"Moon"})";
+  const std::string attributesArgument = "@" + attributes.string();
+  RunResult r = run({"activity", "fake", "--attributes", attributesArgument.c_str(), "--state",
+                     R"({"count":1})", "--render", dir.path().c_str(), "--scale", "1", "--device",
+                     "iphone-15-plus"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Json presentations = Json::parse(r.out)["presentations"];
+  EXPECT_EQ(presentations["lockScreen"]["width"], 430 - 32);
+  for (const char* name :
+       {"lock-screen", "expanded", "compact-leading", "compact-trailing", "minimal"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / (std::string("fake-") + name + ".png")));
+  }
+  EXPECT_EQ(presentations["minimal"]["file"], (dir.path() / "fake-minimal.png").string());
+}
+
+TEST(WidgetBundleRunner, ALiveActivityWhoseRecordsDoNotDecodeIsNotPresented) {
+  const struct {
+    std::vector<const char*> args;
+    int status;
+    const char* errorPart;
+  } cases[] = {
+      {{"activity", "nope", "--attributes", "{}", "--state", "{}"}, 2, "(known: fake)"},
+      {{"activity", "fake", "--attributes", R"({"name":"x"})"}, 2, "--state"},
+      {{"activity", "fake", "--attributes", "{", "--state", "{}"}, 1, "--attributes: not JSON"},
+      {{"activity", "fake", "--attributes", "{}", "--state", R"({"count":1})"},
+       1,
+       "attributes do not decode"},
+      {{"activity", "fake", "--attributes", R"({"name":7})", "--state", R"({"count":1})"},
+       1,
+       "attributes do not decode"},
+      {{"activity", "fake", "--attributes", R"({"name":"x"})", "--state", R"({"count":"1"})"},
+       1,
+       "content state does not decode"},
+      {{"activity", "fake", "--attributes", "@/no/such/file", "--state", "{}"},
+       1,
+       "--attributes: cannot read /no/such/file"},
+      {{"activity", "fake", "--attributes", R"({"name":"x"})", "--state", R"({"count":1})",
+        "--device", "nokia-3310"},
+       2,
+       "unknown device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errorPart);
+    RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
+  }
 }
 
 TEST(WidgetBundleRunner, DeviceOptionsReachTheProviders) {

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/View.h"
+#include "platform/widgetkit/ActivityConfiguration.h"
 #include "platform/widgetkit/AppIntent.h"
 #include "platform/widgetkit/Timeline.h"
 
@@ -76,13 +77,9 @@ class StaticConfiguration {
   bool contentMarginsDisabled_ = false;
 };
 
-// A Live Activity configuration for one attributes type. It has no kind, name or families.
-struct ActivityConfiguration {
-  std::string attributesType;
-};
-
 struct WidgetConfiguration {
   std::string typeName;  // the widget's type, e.g. "NivoraCalendarWidget"
+  // A home-screen widget, or a Live Activity (no kind, name or families).
   std::variant<StaticConfiguration, ActivityConfiguration> configuration;
 };
 

@@ -209,6 +209,10 @@ std::string FontSet::describe(const Font& font) const {
   return out;
 }
 
+bool FontSet::hasFace(std::string_view faceName) const {
+  return impl_->faces.find(faceName) != impl_->faces.end();
+}
+
 int FontSet::unknownGlyphs(std::string_view text) const {
   std::lock_guard lock(impl_->mutex);
   PangoLayout* layout =

@@ -38,6 +38,9 @@ class FontSet {
   // weight, an unknown name the regular system face. For tests and logs.
   std::string describe(const Font& font) const;
 
+  // Whether a packaged face has that name ("Roobert-SemiBold").
+  bool hasFace(std::string_view faceName) const;
+
   // How many characters of `text` no face of the set can draw (shown as boxes).
   int unknownGlyphs(std::string_view text) const;
 
