@@ -69,8 +69,8 @@ platform::DynamicIsland NivoraLiveActivityWidget::dynamicIsland(
                          .foregroundColor(Color::white())
                          .multilineTextAlignment(TextAlignment::trailing)
                          .frame(FrameLimits{.maxWidth = kInfinity}, Alignment::trailing())
-                         .padding(EdgeSet::of(Edge::trailing), 20)
-                         .id("countdown"));
+                         .id("countdown")
+                         .padding(EdgeSet::of(Edge::trailing), 20));
   }
   island.expanded = {
       {Position::leading, 0,

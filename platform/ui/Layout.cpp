@@ -770,6 +770,14 @@ const LayoutBox* LayoutBox::find(std::string_view name) const {
   return nullptr;
 }
 
+std::optional<std::string> LayoutBox::drawnText() const {
+  if (const auto* text = std::get_if<TextDraw>(&draw)) return text->text;
+  for (const auto& child : children) {
+    if (auto found = child.drawnText()) return found;
+  }
+  return std::nullopt;
+}
+
 std::string LayoutResult::dump() const {
   std::ostringstream out;
   if (containerBackground) {

@@ -80,6 +80,8 @@ struct LayoutBox {
 
   // This box or the first descendant (depth first) with that id.
   const LayoutBox* find(std::string_view name) const;
+  // The text this box or its first descendant (depth first) draws, as it reads when drawn.
+  std::optional<std::string> drawnText() const;
 };
 
 // What a tap at a place does: open a URL or run an app intent. Frames are in points.
