@@ -10,12 +10,14 @@
 #include "NivoraWidgetExtension/Affirmations/AffirmationImageCache.h"
 #include "NivoraWidgetExtension/Affirmations/AffirmationsTimelineProvider.h"
 #include "NivoraWidgetExtension/Calendar/CalendarTimeline.h"
+#include "NivoraWidgetExtension/LiveActivities/NivoraLiveActivityWidget.h"
 #include "NivoraWidgetExtension/Localization.h"
 #include "NivoraWidgetExtension/NivoraWidgetBundle.h"
 #include "NivoraWidgetExtension/SharedStore.h"
 #include "NivoraWidgetExtension/Transits/TransitsTimelineProvider.h"
 #include "NivoraWidgetExtension/Transits/TransitsWidgetViews.h"
 #include "platform/bundle/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/render/FontTextMeasurer.h"
 #include "platform/ui/render/Renderer.h"
+#include "platform/widgetkit/ActivityPresentation.h"
 
 namespace {
 
@@ -226,9 +229,13 @@ std::vector<nivora::WidgetTransitData> transitRecords(int count) {
   std::vector<nivora::WidgetTransitData> records;
   for (int i = 0; i < count; ++i) {
     const double start = 768528000.0 - (i % 40) * 86400.0;
-    records.push_back({"transit " + std::to_string(i), "Mars Retrograde", "Mars retrograde in Leo",
-                       {"PlanetObject_mars", "PlanetObject_sun"}, platform::Date{start},
-                       platform::Date{start + 60 * 86400.0}, platform::Date{start},
+    records.push_back({"transit " + std::to_string(i),
+                       "Mars Retrograde",
+                       "Mars retrograde in Leo",
+                       {"PlanetObject_mars", "PlanetObject_sun"},
+                       platform::Date{start},
+                       platform::Date{start + 60 * 86400.0},
+                       platform::Date{start},
                        platform::Date{start + (i % 90 + 1) * 86400.0}});
   }
   return records;
@@ -243,10 +250,14 @@ void BM_TransitsEntry(benchmark::State& state) {
 BENCHMARK(BM_TransitsEntry)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_TransitsDrawMedium(benchmark::State& state) {
-  const auto view = nivora::TransitsMediumWidgetView(
-      {"Until August 30", "Saturn Retrograde", "Saturn retrograde in Pisces",
-       {"PlanetObject_saturn", "PlanetObject_mars"}, 0.4, "2 days left", "2/5",
-       nivora::makeTransitDeepLink("saturn")});
+  const auto view = nivora::TransitsMediumWidgetView({"Until August 30",
+                                                      "Saturn Retrograde",
+                                                      "Saturn retrograde in Pisces",
+                                                      {"PlanetObject_saturn", "PlanetObject_mars"},
+                                                      0.4,
+                                                      "2 days left",
+                                                      "2/5",
+                                                      nivora::makeTransitDeepLink("saturn")});
   const platform::ui::FontTextMeasurer measurer;
   const platform::ui::CatalogAssetSizes assets;
   platform::ui::Environment environment;
@@ -257,6 +268,42 @@ void BM_TransitsDrawMedium(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TransitsDrawMedium)->Unit(benchmark::kMillisecond);
+
+// What a render of the moon-event activity computes of its own: the compact width (ten texts
+// measured in the real face).
+void BM_LiveActivityCompactTimerWidth(benchmark::State& state) {
+  const platform::Date end = platform::Device::now().addingSeconds(7200);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(nivora::NivoraLiveActivityWidget::compactTimerWidth(end));
+}
+BENCHMARK(BM_LiveActivityCompactTimerWidth)->Unit(benchmark::kMicrosecond);
+
+// Decoding the records, building every presentation, and laying out and drawing the lock screen
+// at 3x.
+void BM_LiveActivityLockScreen(benchmark::State& state) {
+  const platform::Date now = platform::Device::now();
+  const platform::json::Json attributes = {
+      {"eventId", "e1"},
+      {"eventType", "full_moon"},
+      {"eventTitle", "Full Moon in Cancer"},
+      {"eventEndDate", now.addingSeconds(3600).secondsSinceReferenceDate}};
+  const platform::json::Json contentState = {{"sentAt", 1}};
+  const platform::ActivityConfiguration configuration = nivora::NivoraLiveActivityWidget{}.body();
+  const platform::ui::FontTextMeasurer measurer;
+  const platform::ui::CatalogAssetSizes assets;
+  platform::ui::Environment environment;
+  environment.now = now;
+  for (auto _ : state) {
+    auto content = configuration.present(attributes, contentState, false);
+    const platform::ui::View view =
+        platform::activityPresentationView(*content, platform::ActivityPresentation::lockScreen);
+    const platform::ui::Size size = platform::activityPresentationSize(
+        view, platform::ActivityPresentation::lockScreen, 393, environment, measurer, assets);
+    auto result = platform::ui::layout(view, size, environment, measurer, assets);
+    benchmark::DoNotOptimize(platform::ui::play(platform::ui::makeDisplayList(result), 3));
+  }
+}
+BENCHMARK(BM_LiveActivityLockScreen)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // The affirmations widget: the cache key of a picture address, the day's record out of N stored
