@@ -3,6 +3,7 @@
 // update replaces, exactly as the main app's server writes them into Live Activity pushes; the
 // status, the marker request, the event icons and the tap-target URL derived from them.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,3 +68,15 @@ std::optional<platform::URL> liveActivityURL(const NivoraLiveActivityAttributes&
                                              std::string_view placement);
 
 }  // namespace nivora
+
+// Content states are hashable over their members in order, so the platform can tell repeated
+// updates apart from new ones.
+template <>
+struct std::hash<nivora::NivoraLiveActivityAttributes::ContentState> {
+  size_t operator()(const nivora::NivoraLiveActivityAttributes::ContentState& state) const {
+    size_t h = std::hash<bool>{}(state.placeholder);
+    h = h * 31 + std::hash<bool>{}(state.sentAt.has_value());
+    if (state.sentAt) h = h * 31 + std::hash<double>{}(*state.sentAt);
+    return h;
+  }
+};

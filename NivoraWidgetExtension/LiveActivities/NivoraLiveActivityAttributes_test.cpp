@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 namespace nivora {
 namespace {
 
@@ -61,6 +63,15 @@ TEST(NivoraLiveActivityAttributes, ContentStateTakesDefaultsForWrongTypes) {
   EXPECT_EQ(ContentState{}.encode(), Json::parse(R"({"placeholder":true})"));
   EXPECT_EQ((ContentState{false, 3.5}).encode(),
             Json::parse(R"({"placeholder":false,"sentAt":3.5})"));
+}
+
+TEST(NivoraLiveActivityAttributes, ContentStatesAreEqualOverBothMembers) {
+  // A repeated update is the same state; any member that differs makes a new one.
+  const std::unordered_set<ContentState> states = {
+      {true, std::nullopt}, {true, std::nullopt}, {false, std::nullopt}, {true, 0.0},
+      {true, -0.0},         {true, 5.0},          {false, 5.0},          {true, 5.0}};
+  EXPECT_EQ(states.size(), 5u);
+  EXPECT_NE((ContentState{true, 0.0}), (ContentState{true, std::nullopt}));
 }
 
 TEST(NivoraLiveActivityAttributes, EventTypesAndIcons) {

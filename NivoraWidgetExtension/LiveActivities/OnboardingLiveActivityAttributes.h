@@ -3,6 +3,7 @@
 // them; no presentation reads them, but they must decode for the activity to be presented.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,3 +38,12 @@ struct OnboardingLiveActivityAttributes {
 };
 
 }  // namespace nivora
+
+template <>
+struct std::hash<nivora::OnboardingLiveActivityAttributes::ContentState> {
+  size_t operator()(const nivora::OnboardingLiveActivityAttributes::ContentState& state) const {
+    size_t h = std::hash<double>{}(state.progress);
+    h = h * 31 + std::hash<int64_t>{}(state.currentStep);
+    return h * 31 + std::hash<int64_t>{}(state.totalSteps);
+  }
+};
