@@ -14,20 +14,13 @@
 #include "NivoraWidgetExtension/LiveActivities/NivoraLiveActivityAttributes.h"
 #include "NivoraWidgetExtension/LiveActivities/OnboardingLiveActivityAttributes.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzJson.h"
 
 namespace {
 
 using platform::Expected;
 namespace json = platform::json;
-
-std::string dump(const json::Json& value) {
-  try {
-    return value.dump();
-  } catch (const json::Json::exception& e) {
-    FUZZ_CHECK(false, std::string("a decoded value cannot be written: ") + e.what());
-  }
-  return {};
-}
+using nivora::fuzz::writtenJson;
 
 template <typename Record>
 void checkRoundTrip(const json::Json& document) {
@@ -37,7 +30,7 @@ void checkRoundTrip(const json::Json& document) {
   const json::Json written = record->encode();
   const Expected<Record> reread = Record::decode(written);
   FUZZ_CHECK(reread.ok() && *reread == *record,
-             "written record decodes differently: " + dump(written));
+             "written record decodes differently: " + writtenJson(written));
 }
 
 void checkURL(const json::Json& document) {

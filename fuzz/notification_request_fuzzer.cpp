@@ -13,6 +13,7 @@
 
 #include "PushAugmenter/CalendarPushData.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzJson.h"
 #include "platform/notifications/NotificationRequest.h"
 
 namespace {
@@ -21,27 +22,19 @@ using nivora::fuzz::printable;
 using nivora::push::CalendarPushData;
 using platform::Expected;
 namespace json = platform::json;
-
-std::string dump(const json::Json& value) {
-  try {
-    return value.dump();
-  } catch (const json::Json::exception& e) {
-    FUZZ_CHECK(false, std::string("a decoded value cannot be written: ") + e.what());
-  }
-  return {};
-}
+using nivora::fuzz::writtenJson;
 
 void checkRequest(const json::Json& document) {
   const Expected<platform::NotificationRequest> request = platform::decodeRequest(document);
   FUZZ_CHECK(request.ok() || !request.error().empty(), "a request decode failure says why");
   if (!request.ok()) return;
-  const std::string written = dump(platform::encodeRequest(*request));
+  const std::string written = writtenJson(platform::encodeRequest(*request));
   const Expected<json::Json> reparsed = json::parse(written);
   FUZZ_CHECK(reparsed.ok(), "a written request does not parse: " + printable(written));
   const Expected<platform::NotificationRequest> reread = platform::decodeRequest(*reparsed);
   FUZZ_CHECK(reread.ok(), "a written request does not decode: " + printable(written));
   FUZZ_CHECK(*reread == *request, "a written request decodes differently: " + printable(written));
-  FUZZ_CHECK(dump(platform::encodeRequest(*reread)) == written,
+  FUZZ_CHECK(writtenJson(platform::encodeRequest(*reread)) == written,
              "a request is written differently the second time: " + printable(written));
 }
 
@@ -55,7 +48,8 @@ void checkDays(const json::Json& document) {
     list.push_back(nivora::push::encodeCalendarPushData(day));
   const auto reread =
       json::decodeArray<CalendarPushData>(list, nivora::push::decodeCalendarPushData);
-  FUZZ_CHECK(reread.ok() && *reread == *days, "written days decode differently: " + dump(list));
+  FUZZ_CHECK(reread.ok() && *reread == *days,
+             "written days decode differently: " + writtenJson(list));
 }
 
 }  // namespace

@@ -59,38 +59,24 @@ double clamp(double value, double low, double high) {
   return std::isfinite(value) ? std::clamp(value, low, high) : high;
 }
 
+struct Names {
+  std::string_view name, fileName;
+};
+// In the order of ActivityPresentation.
+constexpr Names kNames[] = {{"lockScreen", "lock-screen"},
+                            {"expanded", "expanded"},
+                            {"compactLeading", "compact-leading"},
+                            {"compactTrailing", "compact-trailing"},
+                            {"minimal", "minimal"}};
+
 }  // namespace
 
 std::string_view activityPresentationName(ActivityPresentation presentation) {
-  switch (presentation) {
-    case ActivityPresentation::lockScreen:
-      return "lockScreen";
-    case ActivityPresentation::expanded:
-      return "expanded";
-    case ActivityPresentation::compactLeading:
-      return "compactLeading";
-    case ActivityPresentation::compactTrailing:
-      return "compactTrailing";
-    case ActivityPresentation::minimal:
-      return "minimal";
-  }
-  return "lockScreen";
+  return kNames[static_cast<size_t>(presentation)].name;
 }
 
 std::string_view activityPresentationFileName(ActivityPresentation presentation) {
-  switch (presentation) {
-    case ActivityPresentation::lockScreen:
-      return "lock-screen";
-    case ActivityPresentation::expanded:
-      return "expanded";
-    case ActivityPresentation::compactLeading:
-      return "compact-leading";
-    case ActivityPresentation::compactTrailing:
-      return "compact-trailing";
-    case ActivityPresentation::minimal:
-      return "minimal";
-  }
-  return "lock-screen";
+  return kNames[static_cast<size_t>(presentation)].fileName;
 }
 
 View activityPresentationView(const ActivityContent& content, ActivityPresentation presentation) {

@@ -195,6 +195,26 @@ TEST(WidgetBundleRunner, ExitStatusSaysWhyARequestFailed) {
       {{"catalogue", "--now", "yesterday"}, 2, "not an ISO-8601 instant"},
       {{"catalogue", "--time-zone", "Mars/Olympus"}, 2, "unknown time zone"},
       {{"catalogue", "--locale", ""}, 2, "empty locale"},
+      // A Live Activity whose records do not decode cannot be presented.
+      {{"activity", "nope", "--attributes", "{}", "--state", "{}"}, 2, "(known: fake)"},
+      {{"activity", "fake", "--attributes", R"({"name":"x"})"}, 2, "--state"},
+      {{"activity", "fake", "--attributes", "{", "--state", "{}"}, 1, "--attributes: not JSON"},
+      {{"activity", "fake", "--attributes", "{}", "--state", R"({"count":1})"},
+       1,
+       "attributes do not decode"},
+      {{"activity", "fake", "--attributes", R"({"name":7})", "--state", R"({"count":1})"},
+       1,
+       "attributes do not decode"},
+      {{"activity", "fake", "--attributes", R"({"name":"x"})", "--state", R"({"count":"1"})"},
+       1,
+       "content state does not decode"},
+      {{"activity", "fake", "--attributes", "@/no/such/file", "--state", "{}"},
+       1,
+       "--attributes: cannot read /no/such/file"},
+      {{"activity", "fake", "--attributes", R"({"name":"x"})", "--state", R"({"count":1})",
+        "--device", "nokia-3310"},
+       2,
+       "unknown device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.errorPart);
@@ -268,41 +288,6 @@ TEST(WidgetBundleRunner, DrawsEveryPresentationOfALiveActivity) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / (std::string("fake-") + name + ".png")));
   }
   EXPECT_EQ(presentations["minimal"]["file"], (dir.path() / "fake-minimal.png").string());
-}
-
-TEST(WidgetBundleRunner, ALiveActivityWhoseRecordsDoNotDecodeIsNotPresented) {
-  const struct {
-    std::vector<const char*> args;
-    int status;
-    const char* errorPart;
-  } cases[] = {
-      {{"activity", "nope", "--attributes", "{}", "--state", "{}"}, 2, "(known: fake)"},
-      {{"activity", "fake", "--attributes", R"({"name":"x"})"}, 2, "--state"},
-      {{"activity", "fake", "--attributes", "{", "--state", "{}"}, 1, "--attributes: not JSON"},
-      {{"activity", "fake", "--attributes", "{}", "--state", R"({"count":1})"},
-       1,
-       "attributes do not decode"},
-      {{"activity", "fake", "--attributes", R"({"name":7})", "--state", R"({"count":1})"},
-       1,
-       "attributes do not decode"},
-      {{"activity", "fake", "--attributes", R"({"name":"x"})", "--state", R"({"count":"1"})"},
-       1,
-       "content state does not decode"},
-      {{"activity", "fake", "--attributes", "@/no/such/file", "--state", "{}"},
-       1,
-       "--attributes: cannot read /no/such/file"},
-      {{"activity", "fake", "--attributes", R"({"name":"x"})", "--state", R"({"count":1})",
-        "--device", "nokia-3310"},
-       2,
-       "unknown device"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.errorPart);
-    RunResult r = run(c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_TRUE(r.out.empty()) << r.out;
-    EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
-  }
 }
 
 TEST(WidgetBundleRunner, DeviceOptionsReachTheProviders) {
