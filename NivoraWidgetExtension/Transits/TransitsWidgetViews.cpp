@@ -143,6 +143,20 @@ View TransitArcView(const std::vector<std::string>& planetAssetNames, double pro
   });
 }
 
+namespace {
+
+// The grey subtitle of both sizes: two lines, shrinking to 80 % before it is cut.
+View subtitleText(const std::string& text, double size) {
+  return Text(text)
+      .font(face(FontFace::roobertRegular, size))
+      .foregroundColor(hex("#ACACAC"))
+      .lineLimit(2)
+      .minimumScaleFactor(0.8)
+      .id("subtitle");
+}
+
+}  // namespace
+
 View TransitsSmallWidgetView(const TransitsWidgetViewModel& m) {
   View titleBlock = VStack(
       HorizontalAlignment::leading, 2,
@@ -152,14 +166,9 @@ View TransitsSmallWidgetView(const TransitsWidgetViewModel& m) {
                                                       .foregroundColor(Color::white())
                                                       .lineLimit(2)
                                                       .id("title")});
-  View textBlock = VStack(HorizontalAlignment::leading, 6,
-                          {std::move(titleBlock), Text(m.subtitle)
-                                                      .font(face(FontFace::roobertRegular, 13))
-                                                      .foregroundColor(hex("#ACACAC"))
-                                                      .lineLimit(2)
-                                                      .minimumScaleFactor(0.8)
-                                                      .id("subtitle")})
-                       .frame(FrameLimits{.maxWidth = kInfinity}, Alignment::leading());
+  View textBlock =
+      VStack(HorizontalAlignment::leading, 6, {std::move(titleBlock), subtitleText(m.subtitle, 13)})
+          .frame(FrameLimits{.maxWidth = kInfinity}, Alignment::leading());
   View bottomRow = HStack(VerticalAlignment::center, 0,
                           {TransitPlanetsRow(m.planetAssetNames, 10.27).id("planets"), Spacer(0),
                            TransitPagerButton(m.pagerText)});
@@ -181,14 +190,9 @@ View TransitsMediumWidgetView(const TransitsWidgetViewModel& m) {
                         .id("titleBlock");
   View header =
       HStack(VerticalAlignment::top, 6, {std::move(titleBlock), TransitPagerButton(m.pagerText)});
-  View column = VStack(HorizontalAlignment::leading, 4,
-                       {std::move(header), Text(m.subtitle)
-                                               .font(face(FontFace::roobertRegular, 15))
-                                               .foregroundColor(hex("#ACACAC"))
-                                               .lineLimit(2)
-                                               .minimumScaleFactor(0.8)
-                                               .id("subtitle")})
-                    .padding(16);
+  View column =
+      VStack(HorizontalAlignment::leading, 4, {std::move(header), subtitleText(m.subtitle, 15)})
+          .padding(16);
   return ZStack(Alignment::topLeading(),
                 {TransitArcView(m.planetAssetNames, m.progress, m.remainingText).id("arcView"),
                  std::move(column)})

@@ -257,7 +257,11 @@ int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, 
   }
 
   Expected<json::Json> attributes = readRecord("--attributes", options.attributes);
-  Expected<json::Json> state = attributes ? readRecord("--state", options.state) : attributes;
+  if (!attributes) {
+    err << attributes.error() << "\n";
+    return 1;
+  }
+  Expected<json::Json> state = readRecord("--state", options.state);
   if (!state) {
     err << state.error() << "\n";
     return 1;
