@@ -16,6 +16,8 @@ namespace platform::ui {
 struct TextStyle {
   Font font;
   double tracking = 0;
+  double lineSpacing = 0;         // extra space between lines, in points
+  double lineHeightMultiple = 0;  // line height as a multiple of the font's (0: the font's own)
 };
 
 struct TextMetrics {

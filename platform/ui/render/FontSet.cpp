@@ -237,10 +237,16 @@ PangoLayout* FontSet::Impl::makeLayout(std::string_view text, const TextStyle& s
     pango_attr_list_insert(
         attributes, pango_attr_letter_spacing_new(static_cast<int>(style.tracking * PANGO_SCALE)));
   }
+  if (style.lineHeightMultiple > 0 && std::isfinite(style.lineHeightMultiple)) {
+    pango_attr_list_insert(attributes, pango_attr_line_height_new(style.lineHeightMultiple));
+  }
   if (style.font.monospacedDigits) {
     pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum 1"));
   }
   pango_layout_set_attributes(layout, attributes);
+  if (style.lineSpacing > 0 && std::isfinite(style.lineSpacing)) {
+    pango_layout_set_spacing(layout, static_cast<int>(style.lineSpacing * PANGO_SCALE));
+  }
   pango_attr_list_unref(attributes);
   if (wrapWidth || maxLines) {
     // Without a wrap width only paragraphs make lines; a huge width keeps the line limit working.

@@ -1,0 +1,37 @@
+#include "platform/uikit/AnimationContext.h"
+
+namespace platform {
+namespace {
+AnimationContext*& slot() {
+  thread_local AnimationContext* current = nullptr;
+  return current;
+}
+}  // namespace
+
+AnimationContext::AnimationContext(double beginTime, double duration, AnimationCurve curve)
+    : beginTime_(beginTime), duration_(duration), curve_(curve), previous_(slot()) {
+  slot() = this;
+}
+
+AnimationContext::~AnimationContext() { slot() = previous_; }
+
+AnimationContext* AnimationContext::current() { return slot(); }
+
+void AnimationContext::suspend(const std::function<void()>& actions) {
+  AnimationContext* saved = slot();
+  slot() = nullptr;
+  actions();
+  slot() = saved;
+}
+
+std::optional<CAAnimation> AnimationContext::animationFor(const std::string& key) {
+  ++count_;
+  CAAnimation animation;
+  animation.keyPath = key;
+  animation.beginTime = beginTime_;
+  animation.duration = duration_;
+  animation.curve = curve_;
+  return animation;
+}
+
+}  // namespace platform

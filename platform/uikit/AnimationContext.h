@@ -1,0 +1,33 @@
+#pragma once
+// The timing of the view animation block being run, if any (internal to the toolkit): view
+// property changes made inside the block animate with it.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/uikit/CALayer.h"
+
+namespace platform {
+
+class AnimationContext {
+ public:
+  AnimationContext(double beginTime, double duration, AnimationCurve curve);
+  ~AnimationContext();
+  AnimationContext(const AnimationContext&) = delete;
+  AnimationContext& operator=(const AnimationContext&) = delete;
+
+  static AnimationContext* current();
+  // Runs `actions` outside any animation block.
+  static void suspend(const std::function<void()>& actions);
+  std::optional<CAAnimation> animationFor(const std::string& key);
+  int animationCount() const { return count_; }
+
+ private:
+  double beginTime_, duration_;
+  AnimationCurve curve_;
+  int count_ = 0;
+  AnimationContext* previous_;
+};
+
+}  // namespace platform

@@ -1,0 +1,346 @@
+#include "platform/uikit/LayoutEngine.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace platform {
+namespace {
+
+using uikit::solver::Expression;
+using uikit::solver::Relation;
+
+// The engine expression of an item's attribute (leading is left: layouts run left to right).
+void addAttribute(Expression& e, LayoutItem& item, NSLayoutAttribute attribute, double factor) {
+  const auto& v = item.variables();
+  switch (attribute) {
+    case NSLayoutAttribute::left:
+    case NSLayoutAttribute::leading:
+      e.terms.push_back({v.left, factor});
+      return;
+    case NSLayoutAttribute::right:
+    case NSLayoutAttribute::trailing:
+      e.terms.push_back({v.left, factor});
+      e.terms.push_back({v.width, factor});
+      return;
+    case NSLayoutAttribute::top:
+      e.terms.push_back({v.top, factor});
+      return;
+    case NSLayoutAttribute::bottom:
+      e.terms.push_back({v.top, factor});
+      e.terms.push_back({v.height, factor});
+      return;
+    case NSLayoutAttribute::centerX:
+      e.terms.push_back({v.left, factor});
+      e.terms.push_back({v.width, factor / 2});
+      return;
+    case NSLayoutAttribute::centerY:
+      e.terms.push_back({v.top, factor});
+      e.terms.push_back({v.height, factor / 2});
+      return;
+    case NSLayoutAttribute::width:
+      e.terms.push_back({v.width, factor});
+      return;
+    case NSLayoutAttribute::height:
+      e.terms.push_back({v.height, factor});
+      return;
+    case NSLayoutAttribute::notAnAttribute:
+      return;
+  }
+}
+
+std::shared_ptr<NSLayoutConstraint> makeInternal(LayoutItem& first, NSLayoutAttribute a1,
+                                                 NSLayoutRelation relation, LayoutItem* second,
+                                                 NSLayoutAttribute a2, double constant,
+                                                 UILayoutPriority priority,
+                                                 NSLayoutConstraint::Origin origin) {
+  auto c = NSLayoutConstraint::make(first.shared_from_this(), a1, relation,
+                                    second ? second->shared_from_this() : nullptr, a2, 1, constant);
+  c->setPriority(priority);
+  c->origin = origin;
+  return c;
+}
+
+double roundToPixels(double value, double scale) { return std::round(value * scale) / scale; }
+
+}  // namespace
+
+LayoutEngine& LayoutEngine::main() {
+  // Never destroyed: views and constraints released during exit still reach it.
+  static LayoutEngine* engine = new LayoutEngine();
+  return *engine;
+}
+
+void LayoutEngine::setLogSink(std::function<void(const std::string&)> sink) {
+  sink_ = std::move(sink);
+}
+
+void LayoutEngine::log(const std::string& line) {
+  if (sink_) {
+    sink_(line);
+  } else {
+    std::cerr << line << '\n';
+  }
+}
+
+std::vector<std::string> LayoutEngine::takeConflicts() {
+  std::vector<std::string> out;
+  out.swap(conflicts_);
+  return out;
+}
+
+bool LayoutEngine::add(NSLayoutConstraint& c) {
+  if (c.engineId_.id != 0) return true;
+  auto first = c.first_.lock();
+  if (!first) return false;
+  bump();
+  Expression e;
+  addAttribute(e, *first, c.firstAttribute_, 1);
+  if (auto second = c.second_.lock(); second && c.secondAttribute_ != NSLayoutAttribute::notAnAttribute) {
+    addAttribute(e, *second, c.secondAttribute_, -c.multiplier_);
+  }
+  e.constant = -c.constant_;
+  const Relation relation = c.relation_ == NSLayoutRelation::equal ? Relation::equal
+                            : c.relation_ == NSLayoutRelation::greaterThanOrEqual
+                                ? Relation::greaterThanOrEqual
+                                : Relation::lessThanOrEqual;
+  auto result = solver_.addConstraint(e, relation, c.priority_);
+  if (!result.added()) {
+    reportConflict(c, result.conflicts);
+    return false;
+  }
+  c.engineId_ = result.constraint;
+  owners_[result.constraint.id] = c.weak_from_this();
+  return true;
+}
+
+void LayoutEngine::remove(NSLayoutConstraint& c) {
+  if (c.engineId_.id == 0) return;
+  bump();
+  solver_.removeConstraint(c.engineId_);
+  owners_.erase(c.engineId_.id);
+  c.engineId_ = {};
+}
+
+void LayoutEngine::constantChanged(NSLayoutConstraint& c) {
+  bump();
+  if (c.engineId_.id == 0) {
+    // A constraint dropped for a conflict gets another chance with its new constant.
+    add(c);
+    return;
+  }
+  if (!solver_.setConstant(c.engineId_, -c.constant_)) {
+    owners_.erase(c.engineId_.id);
+    c.engineId_ = {};
+    reportConflict(c, solver_.lastConflicts());
+  }
+}
+
+void LayoutEngine::reportConflict(NSLayoutConstraint& refused,
+                                  const std::vector<uikit::solver::ConstraintId>& conflicts) {
+  std::string line = "Unable to simultaneously satisfy constraints: ";
+  bool firstName = true;
+  for (const auto& id : conflicts) {
+    auto it = owners_.find(id.id);
+    if (it == owners_.end()) continue;
+    if (auto other = it->second.lock()) {
+      line += (firstName ? "<" : ", <") + other->description() + ">";
+      firstName = false;
+    }
+  }
+  line += (firstName ? "<" : ", <") + refused.description() + ">; breaking <" +
+          refused.description() + ">";
+  conflicts_.push_back(refused.description());
+  log(line);
+}
+
+void LayoutEngine::syncView(UIView& view) {
+  auto& s = view.engine_;
+  auto setInternal = [&](std::shared_ptr<NSLayoutConstraint>& slot, NSLayoutAttribute a1,
+                         NSLayoutRelation relation, LayoutItem* second, NSLayoutAttribute a2,
+                         double constant, UILayoutPriority priority,
+                         NSLayoutConstraint::Origin origin, LayoutItem& first) {
+    if (slot && slot->secondItem().get() != second) {
+      remove(*slot);
+      slot.reset();
+    }
+    if (!slot) {
+      slot = makeInternal(first, a1, relation, second, a2, constant, priority, origin);
+      slot->active_ = true;
+      slot->installedOn_ = view.sharedView();
+      add(*slot);
+      return;
+    }
+    slot->setPriority(priority);
+    slot->setConstant(constant);
+  };
+  auto clear = [&](std::shared_ptr<NSLayoutConstraint>& slot) {
+    if (!slot) return;
+    remove(*slot);
+    slot->active_ = false;
+    slot.reset();
+  };
+  using A = NSLayoutAttribute;
+  using R = NSLayoutRelation;
+  using O = NSLayoutConstraint::Origin;
+
+  auto superview = view.superview();
+  if (view.translatesAutoresizing_) {
+    const CGRect b = view.bounds();
+    const CGPoint c = view.center();
+    const double left = c.x - b.width / 2, top = c.y - b.height / 2;
+    UIView* parent = superview.get();
+    const CGRect pb = parent ? parent->bounds() : CGRect{};
+    setInternal(s.autoresizing[0], A::left, R::equal, parent, parent ? A::left : A::notAnAttribute,
+                left - pb.x, LayoutPriority::required, O::autoresizing, view);
+    setInternal(s.autoresizing[1], A::top, R::equal, parent, parent ? A::top : A::notAnAttribute,
+                top - pb.y, LayoutPriority::required, O::autoresizing, view);
+    setInternal(s.autoresizing[2], A::width, R::equal, nullptr, A::notAnAttribute, b.width,
+                LayoutPriority::required, O::autoresizing, view);
+    setInternal(s.autoresizing[3], A::height, R::equal, nullptr, A::notAnAttribute, b.height,
+                LayoutPriority::required, O::autoresizing, view);
+    for (auto& slot : s.content) clear(slot);
+  } else {
+    for (auto& slot : s.autoresizing) clear(slot);
+    if (!s.intrinsicValid) {
+      s.intrinsic = view.intrinsicContentSize();
+      s.measuredWidth = view.bounds().width;
+      s.intrinsicValid = true;
+    }
+    const double metric[2] = {s.intrinsic.width, s.intrinsic.height};
+    const A attribute[2] = {A::width, A::height};
+    for (int axis = 0; axis < 2; ++axis) {
+      if (metric[axis] >= 0 && std::isfinite(metric[axis])) {
+        setInternal(s.content[axis * 2], attribute[axis], R::greaterThanOrEqual, nullptr,
+                    A::notAnAttribute, metric[axis], s.compression[axis], O::contentSize, view);
+        setInternal(s.content[axis * 2 + 1], attribute[axis], R::lessThanOrEqual, nullptr,
+                    A::notAnAttribute, metric[axis], s.hugging[axis], O::contentSize, view);
+      } else {
+        clear(s.content[axis * 2]);
+        clear(s.content[axis * 2 + 1]);
+      }
+    }
+  }
+  syncGuides(view);
+  for (const auto& sub : view.subviews_) syncView(*sub);
+}
+
+void LayoutEngine::syncGuides(UIView& view) {
+  auto& s = view.engine_;
+  using A = NSLayoutAttribute;
+  using R = NSLayoutRelation;
+  using O = NSLayoutConstraint::Origin;
+  auto set = [&](std::shared_ptr<NSLayoutConstraint>& slot, UILayoutGuide& guide, A a1, A a2,
+                 double constant) {
+    if (!slot) {
+      slot = makeInternal(guide, a1, R::equal, &view, a2, constant, LayoutPriority::required,
+                          O::guide);
+      slot->active_ = true;
+      slot->installedOn_ = view.sharedView();
+      add(*slot);
+    } else {
+      slot->setConstant(constant);
+    }
+  };
+  const UIEdgeInsets i = view.safeAreaInsets_;
+  if (view.safeAreaGuide_) {
+    auto& g = *view.safeAreaGuide_;
+    set(s.safeArea[0], g, A::left, A::left, i.left);
+    set(s.safeArea[1], g, A::top, A::top, i.top);
+    set(s.safeArea[2], g, A::width, A::width, -(i.left + i.right));
+    set(s.safeArea[3], g, A::height, A::height, -(i.top + i.bottom));
+  }
+  if (view.keyboardGuide_) {
+    auto& g = *view.keyboardGuide_;
+    const double height = std::max(view.keyboardHeight_, i.bottom);
+    set(s.keyboard[0], g, A::left, A::left, 0);
+    set(s.keyboard[1], g, A::bottom, A::bottom, 0);
+    set(s.keyboard[2], g, A::width, A::width, 0);
+    if (!s.keyboard[3]) {
+      s.keyboard[3] = makeInternal(g, A::height, R::equal, nullptr, A::notAnAttribute, height,
+                                   LayoutPriority::required, O::guide);
+      s.keyboard[3]->active_ = true;
+      s.keyboard[3]->installedOn_ = view.sharedView();
+      add(*s.keyboard[3]);
+    } else {
+      s.keyboard[3]->setConstant(height);
+    }
+  }
+}
+
+bool LayoutEngine::applyFrames(UIView& view) {
+  bool redo = false;
+  const double scale = UIScreen::main().scale();
+  const CGRect parentRect = view.solvedRect();
+  const CGRect parentBounds = view.bounds();
+  for (const auto& sub : view.subviews_) {
+    if (!sub->translatesAutoresizing_) {
+      const CGRect r = sub->solvedRect();
+      // Edges on the pixel grid, as the platform places them.
+      const double x0 = roundToPixels(r.x - parentRect.x + parentBounds.x, scale);
+      const double y0 = roundToPixels(r.y - parentRect.y + parentBounds.y, scale);
+      const double x1 = roundToPixels(r.x + r.width - parentRect.x + parentBounds.x, scale);
+      const double y1 = roundToPixels(r.y + r.height - parentRect.y + parentBounds.y, scale);
+      const CGRect old = sub->bounds();
+      if (old.width != x1 - x0 || old.height != y1 - y0) {
+        sub->setBounds({old.x, old.y, x1 - x0, y1 - y0});
+      }
+      const CGPoint center{(x0 + x1) / 2, (y0 + y1) / 2};
+      if (sub->center() != center) sub->setCenter(center);
+    }
+    // Wrapping text measured for another width is measured again.
+    auto& s = sub->engine_;
+    if (!sub->translatesAutoresizing_ && sub->intrinsicHeightDependsOnWidth() && s.intrinsicValid &&
+        s.measuredWidth != sub->bounds().width) {
+      s.intrinsicValid = false;
+      redo = true;
+    }
+    // Safe areas follow the frames.
+    UIEdgeInsets insets{};
+    if (UIWindow* window = sub->window()) {
+      const CGRect safe = inset(window->bounds(), window->safeAreaInsets());
+      const CGRect mine = sub->convertTo(sub->bounds(), window);
+      insets.top = std::clamp(safe.minY() - mine.minY(), 0.0, std::max(0.0, mine.height));
+      insets.left = std::clamp(safe.minX() - mine.minX(), 0.0, std::max(0.0, mine.width));
+      insets.bottom = std::clamp(mine.maxY() - safe.maxY(), 0.0, std::max(0.0, mine.height));
+      insets.right = std::clamp(mine.maxX() - safe.maxX(), 0.0, std::max(0.0, mine.width));
+    }
+    if (insets != sub->safeAreaInsets_) {
+      sub->safeAreaInsets_ = insets;
+      if (sub->safeAreaGuide_ || sub->keyboardGuide_) redo = true;
+    }
+    if (applyFrames(*sub)) redo = true;
+  }
+  return redo;
+}
+
+void LayoutEngine::layout(UIView& root) {
+  // Frames written back change safe areas and wrapping heights, which change the constraints:
+  // a few rounds settle every real layout.
+  for (int round = 0; round < 4; ++round) {
+    syncView(root);
+    applying_ = true;
+    const bool redo = applyFrames(root);
+    applying_ = false;
+    if (!redo) break;
+  }
+  root.laidOutGeneration_ = generation_;
+  // layoutSubviews, parents first, for every view that needs it.
+  std::vector<std::shared_ptr<UIView>> stack{root.sharedView()};
+  while (!stack.empty()) {
+    auto view = std::move(stack.back());
+    stack.pop_back();
+    if (view->needsLayout_) {
+      view->needsLayout_ = false;
+      view->layoutSubviews();
+    }
+    for (auto it = view->subviews_.rbegin(); it != view->subviews_.rend(); ++it) {
+      stack.push_back(*it);
+    }
+  }
+}
+
+}  // namespace platform

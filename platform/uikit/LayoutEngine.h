@@ -1,0 +1,65 @@
+#pragma once
+// The layout engine of the main thread (internal to the toolkit): one constraint solver for every
+// view hierarchy, the toolkit's own constraints (frames, content sizes, guides) kept in step with
+// the views, and the layout pass that writes solved frames back.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/uikit/NSLayoutConstraint.h"
+#include "platform/uikit/solver/Solver.h"
+
+namespace platform {
+
+class UIView;
+
+class LayoutEngine {
+ public:
+  static LayoutEngine& main();
+
+  uikit::solver::Solver& solver() { return solver_; }
+
+  // Adds an active constraint to the solver; false (and one log line naming the constraints
+  // involved) when it contradicts required constraints already there.
+  bool add(NSLayoutConstraint& constraint);
+  void remove(NSLayoutConstraint& constraint);
+  void constantChanged(NSLayoutConstraint& constraint);
+
+  // Solves the hierarchy of `root` (a top-level view) and lays it out.
+  void layout(UIView& root);
+
+  // Moves on with every change that needs a new layout pass (constraints, frames set by the
+  // program, content sizes, setNeedsLayout); layoutIfNeeded does nothing while it stands still.
+  std::uint64_t generation() const { return generation_; }
+  void bump() {
+    if (!applying_) ++generation_;
+  }
+  bool applying() const { return applying_; }
+
+  // Where the log lines go (standard error by default).
+  void setLogSink(std::function<void(const std::string&)> sink);
+  void log(const std::string& line);
+  // The constraints dropped since the last call, as descriptions; emptied by the call.
+  std::vector<std::string> takeConflicts();
+
+ private:
+  LayoutEngine() = default;
+  void syncView(UIView& view);
+  void syncGuides(UIView& view);
+  bool applyFrames(UIView& view);
+  void reportConflict(NSLayoutConstraint& refused,
+                      const std::vector<uikit::solver::ConstraintId>& conflicts);
+
+  uikit::solver::Solver solver_;
+  std::uint64_t generation_ = 1;
+  bool applying_ = false;
+  std::function<void(const std::string&)> sink_;
+  std::vector<std::string> conflicts_;
+  // The constraint behind each solver constraint id, for conflict reports.
+  std::unordered_map<std::uint64_t, std::weak_ptr<NSLayoutConstraint>> owners_;
+};
+
+}  // namespace platform

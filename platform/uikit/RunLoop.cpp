@@ -1,0 +1,177 @@
+#include "platform/uikit/RunLoop.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace platform {
+
+double SteadyMediaClock::now() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+RunLoop::RunLoop()
+    : clock_(std::make_shared<SteadyMediaClock>()), mainThread_(std::this_thread::get_id()) {}
+
+RunLoop& RunLoop::main() {
+  // Never destroyed: worker threads may still post to it while the process exits.
+  static RunLoop* loop = new RunLoop();
+  return *loop;
+}
+
+bool RunLoop::isMainThread() { return std::this_thread::get_id() == main().mainThread_; }
+
+double RunLoop::now() const {
+  std::lock_guard lock(mutex_);
+  return clock_->now();
+}
+
+void RunLoop::setClock(std::shared_ptr<const MediaClock> clock) {
+  std::lock_guard lock(mutex_);
+  clock_ = clock ? std::move(clock) : std::make_shared<SteadyMediaClock>();
+}
+
+void RunLoop::perform(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  wake_.notify_all();
+}
+
+RunLoop::TimerId RunLoop::schedule(double time, std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  const TimerId id = nextTimer_++;
+  timers_.emplace(std::make_pair(time, id), Timer{id, std::move(task)});
+  return id;
+}
+
+void RunLoop::cancel(TimerId timer) {
+  std::lock_guard lock(mutex_);
+  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+    if (it->second.id == timer) {
+      timers_.erase(it);
+      return;
+    }
+  }
+}
+
+void RunLoop::addBeforeWaitingObserver(std::function<void()> observer) {
+  observers_.push_back(std::move(observer));
+}
+
+bool RunLoop::runOnce() {
+  bool ran = false;
+  // Tasks queued by the tasks of this turn wait for the next one.
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    tasks.swap(tasks_);
+  }
+  for (auto& task : tasks) {
+    task();
+    ran = true;
+  }
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      if (timers_.empty() || timers_.begin()->first.first > clock_->now()) break;
+      task = std::move(timers_.begin()->second.task);
+      timers_.erase(timers_.begin());
+    }
+    task();
+    ran = true;
+  }
+  if (ran) {
+    for (auto& observer : observers_) observer();
+  }
+  return ran;
+}
+
+double RunLoop::nextTimerTime() const {
+  return timers_.empty() ? std::numeric_limits<double>::infinity() : timers_.begin()->first.first;
+}
+
+bool RunLoop::run(double seconds, const std::function<bool()>& done) {
+  const double deadline = now() + seconds;
+  const auto realDeadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(std::max(0.0, seconds)));
+  for (;;) {
+    runOnce();
+    if (done()) return true;
+    std::unique_lock lock(mutex_);
+    const double current = clock_->now();
+    if (current >= deadline || std::chrono::steady_clock::now() >= realDeadline) return false;
+    if (!tasks_.empty()) continue;
+    // Sleep until a task arrives, the next timer is due or the deadline passes.
+    const double until = std::min(nextTimerTime(), deadline);
+    auto wakeAt = realDeadline;
+    if (std::isfinite(until)) {
+      const auto byClock =
+          std::chrono::steady_clock::now() +
+          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(std::max(0.0, until - current)));
+      wakeAt = std::min(wakeAt, byClock);
+    }
+    wake_.wait_until(lock, wakeAt, [&] { return !tasks_.empty(); });
+  }
+}
+
+bool RunLoop::hasPendingWork() const {
+  std::lock_guard lock(mutex_);
+  return !tasks_.empty() || !timers_.empty();
+}
+
+DispatchQueue::DispatchQueue(std::string label, int workers, bool isMain)
+    : label_(std::move(label)), isMain_(isMain), workers_(workers) {}
+
+DispatchQueue& DispatchQueue::main() {
+  static DispatchQueue* queue = new DispatchQueue("com.apple.main-thread", 0, true);
+  return *queue;
+}
+
+DispatchQueue& DispatchQueue::global() {
+  static DispatchQueue* queue = new DispatchQueue("global", 2, false);
+  return *queue;
+}
+
+DispatchQueue& DispatchQueue::makeSerial(std::string label) {
+  // Queues live for the process: their threads may run while it exits.
+  return *new DispatchQueue(std::move(label), 1, false);
+}
+
+void DispatchQueue::async(std::function<void()> task) {
+  if (isMain_) {
+    RunLoop::main().perform(std::move(task));
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    if (threads_.empty()) {
+      for (int i = 0; i < workers_; ++i) {
+        threads_.emplace_back([this] { work(); });
+        threads_.back().detach();
+      }
+    }
+  }
+  wake_.notify_one();
+}
+
+void DispatchQueue::work() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return !tasks_.empty(); });
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+}  // namespace platform

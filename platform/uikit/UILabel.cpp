@@ -1,0 +1,153 @@
+#include "platform/uikit/UILabel.h"
+
+#include <cmath>
+
+#include "platform/ui/render/FontTextMeasurer.h"
+#include "platform/uikit/CGContext.h"
+#include "platform/uikit/UIScreen.h"
+
+namespace platform {
+namespace {
+
+ui::Font toFont(const UIFont& font) {
+  return font.faceName.empty() ? ui::Font::system(font.pointSize)
+                               : ui::Font::custom(font.faceName, font.pointSize);
+}
+
+ui::TextAlignment toAlignment(NSTextAlignment alignment) {
+  switch (alignment) {
+    case NSTextAlignment::center:
+      return ui::TextAlignment::center;
+    case NSTextAlignment::right:
+      return ui::TextAlignment::trailing;
+    default:
+      return ui::TextAlignment::leading;
+  }
+}
+
+const ui::TextMeasurer& measurer() {
+  static const ui::FontTextMeasurer* m = new ui::FontTextMeasurer();
+  return *m;
+}
+
+// Sizes round up to the pixel grid, as the platform's text sizes do.
+double ceilToPixels(double value) {
+  const double scale = UIScreen::main().scale();
+  return std::ceil(value * scale - 1e-6) / scale;
+}
+
+}  // namespace
+
+UIFont systemFont(double size) { return UIFont{"", size}; }
+
+TextAttributes NSAttributedString::attributes(size_t at) const {
+  for (const auto& run : runs) {
+    if (at >= run.location && at < run.location + run.length) return run.attributes;
+  }
+  if (at == 0 && !runs.empty() && string.empty()) return runs.front().attributes;
+  return {};
+}
+
+void UILabel::didCreate() {
+  setUserInteractionEnabled(false);
+  // Wrapping and truncation depend on the width: a new size draws anew.
+  layer()->setNeedsDisplayOnBoundsChange(true);
+  setNeedsDisplay();
+}
+
+void UILabel::changed() {
+  invalidateIntrinsicContentSize();
+  setNeedsDisplay();
+}
+
+void UILabel::setText(std::string text) {
+  attributed_.reset();
+  text_ = std::move(text);
+  changed();
+}
+void UILabel::setFont(UIFont font) {
+  font_ = std::move(font);
+  changed();
+}
+void UILabel::setTextColor(UIColor color) {
+  textColor_ = color;
+  setNeedsDisplay();
+}
+void UILabel::setTextAlignment(NSTextAlignment alignment) {
+  alignment_ = alignment;
+  setNeedsDisplay();
+}
+void UILabel::setNumberOfLines(int lines) {
+  numberOfLines_ = std::max(0, lines);
+  changed();
+}
+void UILabel::setPreferredMaxLayoutWidth(double width) {
+  preferredMaxLayoutWidth_ = std::max(0.0, width);
+  changed();
+}
+void UILabel::setAttributedText(std::optional<NSAttributedString> text) {
+  text_ = text ? text->string : std::string();
+  attributed_ = std::move(text);
+  changed();
+}
+
+ui::TextDraw UILabel::textDraw(std::optional<double> width) const {
+  ui::TextDraw draw;
+  draw.text = text_;
+  UIFont font = font_;
+  UIColor color = textColor_;
+  NSTextAlignment alignment = alignment_;
+  double tracking = 0, lineSpacing = 0, lineHeightMultiple = 0;
+  if (attributed_) {
+    const TextAttributes a = attributed_->attributes(0);
+    if (a.font) font = *a.font;
+    if (a.foregroundColor) color = *a.foregroundColor;
+    if (a.kern) tracking = *a.kern;
+    if (a.paragraphStyle) {
+      alignment = a.paragraphStyle->alignment;
+      lineSpacing = a.paragraphStyle->lineSpacing;
+      lineHeightMultiple = a.paragraphStyle->lineHeightMultiple;
+    }
+  }
+  draw.style = ui::TextStyle{toFont(font), tracking, lineSpacing, lineHeightMultiple};
+  draw.alignment = toAlignment(alignment);
+  draw.paint = ui::ColorValue(color);
+  if (numberOfLines_ != 1) {
+    draw.wrapWidth = width;
+    if (numberOfLines_ > 1) draw.maxLines = numberOfLines_;
+  } else if (width) {
+    // One line, cut with an ellipsis when it does not fit.
+    draw.wrapWidth = width;
+    draw.maxLines = 1;
+  }
+  return draw;
+}
+
+CGSize UILabel::intrinsicContentSize() {
+  if (text_.empty()) return {0, 0};
+  std::optional<double> width;
+  if (numberOfLines_ != 1) {
+    if (preferredMaxLayoutWidth_ > 0) {
+      width = preferredMaxLayoutWidth_;
+    } else if (bounds().width > 0) {
+      width = bounds().width;
+    }
+  }
+  ui::TextDraw d = textDraw(width);
+  if (numberOfLines_ == 1) d.wrapWidth.reset(), d.maxLines.reset();
+  const auto metrics = measurer().measure(d.text, d.style, d.wrapWidth, d.maxLines);
+  return {ceilToPixels(metrics.size.width), ceilToPixels(metrics.size.height)};
+}
+
+void UILabel::draw(CGRect rect, CGContext& context) {
+  if (text_.empty() || isEmpty(rect)) return;
+  ui::TextDraw d = textDraw(rect.width);
+  const auto metrics = measurer().measure(d.text, d.style, d.wrapWidth, d.maxLines);
+  d.truncated = metrics.truncated;
+  // Centred vertically; a text taller than the label is cut at the bottom.
+  const double height = std::min(metrics.size.height, rect.height);
+  const double y = rect.y + (rect.height - height) / 2;
+  context.drawText(d, {rect.x, y, rect.width, metrics.size.height});
+}
+
+}  // namespace platform

@@ -1,0 +1,272 @@
+#pragma once
+// Views of the toolkit: a rectangle in a hierarchy, backed by a layer, positioned by its frame or
+// by constraints, drawn and hit-tested.
+//
+// Views are shared objects made through make<T>(...), which constructs the view, gives it its
+// backing layer (makeBackingLayer(), the view class's layer class) and then calls didCreate(), the
+// hook where a class runs set-up that must dispatch to subclasses (C++ constructors cannot). A view
+// holds its subviews, layer, installed constraints, gesture recognisers and associated objects;
+// it holds its superview weakly. Main thread only.
+//
+// Geometry lives in the layer: bounds, center (the layer's position) and transform; the frame is
+// derived. setFrame goes through setBounds and setCenter, so a class that overrides setBounds sees
+// every size change, also those layout makes.
+//
+// Layout: setNeedsLayout marks a view; layoutIfNeeded solves the constraints of the view's whole
+// hierarchy (its top-level view's), gives every view under Auto Layout
+// (translatesAutoresizingMaskIntoConstraints false) its frame, and calls layoutSubviews on each
+// view that needed layout, parents first. A window lays itself out after every run-loop turn.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/CALayer.h"
+#include "platform/uikit/CoreGraphics.h"
+#include "platform/uikit/NSLayoutConstraint.h"
+#include "platform/uikit/UIColor.h"
+
+namespace platform {
+
+class UIWindow;
+class UIGestureRecognizer;
+class CGContext;
+
+// A touch event's details; hit tests take it for the platform's signature.
+struct UIEvent {};
+
+enum class UIViewContentMode {
+  scaleToFill,
+  scaleAspectFit,
+  scaleAspectFill,
+  redraw,
+  center,
+  top,
+  bottom,
+  left,
+  right,
+  topLeft,
+  topRight,
+  bottomLeft,
+  bottomRight,
+};
+
+// Options of view animations: the timing curve.
+struct UIViewAnimationOptions {
+  AnimationCurve curve = AnimationCurve::easeInOut;
+  bool allowUserInteraction = false;
+  static UIViewAnimationOptions none() { return {}; }
+};
+
+// No intrinsic size on an axis.
+inline constexpr double UIViewNoIntrinsicMetric = -1;
+
+class UIView : public LayoutItem {
+ public:
+  explicit UIView(CGRect frame = {});
+  ~UIView() override;
+
+  // The only way to make a view: construct, attach the backing layer, run didCreate().
+  template <typename T, typename... Args>
+  static std::shared_ptr<T> make(Args&&... args) {
+    auto view = std::make_shared<T>(std::forward<Args>(args)...);
+    UIView& base = *view;
+    base.attachLayer();
+    base.didCreate();
+    return view;
+  }
+
+  // The class name without namespace ("UILabel"), for dumps and logs.
+  std::string className() const;
+  std::string accessibilityIdentifier;
+
+  // Geometry.
+  CGRect frame() const;
+  void setFrame(const CGRect& frame);
+  CGRect bounds() const;
+  virtual void setBounds(const CGRect& bounds);
+  CGPoint center() const;
+  virtual void setCenter(CGPoint center);
+  CGAffineTransform transform() const;
+  void setTransform(const CGAffineTransform& transform);
+
+  // Appearance.
+  std::optional<UIColor> backgroundColor() const;
+  void setBackgroundColor(std::optional<UIColor> color);
+  double alpha() const;
+  void setAlpha(double alpha);
+  bool isHidden() const;
+  void setHidden(bool hidden);
+  bool clipsToBounds() const;
+  void setClipsToBounds(bool clips);
+  UIViewContentMode contentMode() const { return contentMode_; }
+  virtual void setContentMode(UIViewContentMode mode);
+  bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+  void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+
+  const std::shared_ptr<CALayer>& layer() const { return layer_; }
+
+  // Hierarchy.
+  std::shared_ptr<UIView> superview() const { return superview_.lock(); }
+  const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
+  void addSubview(std::shared_ptr<UIView> view);
+  void insertSubview(std::shared_ptr<UIView> view, size_t index);
+  void removeFromSuperview();
+  bool isDescendant(const UIView& ancestor) const;
+  // The window the view is in, if any.
+  UIWindow* window() const;
+  // The topmost ancestor (the view itself without a superview).
+  UIView& topLevelView();
+
+  // Constraints.
+  bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
+  void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+  // The constraints installed on this view (active ones whose nearest common ancestor it is).
+  const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints() const {
+    return constraints_;
+  }
+  void addConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
+  void addConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints);
+  void removeConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
+  void removeConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints);
+
+  NSLayoutXAxisAnchor leadingAnchor();
+  NSLayoutXAxisAnchor trailingAnchor();
+  NSLayoutXAxisAnchor leftAnchor();
+  NSLayoutXAxisAnchor rightAnchor();
+  NSLayoutXAxisAnchor centerXAnchor();
+  NSLayoutYAxisAnchor topAnchor();
+  NSLayoutYAxisAnchor bottomAnchor();
+  NSLayoutYAxisAnchor centerYAnchor();
+  NSLayoutDimension widthAnchor();
+  NSLayoutDimension heightAnchor();
+
+  // The part of the view not covered by the window's bars, notch or home indicator (the whole
+  // view outside a window), kept by the layout passes.
+  std::shared_ptr<UILayoutGuide> safeAreaLayoutGuide();
+  UIEdgeInsets safeAreaInsets() const { return safeAreaInsets_; }
+  // The keyboard's area at the bottom of the view; with the keyboard hidden, the safe area's
+  // bottom inset.
+  std::shared_ptr<UILayoutGuide> keyboardLayoutGuide();
+  void addLayoutGuide(const std::shared_ptr<UILayoutGuide>& guide);
+  void removeLayoutGuide(const std::shared_ptr<UILayoutGuide>& guide);
+  const std::vector<std::shared_ptr<UILayoutGuide>>& layoutGuides() const { return guides_; }
+
+  // The size the content wants (UIViewNoIntrinsicMetric on an axis without one).
+  virtual CGSize intrinsicContentSize();
+  // Whether the intrinsic height follows the width the view is given (wrapping text): layout
+  // then measures again at the solved width.
+  virtual bool intrinsicHeightDependsOnWidth() const { return false; }
+  void invalidateIntrinsicContentSize();
+  UILayoutPriority contentHuggingPriority(UILayoutConstraintAxis axis) const;
+  void setContentHuggingPriority(UILayoutPriority priority, UILayoutConstraintAxis axis);
+  UILayoutPriority contentCompressionResistancePriority(UILayoutConstraintAxis axis) const;
+  void setContentCompressionResistancePriority(UILayoutPriority priority,
+                                               UILayoutConstraintAxis axis);
+
+  // Layout passes.
+  void setNeedsLayout();
+  bool needsLayout() const { return needsLayout_; }
+  void layoutIfNeeded();
+  virtual void layoutSubviews() {}
+
+  // Drawing: the view's own content, in its bounds' coordinates, recorded when its layer
+  // displays. setNeedsDisplay asks for it again.
+  virtual void draw(CGRect rect, CGContext& context) {}
+  void setNeedsDisplay() { layer_->setNeedsDisplay(); }
+
+  // Touches.
+  virtual bool pointInside(CGPoint point, const UIEvent* event) const;
+  virtual std::shared_ptr<UIView> hitTest(CGPoint point, const UIEvent* event);
+  void addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognizer);
+  const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const {
+    return recognizers_;
+  }
+  // A point of this view's bounds coordinates in `view`'s (the window's when null), and back.
+  CGPoint convertTo(CGPoint point, const UIView* view) const;
+  CGPoint convertFrom(CGPoint point, const UIView* view) const;
+  CGRect convertTo(const CGRect& rect, const UIView* view) const;
+
+  // Animations: the changes `animations` makes to views animate over `duration` after `delay`;
+  // the model values change at once. `completion` runs on the main run loop when the clock has
+  // passed the end (finished true), also when nothing was animated.
+  static void animate(double duration, double delay, UIViewAnimationOptions options,
+                      const std::function<void()>& animations,
+                      std::function<void(bool)> completion = nullptr);
+  static void animate(double duration, const std::function<void()>& animations,
+                      std::function<void(bool)> completion = nullptr) {
+    animate(duration, 0, {}, animations, std::move(completion));
+  }
+  // Changes made inside `actions` do not animate.
+  static void performWithoutAnimation(const std::function<void()>& actions);
+
+  // One object a key kept by the view (as the platform's associated objects); null when unset.
+  std::shared_ptr<void> associatedObject(const void* key) const;
+  void setAssociatedObject(const void* key, std::shared_ptr<void> object);
+
+  // LayoutItem.
+  UIView* owningView() override { return this; }
+  std::string layoutName() const override;
+
+  std::shared_ptr<UIView> sharedView() {
+    return std::static_pointer_cast<UIView>(shared_from_this());
+  }
+
+ protected:
+  // The layer class: a subclass answers its own layer type.
+  virtual std::shared_ptr<CALayer> makeBackingLayer();
+  // Runs once, right after the view and its layer are made.
+  virtual void didCreate() {}
+  // The superview changed (after the change).
+  virtual void didMoveToSuperview() {}
+  virtual void didAddSubview(UIView& subview) {}
+  virtual void willRemoveSubview(UIView& subview) {}
+  virtual void subviewHiddenChanged(UIView& subview) {}
+
+ private:
+  friend class LayoutEngine;
+  friend class UIWindow;
+  friend class NSLayoutConstraint;
+  void attachLayer();
+  void deactivateConstraintsLeaving(UIView& subtree);
+
+  CGRect initialFrame_;
+  std::shared_ptr<CALayer> layer_;
+  std::weak_ptr<UIView> superview_;
+  std::vector<std::shared_ptr<UIView>> subviews_;
+  std::vector<std::shared_ptr<NSLayoutConstraint>> constraints_;
+  std::vector<std::shared_ptr<UILayoutGuide>> guides_;
+  std::shared_ptr<UILayoutGuide> safeAreaGuide_, keyboardGuide_;
+  std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
+  std::map<const void*, std::shared_ptr<void>> associated_;
+  UIViewContentMode contentMode_ = UIViewContentMode::scaleToFill;
+  bool userInteractionEnabled_ = true;
+  bool translatesAutoresizing_ = true;
+  bool needsLayout_ = true;
+  bool clipsToBounds_ = false;
+  UIEdgeInsets safeAreaInsets_{};
+  double keyboardHeight_ = 0;
+  std::uint64_t serial_ = 0;
+  std::uint64_t laidOutGeneration_ = 0;  // on a top-level view: the engine's generation last laid out
+
+  // Engine state: the constraints the toolkit keeps for this view.
+  struct EngineState {
+    bool intrinsicValid = false;
+    CGSize intrinsic{UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric};
+    double measuredWidth = -1;  // the width the intrinsic size was measured for
+    UILayoutPriority hugging[2] = {LayoutPriority::defaultLow, LayoutPriority::defaultLow};
+    UILayoutPriority compression[2] = {LayoutPriority::defaultHigh, LayoutPriority::defaultHigh};
+    // width >=, width <=, height >=, height <=
+    std::shared_ptr<NSLayoutConstraint> content[4];
+    // left, top, width, height from the frame
+    std::shared_ptr<NSLayoutConstraint> autoresizing[4];
+    std::weak_ptr<UIView> autoresizingSuperview;
+    bool autoresizingHasSuperview = false;
+    std::shared_ptr<NSLayoutConstraint> safeArea[4], keyboard[4];
+  } engine_;
+};
+
+}  // namespace platform
