@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "platform/uikit/TestViews.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIStackView.h"
+#include "platform/uikit/ViewRendering.h"
+
+namespace platform {
+namespace {
+
+using testing::autoLayoutView;
+using testing::SizedView;
+using testing::TestScreen;
+
+void expectRect(const CGRect& actual, const CGRect& expected, const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_NEAR(actual.x, expected.x, 0.01);
+  EXPECT_NEAR(actual.y, expected.y, 0.01);
+  EXPECT_NEAR(actual.width, expected.width, 0.01);
+  EXPECT_NEAR(actual.height, expected.height, 0.01);
+}
+
+TEST(AutoLayoutTest, EdgesInsetInAFrameBasedParent) {
+  TestScreen screen;
+  auto card = UIView::make<UIView>(CGRect{20, 100, 200, 120});
+  screen.window->addSubview(card);
+  auto inner = autoLayoutView(*card);
+  NSLayoutConstraint::activate({inner->topAnchor().equalTo(card->topAnchor(), 8),
+                                inner->leadingAnchor().equalTo(card->leadingAnchor(), 16),
+                                inner->bottomAnchor().equalTo(card->bottomAnchor(), -8),
+                                inner->trailingAnchor().equalTo(card->trailingAnchor(), -16)});
+  expectRect(screen.frameOf(*inner), {36, 108, 168, 104}, "inner");
+  EXPECT_EQ(inner->frame(), (CGRect{16, 8, 168, 104}));  // in its superview
+
+  // Moving the frame-based parent moves the child; a constant change relays out.
+  card->setFrame({0, 0, 300, 100});
+  expectRect(screen.frameOf(*inner), {16, 8, 268, 84}, "after the parent moved");
+  EXPECT_TRUE(screen.log.empty());
+}
+
+TEST(AutoLayoutTest, WeightedConstraintsGiveWayToRequiredOnes) {
+  TestScreen screen;
+  auto view = autoLayoutView(*screen.window);
+  auto weak = view->widthAnchor().equalToConstant(300);
+  weak->setPriority(LayoutPriority::defaultLow);
+  auto cap = view->widthAnchor().lessThanOrEqualToConstant(120);
+  NSLayoutConstraint::activate({weak, cap, view->heightAnchor().equalToConstant(10),
+                                view->leadingAnchor().equalTo(screen.window->leadingAnchor()),
+                                view->topAnchor().equalTo(screen.window->topAnchor())});
+  EXPECT_NEAR(screen.frameOf(*view).width, 120, 1e-9);
+  cap->setActive(false);
+  EXPECT_NEAR(screen.frameOf(*view).width, 300, 1e-9);
+  // A stronger weighted constraint wins over a weaker one.
+  auto strong = view->widthAnchor().equalToConstant(200);
+  strong->setPriority(LayoutPriority::defaultHigh);
+  strong->setActive(true);
+  EXPECT_NEAR(screen.frameOf(*view).width, 200, 1e-9);
+  strong->setPriority(200);
+  EXPECT_NEAR(screen.frameOf(*view).width, 300, 1e-9);
+}
+
+TEST(AutoLayoutTest, HuggingAndCompressionResistanceChooseWhoGivesWay) {
+  TestScreen screen;
+  struct Case {
+    double rowWidth;
+    UILayoutPriority leftHugging, leftCompression;
+    double leftWidth, rightWidth;
+  } cases[] = {
+      // Room to spare: the view that hugs less grows.
+      {300, 200, 750, 300 - 10 - 80, 80},
+      {300, 300, 750, 60, 300 - 10 - 60},
+      // Too little room: the view that resists less shrinks.
+      {100, 250, 700, 100 - 10 - 80, 80},
+      {100, 250, 800, 60, 100 - 10 - 60},
+  };
+  for (const auto& c : cases) {
+    auto row = UIView::make<UIView>(CGRect{0, 0, c.rowWidth, 40});
+    screen.window->addSubview(row);
+    auto left = autoLayoutView<SizedView>(*row, CGSize{60, 20});
+    auto right = autoLayoutView<SizedView>(*row, CGSize{80, 20});
+    left->setContentHuggingPriority(c.leftHugging, UILayoutConstraintAxis::horizontal);
+    left->setContentCompressionResistancePriority(c.leftCompression,
+                                                  UILayoutConstraintAxis::horizontal);
+    NSLayoutConstraint::activate({left->leadingAnchor().equalTo(row->leadingAnchor()),
+                                  right->leadingAnchor().equalTo(left->trailingAnchor(), 10),
+                                  right->trailingAnchor().equalTo(row->trailingAnchor()),
+                                  left->topAnchor().equalTo(row->topAnchor()),
+                                  right->topAnchor().equalTo(row->topAnchor())});
+    const std::string what = "row " + std::to_string(c.rowWidth) + " hugging " +
+                             std::to_string(c.leftHugging) + " compression " +
+                             std::to_string(c.leftCompression);
+    expectRect(screen.frameOf(*left), {0, 0, c.leftWidth, 20}, what + ": left");
+    expectRect(screen.frameOf(*right), {c.leftWidth + 10, 0, c.rightWidth, 20}, what + ": right");
+    row->removeFromSuperview();
+  }
+}
+
+TEST(AutoLayoutTest, StackDistributions) {
+  using D = UIStackView::Distribution;
+  struct Case {
+    D distribution;
+    double x[3], width[3];
+  } cases[] = {
+      // Intrinsic widths 40, 60, 80 in 300 points, 10 apart; the middle view hugs least.
+      {D::fill, {0, 50, 220}, {40, 160, 80}},
+      {D::fillEqually, {0, 103.3333, 206.6667}, {93.3333, 93.3333, 93.3333}},
+      {D::fillProportionally, {0, 72.3333, 175.6667}, {62.3333, 93.3333, 124.3333}},
+      {D::equalSpacing, {0, 100, 220}, {40, 60, 80}},
+      {D::equalCentering, {0, 110, 220}, {40, 60, 80}},
+  };
+  TestScreen screen;
+  for (const auto& c : cases) {
+    auto stack = UIView::make<UIStackView>(CGRect{0, 0, 300, 50});
+    stack->setSpacing(10);
+    stack->setDistribution(c.distribution);
+    screen.window->addSubview(stack);
+    std::vector<std::shared_ptr<SizedView>> views;
+    for (double w : {40.0, 60.0, 80.0}) {
+      views.push_back(UIView::make<SizedView>(CGSize{w, 20}));
+      stack->addArrangedSubview(views.back());
+    }
+    views[1]->setContentHuggingPriority(200, UILayoutConstraintAxis::horizontal);
+    for (int i = 0; i < 3; ++i) {
+      const CGRect f = screen.frameOf(*views[i]);
+      SCOPED_TRACE("distribution " + std::to_string(static_cast<int>(c.distribution)) +
+                   " view " + std::to_string(i));
+      EXPECT_NEAR(f.x, c.x[i], 0.34);
+      EXPECT_NEAR(f.width, c.width[i], 0.34);
+      EXPECT_NEAR(f.height, 50, 1e-9);  // alignment fill
+    }
+    EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+    stack->removeFromSuperview();
+  }
+}
+
+TEST(AutoLayoutTest, StackAlignmentsAndHiddenViews) {
+  using A = UIStackView::Alignment;
+  struct Case {
+    A alignment;
+    double y[2], height[2];
+  } cases[] = {
+      {A::fill, {0, 0}, {100, 100}},
+      {A::top, {0, 0}, {20, 40}},
+      {A::center, {40, 30}, {20, 40}},
+      {A::bottom, {80, 60}, {20, 40}},
+  };
+  TestScreen screen;
+  for (const auto& c : cases) {
+    auto stack = UIView::make<UIStackView>(CGRect{0, 0, 200, 100});
+    stack->setAlignment(c.alignment);
+    screen.window->addSubview(stack);
+    auto a = UIView::make<SizedView>(CGSize{30, 20});
+    auto hidden = UIView::make<SizedView>(CGSize{30, 30});
+    auto b = UIView::make<SizedView>(CGSize{50, 40});
+    for (const auto& v : {a, hidden, b}) stack->addArrangedSubview(v);
+    hidden->setHidden(true);
+    SCOPED_TRACE("alignment " + std::to_string(static_cast<int>(c.alignment)));
+    const CGRect fa = screen.frameOf(*a), fb = screen.frameOf(*b);
+    EXPECT_NEAR(fa.y, c.y[0], 1e-9);
+    EXPECT_NEAR(fa.height, c.height[0], 1e-9);
+    EXPECT_NEAR(fb.y, c.y[1], 1e-9);
+    EXPECT_NEAR(fb.height, c.height[1], 1e-9);
+    // The hidden view takes no room: b follows a directly.
+    EXPECT_NEAR(fb.x, fa.x + fa.width, 1e-9);
+    stack->removeFromSuperview();
+  }
+}
+
+TEST(AutoLayoutTest, ContradictoryRequiredConstraintsDropOneAndSayWhich) {
+  TestScreen screen;
+  auto view = autoLayoutView(*screen.window);
+  view->accessibilityIdentifier = "box";
+  auto first = view->widthAnchor().equalToConstant(100);
+  auto second = view->widthAnchor().equalToConstant(150);
+  NSLayoutConstraint::activate({first, second, view->heightAnchor().equalToConstant(10)});
+  ASSERT_EQ(screen.log.size(), 1u);
+  EXPECT_EQ(screen.log[0],
+            "Unable to simultaneously satisfy constraints: <box.width == 100>, "
+            "<box.width == 150>; breaking <box.width == 150>");
+  EXPECT_EQ(LayoutEngine::main().takeConflicts(), std::vector<std::string>{"box.width == 150"});
+  EXPECT_NEAR(screen.frameOf(*view).width, 100, 1e-9);
+  // The dropped constraint comes back when the one it fought goes.
+  first->setActive(false);
+  second->setConstant(160);
+  EXPECT_NEAR(screen.frameOf(*view).width, 160, 1e-9);
+}
+
+TEST(AutoLayoutTest, AmbiguousLayoutsResolveTheSameWayEveryTime) {
+  auto build = [] {
+    TestScreen screen;
+    auto a = autoLayoutView<SizedView>(*screen.window, CGSize{50, 20});
+    auto b = autoLayoutView<SizedView>(*screen.window, CGSize{50, 20});
+    // Two equally weak views share 300 points: nothing says which grows.
+    NSLayoutConstraint::activate({a->leadingAnchor().equalTo(screen.window->leadingAnchor()),
+                                  b->leadingAnchor().equalTo(a->trailingAnchor()),
+                                  b->trailingAnchor().equalTo(screen.window->leadingAnchor(), 300),
+                                  a->topAnchor().equalTo(screen.window->topAnchor()),
+                                  b->topAnchor().equalTo(screen.window->topAnchor())});
+    return dumpFrames(*screen.window);
+  };
+  const std::string first = build();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(build(), first);
+}
+
+TEST(AutoLayoutTest, SafeAreaFollowsTheDevice) {
+  struct Case {
+    const char* device;
+    double top, bottom;
+  } cases[] = {{"iphone-15", 59, 852 - 34}, {"iphone-se", 20, 667}, {"ipad-air", 24, 1180 - 20}};
+  for (const auto& c : cases) {
+    TestScreen screen(c.device);
+    auto root = UIView::make<UIView>(screen.window->bounds());
+    screen.window->addSubview(root);
+    auto content = autoLayoutView(*root);
+    auto guide = root->safeAreaLayoutGuide();
+    NSLayoutConstraint::activate({content->topAnchor().equalTo(guide->topAnchor()),
+                                  content->bottomAnchor().equalTo(guide->bottomAnchor()),
+                                  content->leadingAnchor().equalTo(guide->leadingAnchor()),
+                                  content->trailingAnchor().equalTo(guide->trailingAnchor())});
+    const CGRect f = screen.frameOf(*content);
+    SCOPED_TRACE(c.device);
+    EXPECT_NEAR(f.y, c.top, 1e-9);
+    EXPECT_NEAR(f.y + f.height, c.bottom, 1e-9);
+    EXPECT_NEAR(f.width, UIScreen::main().bounds().width, 1e-9);
+    // A nested view's safe area is what of it lies inside the window's.
+    EXPECT_EQ(content->safeAreaInsets(), UIEdgeInsets{});
+    EXPECT_NEAR(root->safeAreaInsets().top, c.top, 1e-9);
+  }
+}
+
+TEST(AutoLayoutTest, WrappingLabelsTakeTheHeightOfTheirWidth) {
+  TestScreen screen;
+  auto label = autoLayoutView<UILabel>(*screen.window);
+  label->setNumberOfLines(0);
+  label->setFont(UIFont{"Roobert-Regular", 17});
+  label->setText("The moon enters Taurus tonight, a good time to slow down and rest.");
+  NSLayoutConstraint::activate({label->leadingAnchor().equalTo(screen.window->leadingAnchor(), 20),
+                                label->widthAnchor().equalToConstant(150),
+                                label->topAnchor().equalTo(screen.window->topAnchor(), 100)});
+  const CGRect wrapped = screen.frameOf(*label);
+  const double oneLine = label->textDraw(std::nullopt).style.font.size;
+  EXPECT_EQ(wrapped.width, 150);
+  EXPECT_GT(wrapped.height, 3 * oneLine);  // several lines at 150 points
+  label->setNumberOfLines(1);
+  EXPECT_LT(screen.frameOf(*label).height, 2 * oneLine);
+}
+
+TEST(AutoLayoutTest, RemovingAViewDropsTheConstraintsThatReachIntoIt) {
+  TestScreen screen;
+  auto parent = UIView::make<UIView>(CGRect{0, 0, 100, 100});
+  screen.window->addSubview(parent);
+  auto child = autoLayoutView(*parent);
+  auto pin = child->topAnchor().equalTo(parent->topAnchor(), 5);
+  pin->setActive(true);
+  EXPECT_EQ(pin->installedOn(), parent);
+  const size_t before = LayoutEngine::main().solver().constraintCount();
+  child->removeFromSuperview();
+  EXPECT_FALSE(pin->isActive());
+  EXPECT_TRUE(parent->constraints().empty());
+  EXPECT_LT(LayoutEngine::main().solver().constraintCount(), before);
+  // Constraints between views without a common ancestor are not activated.
+  auto loose = UIView::make<UIView>();
+  auto orphan = child->topAnchor().equalTo(loose->topAnchor());
+  orphan->setActive(true);
+  EXPECT_FALSE(orphan->isActive());
+  ASSERT_FALSE(screen.log.empty());
+  EXPECT_NE(screen.log.back().find("no common ancestor"), std::string::npos);
+}
+
+TEST(AutoLayoutTest, ReleasedViewsTakeTheirConstraintsAlong) {
+  TestScreen screen;
+  screen.window->layoutIfNeeded();
+  const size_t before = LayoutEngine::main().solver().constraintCount();
+  {
+    auto view = autoLayoutView(*screen.window);
+    NSLayoutConstraint::activate({view->widthAnchor().equalToConstant(10),
+                                  view->heightAnchor().equalToConstant(10)});
+    screen.window->layoutIfNeeded();
+    EXPECT_GT(LayoutEngine::main().solver().constraintCount(), before);
+    view->removeFromSuperview();
+  }
+  screen.window->layoutIfNeeded();
+  EXPECT_EQ(LayoutEngine::main().solver().constraintCount(), before);
+}
+
+}  // namespace
+}  // namespace platform

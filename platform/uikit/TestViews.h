@@ -1,0 +1,61 @@
+#pragma once
+// Small fixtures for the toolkit's tests: a view with a fixed intrinsic size, and a window of a
+// named device whose layout log is captured.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/LayoutEngine.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace platform::testing {
+
+class SizedView : public UIView {
+ public:
+  explicit SizedView(CGSize size) : size_(size) {}
+  CGSize intrinsicContentSize() override { return size_; }
+  void setSize(CGSize size) {
+    size_ = size;
+    invalidateIntrinsicContentSize();
+  }
+
+ private:
+  CGSize size_;
+};
+
+// Selects the device, makes a window of its screen and collects the engine's log lines.
+struct TestScreen {
+  explicit TestScreen(const std::string& device = "iphone-15") {
+    UIScreen::select(device);
+    LayoutEngine::main().setLogSink([this](const std::string& line) { log.push_back(line); });
+    LayoutEngine::main().takeConflicts();
+    window = UIView::make<UIWindow>();
+  }
+  ~TestScreen() {
+    LayoutEngine::main().setLogSink(nullptr);
+    UIScreen::select("iphone-15");
+  }
+  TestScreen(const TestScreen&) = delete;
+  TestScreen& operator=(const TestScreen&) = delete;
+
+  // A frame in window coordinates after layout.
+  CGRect frameOf(UIView& view) {
+    window->layoutIfNeeded();
+    return view.convertTo(view.bounds(), nullptr);
+  }
+
+  std::shared_ptr<UIWindow> window;
+  std::vector<std::string> log;
+};
+
+template <typename T = UIView, typename... Args>
+std::shared_ptr<T> autoLayoutView(UIView& parent, Args&&... args) {
+  auto view = UIView::make<T>(std::forward<Args>(args)...);
+  view->setTranslatesAutoresizingMaskIntoConstraints(false);
+  parent.addSubview(view);
+  return view;
+}
+
+}  // namespace platform::testing

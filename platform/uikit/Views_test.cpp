@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/uikit/CGContext.h"
+#include "platform/uikit/RunLoop.h"
+#include "platform/uikit/TestViews.h"
+#include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/ViewRendering.h"
+
+// fontconfig leaks a few patterns when several processes build its cache at the same moment.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace platform {
+namespace {
+
+using testing::TestScreen;
+using RGBA = ui::RenderedImage::RGBA;
+
+// A run loop on a clock the test moves.
+struct TestClock {
+  TestClock() : clock(std::make_shared<ManualMediaClock>(1000)) { RunLoop::main().setClock(clock); }
+  ~TestClock() {
+    RunLoop::main().runOnce();
+    RunLoop::main().setClock(nullptr);
+  }
+  void advance(double seconds) {
+    clock->advance(seconds);
+    RunLoop::main().runOnce();
+  }
+  std::shared_ptr<ManualMediaClock> clock;
+};
+
+TEST(HitTestTest, TouchesReachTheFrontmostInteractiveView) {
+  TestScreen screen;
+  auto back = UIView::make<UIView>(CGRect{0, 0, 200, 200});
+  auto front = UIView::make<UIView>(CGRect{50, 50, 100, 100});
+  auto scaled = UIView::make<UIView>(CGRect{0, 0, 20, 20});
+  back->accessibilityIdentifier = "back";
+  front->accessibilityIdentifier = "front";
+  scaled->accessibilityIdentifier = "scaled";
+  screen.window->addSubview(back);
+  back->addSubview(front);
+  front->addSubview(scaled);
+  scaled->setTransform(CGAffineTransform::scale(2, 2));  // covers -10...30 of front
+  struct Case {
+    CGPoint point;
+    const char* hit;
+  } cases[] = {{{10, 10}, "back"},    {{100, 100}, "front"}, {{51, 51}, "scaled"},
+               {{79, 79}, "scaled"}, {{81, 81}, "front"},   {{300, 300}, ""},
+               // The scaled view reaches outside its superview, where touches do not look.
+               {{45, 45}, "back"}};
+  for (const auto& c : cases) {
+    auto hit = screen.window->hitTest(c.point, nullptr);
+    const std::string name = hit ? hit->accessibilityIdentifier : "";
+    EXPECT_EQ(name, c.hit) << c.point.x << "," << c.point.y;
+  }
+  front->setUserInteractionEnabled(false);
+  EXPECT_EQ(screen.window->hitTest({100, 100}, nullptr), back);
+  front->setUserInteractionEnabled(true);
+  front->setHidden(true);
+  EXPECT_EQ(screen.window->hitTest({100, 100}, nullptr), back);
+}
+
+TEST(GestureTest, TapRecognisersFireForTheirTapCount) {
+  TestScreen screen;
+  auto view = UIView::make<UIView>(CGRect{0, 0, 100, 100});
+  auto inner = UIView::make<UIView>(CGRect{10, 10, 20, 20});
+  screen.window->addSubview(view);
+  view->addSubview(inner);
+  int singles = 0, doubles = 0;
+  auto single = std::make_shared<UITapGestureRecognizer>([&](UIGestureRecognizer&) { ++singles; });
+  auto twice = std::make_shared<UITapGestureRecognizer>([&](UIGestureRecognizer&) { ++doubles; });
+  twice->numberOfTapsRequired = 2;
+  view->addGestureRecognizer(single);
+  view->addGestureRecognizer(twice);
+  screen.window->sendTap({15, 15});  // on the subview: the superview's recogniser gets it
+  screen.window->sendTap({50, 50}, 2);
+  EXPECT_EQ(singles, 1);
+  EXPECT_EQ(doubles, 1);
+  single->setEnabled(false);
+  screen.window->sendTap({50, 50});
+  EXPECT_EQ(singles, 1);
+}
+
+TEST(ControlTest, PressesHighlightAndReleasesInsideSendActions) {
+  TestScreen screen;
+  auto button = UIView::make<UIButton>(CGRect{10, 10, 100, 44});
+  button->setTitle("Open");
+  screen.window->addSubview(button);
+  std::vector<std::string> events;
+  button->addAction(UIControlEvent::touchDown, [&](UIControl& c) {
+    events.push_back(c.isHighlighted() ? "down highlighted" : "down");
+  });
+  button->addAction(UIControlEvent::touchUpInside, [&](UIControl&) { events.push_back("inside"); });
+  button->addAction(UIControlEvent::touchUpOutside, [&](UIControl&) { events.push_back("outside"); });
+  screen.window->touchDown({20, 20});
+  EXPECT_TRUE(button->isHighlighted());
+  screen.window->touchUp({20, 20});
+  EXPECT_FALSE(button->isHighlighted());
+  screen.window->touchDown({20, 20});
+  screen.window->touchUp({300, 300});
+  button->setEnabled(false);
+  screen.window->touchDown({20, 20});
+  screen.window->touchUp({20, 20});
+  EXPECT_EQ(events, (std::vector<std::string>{"down highlighted", "inside", "down highlighted",
+                                              "outside"}));
+}
+
+TEST(AnimationTest, ModelValuesChangeAtOnceAndCompletionsWaitForTheClock) {
+  TestClock clock;
+  auto view = UIView::make<UIView>(CGRect{0, 0, 10, 10});
+  std::vector<bool> completions;
+  UIView::animate(1.0, 0.5, {AnimationCurve::linear}, [&] {
+    view->setAlpha(0);
+    view->setTransform(CGAffineTransform::scale(0.5, 0.5));
+  }, [&](bool finished) { completions.push_back(finished); });
+  EXPECT_EQ(view->alpha(), 0);
+  EXPECT_EQ(view->transform(), CGAffineTransform::scale(0.5, 0.5));
+  EXPECT_EQ(view->layer()->presentation().opacity, 1);  // the delay has not passed
+  clock.advance(1.0);                                     // halfway through
+  EXPECT_NEAR(view->layer()->presentation().opacity, 0.5, 1e-9);
+  EXPECT_NEAR(view->layer()->presentation().transform.a, 0.75, 1e-9);
+  EXPECT_TRUE(completions.empty());
+  clock.advance(0.6);
+  EXPECT_EQ(completions, std::vector<bool>{true});
+  EXPECT_TRUE(view->layer()->animationKeys().empty());
+  EXPECT_EQ(view->layer()->presentation().opacity, 0);
+  // Outside a block a view's changes do not animate.
+  view->setAlpha(1);
+  EXPECT_TRUE(view->layer()->animationKeys().empty());
+}
+
+TEST(AnimationTest, ImplicitActionsOnPlainLayersUnlessDisabled) {
+  TestClock clock;
+  auto layer = std::make_shared<CALayer>();
+  layer->setOpacity(0.5);
+  EXPECT_EQ(layer->animationKeys(), std::vector<std::string>{"opacity"});
+  clock.advance(1);
+  EXPECT_TRUE(layer->animationKeys().empty());
+  CATransaction::begin();
+  CATransaction::setDisableActions(true);
+  layer->setBounds({0, 0, 10, 10});
+  CATransaction::commit();
+  EXPECT_TRUE(layer->animationKeys().empty());
+  EXPECT_FALSE(CATransaction::disableActions());
+}
+
+TEST(RunLoopTest, WorkFromBackgroundQueuesRunsOnTheMainThreadInOrder) {
+  ASSERT_TRUE(RunLoop::isMainThread());
+  std::vector<int> order;
+  std::atomic<bool> ranInBackground{false};
+  auto& queue = DispatchQueue::makeSerial("test.session");
+  for (int i = 0; i < 5; ++i) {
+    queue.async([&, i] {
+      ranInBackground = !RunLoop::isMainThread();
+      DispatchQueue::main().async([&, i] {
+        EXPECT_TRUE(RunLoop::isMainThread());
+        order.push_back(i);
+      });
+    });
+  }
+  EXPECT_TRUE(RunLoop::main().run(10, [&] { return order.size() == 5; }));
+  EXPECT_TRUE(ranInBackground);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(RunLoopTest, TimersRunInTimeOrderAndCanBeCancelled) {
+  TestClock clock;
+  auto& loop = RunLoop::main();
+  const double now = loop.now();
+  std::vector<int> fired;
+  loop.schedule(now + 2, [&] { fired.push_back(2); });
+  loop.schedule(now + 1, [&] { fired.push_back(1); });
+  const auto cancelled = loop.schedule(now + 1.5, [&] { fired.push_back(99); });
+  loop.cancel(cancelled);
+  clock.advance(0.5);
+  EXPECT_TRUE(fired.empty());
+  clock.advance(2);
+  EXPECT_EQ(fired, (std::vector<int>{1, 2}));
+}
+
+TEST(LayerTest, RedrawsOnlyWhenAskedOrResized) {
+  auto layer = std::make_shared<CAGradientLayer>();
+  layer->setColors({UIColor{1, 0, 0, 1}, UIColor{0, 0, 1, 1}});
+  layer->setBounds({0, 0, 10, 10});
+  layer->displayIfNeeded();
+  layer->displayIfNeeded();
+  EXPECT_EQ(layer->displayCount(), 1);
+  layer->setPosition({5, 5});  // moving is not resizing
+  layer->displayIfNeeded();
+  EXPECT_EQ(layer->displayCount(), 1);
+  layer->setBounds({0, 0, 10, 11});
+  layer->displayIfNeeded();
+  EXPECT_EQ(layer->displayCount(), 2);
+}
+
+TEST(RenderTest, LayersDrawWithCornersBordersClippingAndOpacity) {
+  TestScreen screen;
+  auto root = UIView::make<UIView>(CGRect{0, 0, 100, 100});
+  root->setBackgroundColor(UIColor{1, 1, 1, 1});
+  auto card = UIView::make<UIView>(CGRect{10, 10, 80, 80});
+  card->setBackgroundColor(UIColor{0, 0, 1, 1});
+  card->layer()->setCornerRadius(20);
+  card->setClipsToBounds(true);
+  card->layer()->setBorderWidth(4);
+  card->layer()->setBorderColor(UIColor{1, 0, 0, 1});
+  auto overflow = UIView::make<UIView>(CGRect{60, 60, 60, 60});  // clipped by the card
+  overflow->setBackgroundColor(UIColor{0, 1, 0, 1});
+  auto faded = UIView::make<UIView>(CGRect{0, 90, 10, 10});
+  faded->setBackgroundColor(UIColor{0, 0, 0, 1});
+  faded->setAlpha(0.5);
+  root->addSubview(card);
+  card->addSubview(overflow);
+  root->addSubview(faded);
+  auto image = renderView(*root, 2);
+  ASSERT_TRUE(image.ok()) << image.error();
+  EXPECT_EQ(image->bitmap.width, 200);
+  const struct {
+    ui::Point at;
+    RGBA color;
+  } probes[] = {
+      {{50, 50}, {0, 0, 255, 255}},     // the card
+      {{11, 11}, {255, 255, 255, 255}}, // outside the rounded corner
+      {{50, 11.5}, {255, 0, 0, 255}},   // the border, on top
+      {{80, 80}, {0, 255, 0, 255}},     // the subview, inside the card
+      {{95, 95}, {255, 255, 255, 255}}, // the subview's part outside the card: clipped
+      {{5, 95}, {128, 128, 128, 255}},  // half-transparent black on white
+  };
+  for (const auto& p : probes) {
+    const RGBA c = image->pixelAt(p.at);
+    EXPECT_NEAR(c.red, p.color.red, 2) << p.at.x << "," << p.at.y;
+    EXPECT_NEAR(c.green, p.color.green, 2) << p.at.x << "," << p.at.y;
+    EXPECT_NEAR(c.blue, p.color.blue, 2) << p.at.x << "," << p.at.y;
+  }
+}
+
+TEST(RenderTest, LabelsAndImagesDrawTheirContent) {
+  TestScreen screen;
+  auto root = UIView::make<UIView>(CGRect{0, 0, 200, 100});
+  auto label = UIView::make<UILabel>(CGRect{0, 0, 200, 40});
+  label->setText("Full moon");
+  label->setFont(UIFont{"Roobert-SemiBold", 24});
+  label->setTextColor(UIColor{1, 0, 0, 1});
+  label->setTextAlignment(NSTextAlignment::center);
+  auto picture = UIImage::render({10, 20}, 1, [](CGContext& c) {
+    c.fill(CGRect{0, 0, 10, 20}, UIColor{0, 0, 1, 1});
+  });
+  ASSERT_TRUE(picture);
+  auto imageView = UIView::make<UIImageView>(CGRect{0, 50, 200, 50});
+  imageView->setContentMode(UIViewContentMode::scaleAspectFit);
+  imageView->setImage(picture);
+  root->addSubview(label);
+  root->addSubview(imageView);
+  EXPECT_EQ(imageView->intrinsicContentSize(), (CGSize{10, 20}));
+  auto image = renderView(*root, 1);
+  ASSERT_TRUE(image.ok()) << image.error();
+  int red = 0, blue = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const RGBA c = image->pixelAt({x + 0.5, y + 0.5});
+      if (c.alpha > 200 && c.red > 200 && c.blue < 50) {
+        ++red;
+        EXPECT_LT(y, 40);
+        EXPECT_GT(x, 40);  // centred
+        EXPECT_LT(x, 160);
+      }
+      if (c.alpha > 200 && c.blue > 200 && c.red < 50) {
+        ++blue;
+        // Aspect fit: 25 x 50 points in the middle of the image view.
+        EXPECT_GE(x, 87);
+        EXPECT_LE(x, 112);
+      }
+    }
+  }
+  EXPECT_GT(red, 50);
+  EXPECT_NEAR(blue, 25 * 50, 60);
+}
+
+}  // namespace
+}  // namespace platform
