@@ -1,0 +1,169 @@
+#include "tools/uikit-preview/UIKitPreview.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "NivoraUI/AbstractView.h"
+#include "platform/foundation/DeviceOptions.h"
+#include "platform/uikit/InterfaceFile.h"
+#include "platform/uikit/LayoutEngine.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/ViewRendering.h"
+
+namespace nivora::tools {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kServed = 0;
+constexpr int kCannotServe = 1;
+constexpr int kMalformed = 2;
+
+// Reasons may quote the file's texts: keep each report on one line.
+std::string oneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return line;
+}
+
+int fail(std::ostream& err, int code, std::string_view reason) {
+  err << "uikit-preview: " << oneLine(reason) << "\n";
+  return code;
+}
+
+// Points as JSON numbers: whole numbers without a fraction, others to four decimals (layout puts
+// edges on the pixel grid, so thirds would otherwise print with sixteen digits).
+Json points(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  const double rounded = std::round(value * 1e4) / 1e4;
+  if (rounded == std::trunc(rounded) && std::abs(rounded) < 9e15) {
+    return static_cast<std::int64_t>(rounded);
+  }
+  return rounded;
+}
+
+Json rectJson(const platform::CGRect& r) {
+  return Json{{"x", points(r.x)},
+              {"y", points(r.y)},
+              {"width", points(r.width)},
+              {"height", points(r.height)}};
+}
+
+// The frames of the views the file names, a view before its subviews.
+void addFrames(platform::UIView& view, const std::map<const platform::UIView*, std::string>& ids,
+               Json& frames) {
+  if (auto id = ids.find(&view); id != ids.end()) {
+    frames[id->second] = rectJson(view.convertTo(view.bounds(), nullptr));
+  }
+  for (const auto& sub : view.subviews()) addFrames(*sub, ids, frames);
+}
+
+// Sends the engine's log lines to `err` while the command runs, and back to the default after.
+class EngineLog {
+ public:
+  explicit EngineLog(std::ostream& err) {
+    platform::LayoutEngine::main().takeConflicts();  // earlier ones are not this file's
+    platform::LayoutEngine::main().setLogSink(
+        [&err](const std::string& line) { err << oneLine(line) << "\n"; });
+  }
+  ~EngineLog() { platform::LayoutEngine::main().setLogSink(nullptr); }
+  EngineLog(const EngineLog&) = delete;
+  EngineLog& operator=(const EngineLog&) = delete;
+};
+
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app("Lays an interface file out on a device's screen and prints the frames of its views",
+               "uikit-preview");
+  std::string file;
+  std::string device(platform::kDefaultScreenDevice);
+  std::optional<std::string> render;
+  std::optional<int> scale;
+  platform::DeviceOptions deviceOptions;
+  app.add_option("FILE", file, "the interface file (JSON)")->required();
+  app.add_option("--device", device,
+                 "the device whose screen holds the window (default iphone-15)");
+  app.add_option("--render", render, "also draw the window into this PNG file");
+  app.add_option("--scale", scale,
+                 "pixels a point for --render: 1, 2 or 3 (default: the device's)");
+  app.add_option("--now", deviceOptions.now, "the clock's instant (ISO-8601)");
+  app.add_option("--time-zone", deviceOptions.timeZone, "the device's time zone (IANA id)");
+  app.add_option("--locale", deviceOptions.locale, "the device's locale, such as en_GB");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      return app.exit(e, out, err);  // --help
+    }
+    return fail(err, kMalformed, e.what());
+  }
+
+  if (scale && (*scale < 1 || *scale > 3))
+    return fail(err, kMalformed, "--scale: must be 1, 2 or 3");
+  const std::optional<platform::DeviceScreen> screen = platform::deviceScreen(device);
+  if (!screen) {
+    std::string known;
+    for (const std::string& name : platform::deviceScreenNames()) known += " " + name;
+    return fail(err, kMalformed, "--device: unknown device " + device + " (known:" + known + ")");
+  }
+  auto settings = platform::applyDeviceOptions(deviceOptions, platform::Device::current());
+  if (!settings) return fail(err, kMalformed, settings.error());
+  platform::Device::configure(std::move(*settings));
+
+  // The screen is chosen before any view is made: the window takes its size and safe area.
+  platform::UIScreen::select(device);
+  EngineLog log(err);
+  // The toolkit module's classes are known to files too (its code-only ones refuse in order).
+  nivora::registerToolkitInterfaceClasses();
+  auto window = platform::UIView::make<platform::UIWindow>();
+  auto loaded = platform::loadInterfaceFile(file, window->bounds());
+  if (!loaded) return fail(err, kCannotServe, loaded.error());
+  window->addSubview(loaded->root);
+  window->layoutIfNeeded();
+
+  // Drawn before anything is printed: a picture that cannot be written fails the command whole.
+  if (render) {
+    platform::Status drawn =
+        platform::renderViewPNG(*window, scale ? *scale : screen->scale, *render);
+    if (!drawn) return fail(err, kCannotServe, "--render: " + drawn.error());
+  }
+
+  std::map<const platform::UIView*, std::string> ids;
+  for (const auto& [id, view] : loaded->views) ids.emplace(view.get(), id);
+  Json frames = Json::object();
+  addFrames(*loaded->root, ids, frames);
+  Json conflicts = Json::array();
+  for (std::string& conflict : platform::LayoutEngine::main().takeConflicts()) {
+    conflicts.push_back(std::move(conflict));
+  }
+  const Json output{{"device",
+                     {{"name", screen->name},
+                      {"width", points(screen->size.width)},
+                      {"height", points(screen->size.height)},
+                      {"scale", points(screen->scale)}}},
+                    {"frames", std::move(frames)},
+                    {"conflicts", std::move(conflicts)}};
+  out << output.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+  return kServed;
+}
+
+}  // namespace
+
+int runUIKitPreview(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  try {
+    return run(argc, argv, out, err);
+  } catch (const std::exception& e) {
+    // Nothing above is expected to throw; if something does, it is still one line, not a crash.
+    return fail(err, kCannotServe, std::string("unexpected failure: ") + e.what());
+  }
+}
+
+}  // namespace nivora::tools
