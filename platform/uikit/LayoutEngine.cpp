@@ -298,19 +298,13 @@ bool LayoutEngine::applyFrames(UIView& view) {
       s.intrinsicValid = false;
       redo = true;
     }
-    // Safe areas follow the frames.
-    UIEdgeInsets insets{};
-    if (UIWindow* window = sub->window()) {
-      const CGRect safe = inset(window->bounds(), window->safeAreaInsets());
-      const CGRect mine = sub->convertTo(sub->bounds(), window);
-      insets.top = std::clamp(safe.minY() - mine.minY(), 0.0, std::max(0.0, mine.height));
-      insets.left = std::clamp(safe.minX() - mine.minX(), 0.0, std::max(0.0, mine.width));
-      insets.bottom = std::clamp(mine.maxY() - safe.maxY(), 0.0, std::max(0.0, mine.height));
-      insets.right = std::clamp(mine.maxX() - safe.maxX(), 0.0, std::max(0.0, mine.width));
-    }
-    if (insets != sub->safeAreaInsets_) {
-      sub->safeAreaInsets_ = insets;
-      if (sub->safeAreaGuide_ || sub->keyboardGuide_) redo = true;
+    // Safe areas follow the frames (kept only where a guide needs them).
+    if (sub->safeAreaGuide_ || sub->keyboardGuide_) {
+      const UIEdgeInsets insets = sub->computeSafeAreaInsets();
+      if (insets != sub->safeAreaInsets_) {
+        sub->safeAreaInsets_ = insets;
+        redo = true;
+      }
     }
     if (applyFrames(*sub)) redo = true;
   }

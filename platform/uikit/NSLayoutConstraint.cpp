@@ -6,25 +6,12 @@
 
 #include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/ViewRendering.h"
 
 namespace platform {
 namespace {
 
-// "16", "0.5", "-8.25": whole numbers without a fraction, others with up to four decimals.
-std::string number(double value) {
-  if (std::abs(value - std::round(value)) < 1e-9) {
-    std::ostringstream out;
-    out << static_cast<long long>(std::llround(value));
-    return out.str();
-  }
-  std::ostringstream out;
-  out.precision(4);
-  out << std::fixed << value;
-  std::string s = out.str();
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
+std::string number(double value) { return formatPoints(value); }
 
 const char* relationText(NSLayoutRelation relation) {
   switch (relation) {

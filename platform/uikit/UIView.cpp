@@ -244,6 +244,21 @@ NIVORA_VIEW_ANCHOR(NSLayoutDimension, widthAnchor, width)
 NIVORA_VIEW_ANCHOR(NSLayoutDimension, heightAnchor, height)
 #undef NIVORA_VIEW_ANCHOR
 
+UIEdgeInsets UIView::safeAreaInsets() const {
+  if (dynamic_cast<const UIWindow*>(this)) return safeAreaInsets_;
+  return computeSafeAreaInsets();
+}
+
+UIEdgeInsets UIView::computeSafeAreaInsets() const {
+  UIWindow* window = this->window();
+  if (!window || window == this) return window ? safeAreaInsets_ : UIEdgeInsets{};
+  const CGRect safe = inset(window->bounds(), window->safeAreaInsets_);
+  const CGRect mine = convertTo(bounds(), window);
+  const double h = std::max(0.0, mine.height), w = std::max(0.0, mine.width);
+  return {std::clamp(safe.minY() - mine.minY(), 0.0, h), std::clamp(safe.minX() - mine.minX(), 0.0, w),
+          std::clamp(mine.maxY() - safe.maxY(), 0.0, h), std::clamp(mine.maxX() - safe.maxX(), 0.0, w)};
+}
+
 std::shared_ptr<UILayoutGuide> UIView::safeAreaLayoutGuide() {
   if (!safeAreaGuide_) {
     safeAreaGuide_ = std::make_shared<UILayoutGuide>();

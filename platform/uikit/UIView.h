@@ -147,7 +147,7 @@ class UIView : public LayoutItem {
   // The part of the view not covered by the window's bars, notch or home indicator (the whole
   // view outside a window), kept by the layout passes.
   std::shared_ptr<UILayoutGuide> safeAreaLayoutGuide();
-  UIEdgeInsets safeAreaInsets() const { return safeAreaInsets_; }
+  UIEdgeInsets safeAreaInsets() const;
   // The keyboard's area at the bottom of the view; with the keyboard hidden, the safe area's
   // bottom inset.
   std::shared_ptr<UILayoutGuide> keyboardLayoutGuide();
@@ -232,6 +232,8 @@ class UIView : public LayoutItem {
   friend class NSLayoutConstraint;
   void attachLayer();
   void deactivateConstraintsLeaving(UIView& subtree);
+  // What of the view the window's safe area leaves out, from the current frames.
+  UIEdgeInsets computeSafeAreaInsets() const;
 
   CGRect initialFrame_;
   std::shared_ptr<CALayer> layer_;
@@ -247,7 +249,7 @@ class UIView : public LayoutItem {
   bool translatesAutoresizing_ = true;
   bool needsLayout_ = true;
   bool clipsToBounds_ = false;
-  UIEdgeInsets safeAreaInsets_{};
+  UIEdgeInsets safeAreaInsets_{};  // the window's own; for other views, as their guides last saw it
   double keyboardHeight_ = 0;
   std::uint64_t serial_ = 0;
   std::uint64_t laidOutGeneration_ = 0;  // on a top-level view: the engine's generation last laid out

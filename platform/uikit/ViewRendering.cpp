@@ -126,9 +126,14 @@ void dump(UIView& view, int depth, std::ostringstream& out) {
 
 std::string formatPoints(double value) {
   if (!std::isfinite(value)) return value > 0 ? "inf" : value < 0 ? "-inf" : "nan";
-  if (std::abs(value - std::round(value)) < 1e-6) {
+  if (std::abs(value) < 1e15 && std::abs(value - std::round(value)) < 1e-6) {
     const double r = std::round(value);
     return std::to_string(static_cast<long long>(r == 0 ? 0 : r));
+  }
+  if (std::abs(value) >= 1e15) {
+    std::ostringstream s;
+    s << value;  // far outside any screen: the shortest exact form will do
+    return s.str();
   }
   std::ostringstream s;
   s.precision(4);

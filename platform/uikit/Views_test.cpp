@@ -281,5 +281,18 @@ TEST(RenderTest, LabelsAndImagesDrawTheirContent) {
   EXPECT_NEAR(blue, 25 * 50, 60);
 }
 
+TEST(FormatTest, PointsPrintShortAndNeverOverflow) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{16, "16"},          {-0.0, "0"},        {20.5, "20.5"},
+               {100.0 / 3, "33.3333"}, {-8.25, "-8.25"}, {1e300, "1e+300"},
+               {-1e300, "-1e+300"}, {NAN, "nan"},       {INFINITY, "inf"}};
+  for (const auto& c : cases) EXPECT_EQ(formatPoints(c.value), c.text) << c.value;
+  auto view = UIView::make<UIView>();
+  view->accessibilityIdentifier = "v";
+  EXPECT_EQ(view->widthAnchor().equalToConstant(1e300)->description(), "v.width == 1e+300");
+}
+
 }  // namespace
 }  // namespace platform
