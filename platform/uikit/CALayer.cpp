@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/uikit/AnimationContext.h"
-#include "platform/uikit/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIView.h"
 

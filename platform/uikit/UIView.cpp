@@ -7,7 +7,7 @@
 
 #include "platform/uikit/AnimationContext.h"
 #include "platform/uikit/LayoutEngine.h"
-#include "platform/uikit/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIWindow.h"
 

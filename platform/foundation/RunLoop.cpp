@@ -1,4 +1,4 @@
-#include "platform/uikit/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-// The main run loop and dispatch queues of the toolkit.
+// The main run loop and dispatch queues.
 //
 // The main run loop belongs to the main thread (the thread that first asks for it). It runs
 // posted tasks in order, timers when its clock passes their time, and its before-waiting
