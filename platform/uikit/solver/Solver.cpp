@@ -1,0 +1,921 @@
+#include "platform/uikit/solver/Solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include "platform/uikit/solver/Chunked.h"
+#include "platform/uikit/solver/Row.h"
+
+// The tableau keeps every row in basic feasible solved form: each row gives one basic symbol as a
+// constant plus parametric symbols, which are 0 in the current solution; a basic slack or error
+// has a constant >= 0, and a basic dummy (of a redundant equality) holds only dummies and is 0.
+// Symbols:
+//   external  a variable; unrestricted, and once basic it stays basic;
+//   slack     the marker of an inequality, >= 0;
+//   error     how far a weighted constraint is off, >= 0; the objective weighs each;
+//   dummy     the marker of a required equality, fixed at 0 (never enters the basis).
+//
+// Every constraint adds one equation carrying its own marker:
+//   expr >= 0:  expr - slack [+ error] = 0      expr <= 0:  expr + slack [- error] = 0
+//   expr == 0 required:  expr + dummy = 0       weighted:   expr - errorPlus + errorMinus = 0
+// so a marker appears in exactly one original equation, which is what lets removal and setConstant
+// work on the rows holding the marker alone.
+//
+// Cost: each symbol has a column, the set of rows holding it as a parametric, kept by every cell
+// write. Substituting a symbol or searching a leaving row walks that column only, so a change costs
+// in proportion to the rows it touches. Unrelated views never share a row, and a parent's symbol
+// sits in its children's rows without those rows being visited until the parent itself moves.
+//
+// Determinism: every choice is a minimum over a total order (a ratio, then the symbol number), and
+// every value is computed cell by cell, so neither the order of hash containers nor an address can
+// change a result.
+
+namespace platform::uikit::solver {
+namespace {
+
+using detail::addNearZero;
+using detail::Cell;
+using detail::Chunked;
+using detail::Column;
+using detail::kEpsilon;
+using detail::Row;
+using detail::Symbol;
+
+enum class Kind : std::uint8_t { external, slack, error, dummy };
+
+// Keys of the two rows that are not basic rows; the columns list them like any row.
+constexpr Symbol kObjective = std::numeric_limits<Symbol>::max();
+constexpr Symbol kArtificial = kObjective - 1;
+
+// Priority p (1...999) weighs 10^(6p/1000): from about 1.01 at 1 to about 1e6 at 999. Each step
+// of one multiplies the weight by 1.014, so of two single constraints pulling against each other
+// the higher priority always wins (751 beats 750); 250 steps up weigh about 32 times as much, 500
+// steps up 1000 times. Six decades keep the largest objective coefficient near 1e6: with the 16
+// digits of a double, a priority-1 error still sits some ten digits above the rounding of a 999
+// one, so the objective's comparisons stay meaningful. A steeper curve (a strict lexicographic
+// order) would need weights past 1e16 and lose the low priorities in rounding.
+double weightOf(double priority) { return std::pow(10.0, 6.0 * priority / 1000.0); }
+
+// Objective coefficients are weights times row coefficients, up to about 1e6, and their rounding
+// grows in proportion: below 1e-12 of the largest weight they are read as zero.
+constexpr double kObjectiveEpsilon = 1e-6;
+
+// A pivot budget per optimization: Bland's rule cannot cycle in exact arithmetic, but rounding
+// must not be able to hang the caller either.
+constexpr std::uint64_t kPivotBudget = 1'000'000;
+
+std::string number(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.10g", value + 0.0);  // -0 reads as 0
+  return buffer;
+}
+
+}  // namespace
+
+struct Solver::Impl {
+  struct VariableInfo {
+    Symbol symbol;
+    std::string name;
+  };
+  struct SymbolInfo {
+    Kind kind;
+    bool basic;
+    std::uint32_t variable;  // for externals: Variable::id
+    std::uint64_t owner;     // the constraint whose marker or error symbol this is; 0: none
+  };
+  struct Constraint {
+    std::vector<Term> terms;  // one per variable, by variable id, none zero
+    double constant = 0;
+    Relation relation = Relation::equal;
+    double priority = kRequiredPriority;
+    double weight = 0;  // 0: required
+    Symbol marker = 0;
+    Symbol other = 0;       // the second error symbol of a weighted constraint; 0: none
+    double markerSign = 1;  // the marker's coefficient in the constraint's own equation
+  };
+
+  // The undo journal of one operation that may have to be taken back (a phase one that proves the
+  // constraint unsatisfiable, a dual optimization that proves a new constant so). It records every
+  // edit in order; undoing replays it backwards, restoring the exact doubles, so a refused change
+  // leaves the solver as it was. Its size is the work done, so keeping it costs no more than the
+  // change.
+  enum class UndoKind : std::uint8_t { cell, constant, rowInserted, rowErased, artificialStarted };
+  struct Undo {
+    UndoKind kind;
+    Symbol key;
+    Symbol symbol;
+    double value;
+    std::size_t saved;
+  };
+
+  Chunked<VariableInfo> variables;
+  // By symbol number, [0] standing for no symbol: symbols are dense, so these tables are indexed
+  // directly rather than hashed.
+  Chunked<SymbolInfo> symbols;
+  Chunked<Row> rows;  // the row of each basic symbol; empty for the others
+  Chunked<Column> columns;
+  std::size_t basicCount = 0;
+  Row objective;
+  Row artificial;
+  // The symbols with a negative coefficient in the objective (in the artificial objective during a
+  // phase one), dummies left out: the entering candidates, lowest number first (Bland's rule).
+  std::set<Symbol> objectiveNegatives;
+  std::set<Symbol> artificialNegatives;
+  // Basic rows the solution breaks (see isViolated), for the dual optimization; lowest first.
+  std::set<Symbol> infeasible;
+  // Constraints live in numbered slots, reused through a free list. An id is the slot number plus
+  // one in its low 32 bits and the slot's generation (how often it was freed) above, so an id of
+  // a removed constraint names nothing even once its slot holds another; ids are never 0.
+  struct Slot {
+    Constraint constraint;
+    std::uint64_t id = 0;  // 0: free
+    std::uint32_t generation = 0;
+  };
+  Chunked<Slot> slots;
+  std::vector<std::size_t> freeSlots;  // the last one is used next
+  std::size_t liveConstraints = 0;
+  std::vector<ConstraintId> lastConflicts;
+  Work work;
+  bool journaling = false;
+  std::vector<Undo> journal;
+  std::vector<Row> savedRows;
+
+  // ---- constraint slots
+
+  static std::size_t slotOf(std::uint64_t id) { return (id & 0xFFFFFFFFu) - 1; }
+
+  Constraint* find(std::uint64_t id) {
+    const std::uint64_t low = id & 0xFFFFFFFFu;
+    if (low == 0 || low > slots.size()) return nullptr;
+    Slot& slot = slots[low - 1];
+    return slot.id == id ? &slot.constraint : nullptr;
+  }
+  const Constraint* find(std::uint64_t id) const { return const_cast<Impl*>(this)->find(id); }
+
+  // The id the next constraint added will get.
+  std::uint64_t nextId() const {
+    if (freeSlots.empty()) return slots.size() + 1;
+    const std::size_t index = freeSlots.back();
+    return (std::uint64_t{slots[index].generation} << 32) | (index + 1);
+  }
+
+  // Files an added constraint under `id`: from nextId(), or the id of one being added again.
+  void store(std::uint64_t id, Constraint constraint) {
+    const std::size_t index = slotOf(id);
+    if (index == slots.size()) {
+      slots.emplace_back();
+    } else if (!freeSlots.empty() && freeSlots.back() == index) {
+      freeSlots.pop_back();
+    }
+    slots[index].constraint = std::move(constraint);
+    slots[index].id = id;
+    ++liveConstraints;
+  }
+
+  // Frees the slot of `id` for a later constraint under the next generation.
+  void release(std::uint64_t id) {
+    const std::size_t index = slotOf(id);
+    Slot& slot = slots[index];
+    if (slot.id != 0) --liveConstraints;
+    slot = Slot{Constraint{}, 0, slot.generation + 1};
+    freeSlots.push_back(index);
+  }
+
+  // ---- symbols and rows
+
+  Impl() { newSymbol(Kind::dummy, 0); }
+
+  Symbol newSymbol(Kind kind, std::uint64_t owner, std::uint32_t variable = 0) {
+    symbols.emplace_back() = {kind, false, variable, owner};
+    rows.emplace_back();
+    columns.emplace_back();
+    return static_cast<Symbol>(symbols.size() - 1);
+  }
+
+  Kind kindOf(Symbol symbol) const { return symbols[symbol].kind; }
+
+  bool isBasic(Symbol symbol) const { return symbols[symbol].basic; }
+
+  // A basic row whose constant must stay >= 0.
+  bool isRestrictedRow(Symbol key) const {
+    return key != kObjective && key != kArtificial && kindOf(key) != Kind::external;
+  }
+
+  // A basic row the current solution breaks: a restricted basic below 0, or a basic dummy off 0.
+  // A basic dummy belongs to a redundant required equality and its row holds only dummies, which
+  // never enter, so no pivot can mend it: a dummy row off 0 means the equalities contradict.
+  bool isViolated(Symbol key, const Row& row) const {
+    if (!isRestrictedRow(key)) return false;
+    return kindOf(key) == Kind::dummy ? row.constant != 0 : row.constant < 0;
+  }
+
+  Row& rowAt(Symbol key) {
+    if (key == kObjective) return objective;
+    if (key == kArtificial) return artificial;
+    return rows[key];
+  }
+
+  // Every cell edit of a row in the tableau goes through here, keeping the columns, the entering
+  // candidates and the journal.
+  void writeCell(Symbol key, Row& row, Symbol symbol, double coefficient) {
+    // No external reaches an objective in exact arithmetic (they come from error rows, which hold
+    // restricted symbols only), so one there is rounding left by a cancellation: it must not
+    // linger, let alone enter.
+    if ((key == kObjective || key == kArtificial) && kindOf(symbol) == Kind::external) {
+      coefficient = 0;
+    }
+    if (key == kObjective && std::abs(coefficient) < kObjectiveEpsilon) coefficient = 0;
+    const double previous = row.cells.set(symbol, coefficient);
+    if (previous == coefficient) return;
+    ++work.cellWrites;
+    if (journaling) journal.push_back({UndoKind::cell, key, symbol, previous, 0});
+    if (previous == 0) {
+      columns[symbol].insert(key);
+    } else if (coefficient == 0) {
+      columns[symbol].erase(key);
+    }
+    if ((key == kObjective || key == kArtificial) && (previous < 0) != (coefficient < 0) &&
+        kindOf(symbol) != Kind::dummy) {
+      std::set<Symbol>& negatives = key == kObjective ? objectiveNegatives : artificialNegatives;
+      if (coefficient < 0) {
+        negatives.insert(symbol);
+      } else {
+        negatives.erase(symbol);
+      }
+    }
+  }
+
+  void addToCell(Symbol key, Row& row, Symbol symbol, double delta) {
+    writeCell(key, row, symbol, addNearZero(row.cells.get(symbol), delta));
+  }
+
+  void writeConstant(Symbol key, Row& row, double constant) {
+    ++work.cellWrites;
+    if (journaling) journal.push_back({UndoKind::constant, key, 0, row.constant, 0});
+    row.constant = constant;
+  }
+
+  void insertRow(Symbol basic, Row row) {
+    for (const Cell& cell : row.cells) columns[cell.symbol].insert(basic);
+    work.cellWrites += row.cells.size();
+    rows[basic] = std::move(row);
+    symbols[basic].basic = true;
+    ++basicCount;
+    if (journaling) journal.push_back({UndoKind::rowInserted, basic, 0, 0, 0});
+  }
+
+  Row eraseRow(Symbol basic) {
+    Row row = std::move(rows[basic]);
+    rows[basic] = Row{};
+    symbols[basic].basic = false;
+    --basicCount;
+    for (const Cell& cell : row.cells) columns[cell.symbol].erase(basic);
+    work.cellWrites += row.cells.size();
+    if (journaling) {
+      savedRows.push_back(row);
+      journal.push_back({UndoKind::rowErased, basic, 0, 0, savedRows.size() - 1});
+    }
+    return row;
+  }
+
+  void startArtificial(const Row& row) {
+    artificial = row;
+    for (const Cell& cell : artificial.cells) {
+      columns[cell.symbol].insert(kArtificial);
+      if (cell.coefficient < 0 && kindOf(cell.symbol) != Kind::dummy) {
+        artificialNegatives.insert(cell.symbol);
+      }
+    }
+    if (journaling) journal.push_back({UndoKind::artificialStarted, kArtificial, 0, 0, 0});
+  }
+
+  void endArtificial() {
+    for (const Cell& cell : artificial.cells) columns[cell.symbol].erase(kArtificial);
+    artificial = Row{};
+    artificialNegatives.clear();
+  }
+
+  void beginJournal() {
+    journaling = true;
+    journal.clear();
+    savedRows.clear();
+  }
+
+  void commit() {
+    journaling = false;
+    journal.clear();
+    savedRows.clear();
+  }
+
+  void rollback() {
+    journaling = false;
+    for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+      switch (it->kind) {
+        case UndoKind::cell:
+          writeCell(it->key, rowAt(it->key), it->symbol, it->value);
+          break;
+        case UndoKind::constant:
+          rowAt(it->key).constant = it->value;
+          break;
+        case UndoKind::rowInserted:
+          eraseRow(it->key);
+          break;
+        case UndoKind::rowErased:
+          insertRow(it->key, std::move(savedRows[it->saved]));
+          break;
+        case UndoKind::artificialStarted:
+          endArtificial();
+          break;
+      }
+    }
+    journal.clear();
+    savedRows.clear();
+    infeasible.clear();
+  }
+
+  // Forgets the symbols made by a refused operation; by then nothing refers to them.
+  void dropSymbolsFrom(std::size_t count) {
+    symbols.truncate(count);
+    rows.truncate(count);
+    columns.truncate(count);
+  }
+
+  // ---- row algebra
+
+  // Solves `0 = constant + cells` for `subject`, giving `subject = ...`.
+  static void solveFor(Row& row, Symbol subject) {
+    const double factor = -1.0 / row.cells.get(subject);
+    row.cells.set(subject, 0);
+    row.constant *= factor;
+    row.cells.scale(factor);
+  }
+
+  // Replaces `symbol` by `row` (symbol's new definition) in every row holding it, walking its
+  // column only.
+  void substitute(Symbol symbol, const Row& row) {
+    const std::vector<Symbol> keys(columns[symbol].begin(), columns[symbol].end());
+    for (const Symbol key : keys) {
+      Row& target = rowAt(key);
+      const double coefficient = target.cells.get(symbol);
+      writeCell(key, target, symbol, 0);
+      writeConstant(key, target, addNearZero(target.constant, coefficient * row.constant));
+      for (const Cell& cell : row.cells) {
+        addToCell(key, target, cell.symbol, coefficient * cell.coefficient);
+      }
+      if (isViolated(key, target)) infeasible.insert(key);
+    }
+  }
+
+  // `leaving` leaves the basis and `entering` takes its row.
+  void pivot(Symbol entering, Symbol leaving) {
+    Row row = eraseRow(leaving);
+    row.cells.set(leaving, -1.0);
+    solveFor(row, entering);
+    substitute(entering, row);
+    insertRow(entering, std::move(row));
+    ++work.pivots;
+  }
+
+  // ---- simplex
+
+  // Primal simplex on the objective (or the artificial objective) with Bland's rule: the lowest
+  // numbered symbol with a negative coefficient enters; the restricted row that bounds it first
+  // leaves, ties to the lowest basic. When nothing bounds the entering symbol its coefficient is
+  // rounding (a sum of non-negative terms cannot fall forever) and is dropped. False only when the
+  // pivot budget runs out.
+  bool optimize(Symbol objectiveKey) {
+    std::set<Symbol>& negatives =
+        objectiveKey == kObjective ? objectiveNegatives : artificialNegatives;
+    for (std::uint64_t budget = kPivotBudget; !negatives.empty(); --budget) {
+      if (budget == 0) return false;
+      const Symbol entering = *negatives.begin();
+      Symbol leaving = 0;
+      double best = 0;
+      for (const Symbol key : columns[entering]) {
+        if (!isRestrictedRow(key)) continue;
+        const Row& row = rows[key];
+        const double coefficient = row.cells.get(entering);
+        if (coefficient >= 0) continue;
+        const double ratio = -row.constant / coefficient;
+        if (leaving == 0 || ratio < best || (ratio == best && key < leaving)) {
+          best = ratio;
+          leaving = key;
+        }
+      }
+      if (leaving == 0) {
+        writeCell(objectiveKey, rowAt(objectiveKey), entering, 0);
+        continue;
+      }
+      pivot(entering, leaving);
+    }
+    return true;
+  }
+
+  // Dual simplex after constants changed under an optimal objective: the lowest infeasible row
+  // leaves; of its symbols with a positive coefficient (dummies never enter) the one keeping the
+  // objective optimal enters, by the least ratio of objective coefficient to row coefficient, ties
+  // to the lowest number. False when a row cannot become feasible: its constant is negative and
+  // nothing in it may rise, so the required constraints behind it cannot all hold.
+  bool dualOptimize() {
+    for (std::uint64_t budget = kPivotBudget; !infeasible.empty(); --budget) {
+      if (budget == 0) return false;
+      const Symbol leaving = *infeasible.begin();
+      infeasible.erase(infeasible.begin());
+      if (!isBasic(leaving) || !isViolated(leaving, rows[leaving])) continue;
+      Symbol entering = 0;
+      double best = 0;
+      for (const Cell& cell : rows[leaving].cells) {
+        if (cell.coefficient <= 0 || kindOf(cell.symbol) == Kind::dummy) continue;
+        const double ratio = objective.cells.get(cell.symbol) / cell.coefficient;
+        if (entering == 0 || ratio < best || (ratio == best && cell.symbol < entering)) {
+          best = ratio;
+          entering = cell.symbol;
+        }
+      }
+      if (entering == 0) {
+        infeasible.insert(leaving);
+        return false;
+      }
+      pivot(entering, leaving);
+    }
+    return true;
+  }
+
+  // ---- adding
+
+  // The constraint's expression over parametric symbols: basic variables replaced by their rows.
+  Row expressionRow(const Constraint& constraint) const {
+    Row row;
+    row.constant = constraint.constant;
+    for (const Term& term : constraint.terms) {
+      const Symbol symbol = variables[term.variable.id - 1].symbol;
+      if (!isBasic(symbol)) {
+        row.cells.set(symbol, addNearZero(row.cells.get(symbol), term.coefficient));
+        continue;
+      }
+      const Row& basic = rows[symbol];
+      row.constant = addNearZero(row.constant, term.coefficient * basic.constant);
+      for (const Cell& cell : basic.cells) {
+        row.cells.set(cell.symbol,
+                      addNearZero(row.cells.get(cell.symbol), term.coefficient * cell.coefficient));
+      }
+    }
+    return row;
+  }
+
+  // The symbol a new row is solved for, when one keeps the tableau feasible without a phase one:
+  // an external (unrestricted, so any value will do), else the new slack or error symbol when its
+  // coefficient is negative (the row's constant is >= 0 by then, so the symbol starts >= 0). Of
+  // several externals the one in the fewest rows, so solving for it substitutes into the fewest:
+  // a child's fresh variable rather than the parent's that every sibling's row holds.
+  Symbol chooseSubject(const Row& row, const Constraint& constraint) const {
+    Symbol best = 0;
+    std::size_t bestRows = 0;
+    for (const Cell& cell : row.cells) {
+      if (kindOf(cell.symbol) != Kind::external) continue;
+      const std::size_t count = columns[cell.symbol].size();
+      if (best == 0 || count < bestRows || (count == bestRows && cell.symbol < best)) {
+        best = cell.symbol;
+        bestRows = count;
+      }
+    }
+    if (best != 0) return best;
+    for (const Symbol symbol : {constraint.marker, constraint.other}) {
+      if (symbol != 0 && kindOf(symbol) != Kind::dummy && row.cells.get(symbol) < 0) return symbol;
+    }
+    return 0;
+  }
+
+  bool allDummies(const Row& row) const {
+    for (const Cell& cell : row.cells) {
+      if (kindOf(cell.symbol) != Kind::dummy) return false;
+    }
+    return true;
+  }
+
+  // The required constraints whose markers a row holds: the row is a combination of their
+  // equations (each marker sits in its own equation alone), so when it proves a new constraint
+  // impossible these are what the new one clashes with.
+  std::vector<ConstraintId> requiredOwners(const Row& row, std::uint64_t except) const {
+    std::set<std::uint64_t> owners;
+    for (const Cell& cell : row.cells) {
+      const std::uint64_t owner = symbols[cell.symbol].owner;
+      if (owner == 0 || owner == except) continue;
+      const Constraint* constraint = find(owner);
+      if (constraint != nullptr && constraint->weight == 0) owners.insert(owner);
+    }
+    std::vector<ConstraintId> result;
+    for (const std::uint64_t owner : owners) result.push_back({owner});
+    return result;
+  }
+
+  // Phase one for a required row with no subject: an artificial symbol takes the row as its own
+  // (feasible, since the constant is >= 0) and is minimized. At 0 the constraint can hold; the
+  // artificial symbol then leaves the basis if it is still in it and is dropped. Above 0 it
+  // cannot; `conflicts` gets what the final artificial row names and the caller undoes the lot.
+  bool addWithArtificial(Row row, std::uint64_t id, std::vector<ConstraintId>& conflicts) {
+    const Symbol art = newSymbol(Kind::slack, 0);
+    startArtificial(row);
+    insertRow(art, std::move(row));
+    const bool settled = optimize(kArtificial);
+    if (!settled || artificial.constant > kEpsilon) {
+      conflicts = requiredOwners(artificial, id);
+      return false;
+    }
+    endArtificial();
+    if (isBasic(art)) {
+      Row artRow = eraseRow(art);
+      if (!artRow.cells.empty()) {
+        // Any symbol will do: the row's value is 0. Slacks and errors first, lowest number; a
+        // dummy only when the row holds nothing else (then the constraint was implied).
+        Symbol entering = 0;
+        for (const Cell& cell : artRow.cells) {
+          const bool better =
+              entering == 0 ||
+              (kindOf(cell.symbol) != Kind::dummy && kindOf(entering) == Kind::dummy) ||
+              ((kindOf(cell.symbol) == Kind::dummy) == (kindOf(entering) == Kind::dummy) &&
+               cell.symbol < entering);
+          if (better) entering = cell.symbol;
+        }
+        artRow.cells.set(art, -1.0);
+        solveFor(artRow, entering);
+        substitute(entering, artRow);
+        insertRow(entering, std::move(artRow));
+        ++work.pivots;
+      }
+    }
+    const std::vector<Symbol> keys(columns[art].begin(), columns[art].end());
+    for (const Symbol key : keys) writeCell(key, rowAt(key), art, 0);
+    return true;
+  }
+
+  // Adds a checked constraint under `id`. Refused: the solver is as it was and no symbol made for
+  // the constraint remains.
+  AddResult add(Constraint constraint, std::uint64_t id) {
+    AddResult result;
+    const std::size_t symbolCount = symbols.size();
+    infeasible.clear();
+    Row row = expressionRow(constraint);
+    const bool required = constraint.weight == 0;
+    switch (constraint.relation) {
+      case Relation::lessThanOrEqual:
+      case Relation::greaterThanOrEqual: {
+        const double sign = constraint.relation == Relation::lessThanOrEqual ? 1.0 : -1.0;
+        constraint.marker = newSymbol(Kind::slack, id);
+        constraint.markerSign = sign;
+        row.cells.set(constraint.marker, sign);
+        if (!required) {
+          constraint.other = newSymbol(Kind::error, id);
+          row.cells.set(constraint.other, -sign);
+          addToCell(kObjective, objective, constraint.other, constraint.weight);
+        }
+        break;
+      }
+      case Relation::equal:
+        if (required) {
+          constraint.marker = newSymbol(Kind::dummy, id);
+          constraint.markerSign = 1;
+          row.cells.set(constraint.marker, 1);
+        } else {
+          constraint.marker = newSymbol(Kind::error, id);
+          constraint.other = newSymbol(Kind::error, id);
+          constraint.markerSign = -1;
+          row.cells.set(constraint.marker, -1);
+          row.cells.set(constraint.other, 1);
+          addToCell(kObjective, objective, constraint.marker, constraint.weight);
+          addToCell(kObjective, objective, constraint.other, constraint.weight);
+        }
+        break;
+    }
+    if (row.constant < 0) {
+      row.constant = -row.constant;
+      row.cells.scale(-1);
+    }
+
+    Symbol subject = chooseSubject(row, constraint);
+    if (subject == 0 && allDummies(row)) {
+      // The row says constant == 0 between required equalities alone: implied when it holds (the
+      // dummy becomes a basic of a redundant row), impossible when it does not.
+      if (std::abs(row.constant) > kEpsilon) {
+        result.error = "unsatisfiable";
+        result.conflicts = requiredOwners(row, id);
+        dropSymbolsFrom(symbolCount);
+        return result;
+      }
+      subject = constraint.marker;
+    }
+    if (subject != 0) {
+      solveFor(row, subject);
+      substitute(subject, row);
+      insertRow(subject, std::move(row));
+    } else {
+      beginJournal();
+      std::vector<ConstraintId> conflicts;
+      if (!addWithArtificial(std::move(row), id, conflicts)) {
+        rollback();
+        dropSymbolsFrom(symbolCount);
+        result.error = "unsatisfiable";
+        result.conflicts = std::move(conflicts);
+        return result;
+      }
+      commit();
+    }
+    optimize(kObjective);
+    if (!infeasible.empty()) dualOptimize();
+    store(id, std::move(constraint));
+    result.constraint = {id};
+    return result;
+  }
+
+  // ---- removing
+
+  // The row to solve for a parametric marker before dropping it, keeping the tableau feasible:
+  // a basic dummy's row first (a required equality made redundant by this one: it takes over, and
+  // its dummy stays 0); else a restricted row where the marker has a negative coefficient, least
+  // ratio first; else one with a positive coefficient, least ratio; else an external's row. Ties
+  // to the lowest basic. Any other choice would give the marker a value, and substituting it
+  // into a dummy's row would move that dummy off 0 unnoticed.
+  Symbol markerLeavingRow(Symbol marker) const {
+    Symbol dummy = 0, first = 0, second = 0, third = 0;
+    double firstRatio = 0, secondRatio = 0;
+    for (const Symbol key : columns[marker]) {
+      if (key == kObjective || key == kArtificial) continue;
+      const Row& row = rows[key];
+      const double coefficient = row.cells.get(marker);
+      if (kindOf(key) == Kind::dummy) {
+        if (dummy == 0 || key < dummy) dummy = key;
+      } else if (kindOf(key) == Kind::external) {
+        if (third == 0 || key < third) third = key;
+      } else if (coefficient < 0) {
+        const double ratio = -row.constant / coefficient;
+        if (first == 0 || ratio < firstRatio || (ratio == firstRatio && key < first)) {
+          first = key;
+          firstRatio = ratio;
+        }
+      } else {
+        const double ratio = row.constant / coefficient;
+        if (second == 0 || ratio < secondRatio || (ratio == secondRatio && key < second)) {
+          second = key;
+          secondRatio = ratio;
+        }
+      }
+    }
+    if (dummy != 0) return dummy;
+    return first != 0 ? first : second != 0 ? second : third;
+  }
+
+  // Clears what rounding may have left of a dead symbol; exact arithmetic leaves nothing.
+  void scrub(Symbol symbol) {
+    if (symbol == 0) return;
+    if (isBasic(symbol)) eraseRow(symbol);
+    const std::vector<Symbol> keys(columns[symbol].begin(), columns[symbol].end());
+    for (const Symbol key : keys) writeCell(key, rowAt(key), symbol, 0);
+  }
+
+  bool remove(std::uint64_t id) {
+    Constraint* found = find(id);
+    if (found == nullptr) return false;
+    const Constraint constraint = std::move(*found);
+    release(id);
+    detach(constraint);
+    return true;
+  }
+
+  // Takes a constraint's equation out of the tableau.
+  void detach(const Constraint& constraint) {
+    infeasible.clear();
+    if (constraint.weight != 0) {
+      // Take the constraint's errors out of the objective.
+      for (const Symbol error : {constraint.marker, constraint.other}) {
+        if (error == 0 || kindOf(error) != Kind::error) continue;
+        if (!isBasic(error)) {
+          addToCell(kObjective, objective, error, -constraint.weight);
+          continue;
+        }
+        const Row& basic = rows[error];
+        writeConstant(kObjective, objective,
+                      addNearZero(objective.constant, -constraint.weight * basic.constant));
+        for (const Cell& cell : basic.cells) {
+          addToCell(kObjective, objective, cell.symbol, -constraint.weight * cell.coefficient);
+        }
+      }
+    }
+    // With the marker basic, its row is the constraint's equation and goes. Otherwise the marker
+    // becomes basic first, in the row chosen to keep every constant >= 0, and that row goes.
+    if (isBasic(constraint.marker)) {
+      eraseRow(constraint.marker);
+    } else if (const Symbol leaving = markerLeavingRow(constraint.marker); leaving != 0) {
+      Row row = eraseRow(leaving);
+      row.cells.set(leaving, -1.0);
+      solveFor(row, constraint.marker);
+      substitute(constraint.marker, row);
+      ++work.pivots;
+    }
+    scrub(constraint.marker);
+    scrub(constraint.other);
+    optimize(kObjective);
+    if (!infeasible.empty()) dualOptimize();
+  }
+
+  // ---- changing a constant
+
+  // Changing the constant by delta changes the equation `expr + c + k*m = 0` (k: markerSign) into
+  // the old one with the marker m replaced by m + delta/k. So: when m is basic its row's constant
+  // drops by delta/k; otherwise every row holding m (its column, the objective included) gains
+  // coefficient * delta/k. The objective's coefficients are untouched, so the solution stays
+  // optimal and only feasibility can break: the dual simplex restores it. A redundant required
+  // equality (a basic dummy) has no slack to absorb a change and is removed and added again.
+  bool setConstant(std::uint64_t id, double value) {
+    Constraint* found = find(id);
+    if (found == nullptr) return false;
+    Constraint& constraint = *found;
+    const double delta = value - constraint.constant;
+    if (delta == 0) return true;
+    const Symbol marker = constraint.marker;
+    if (kindOf(marker) == Kind::dummy && isBasic(marker)) return readd(id, value);
+
+    const double shift = delta / constraint.markerSign;
+    infeasible.clear();
+    beginJournal();
+    if (isBasic(marker)) {
+      Row& row = rows[marker];
+      writeConstant(marker, row, addNearZero(row.constant, -shift));
+      if (isViolated(marker, row)) infeasible.insert(marker);
+    } else {
+      for (const Symbol key : columns[marker]) {
+        Row& row = rowAt(key);
+        writeConstant(key, row, addNearZero(row.constant, row.cells.get(marker) * shift));
+        if (isViolated(key, row)) infeasible.insert(key);
+      }
+    }
+    // The objective's constant is the weighted error of the solution; the marker's own error
+    // term, weight * m, moved with the substitution and is taken back here. Nothing is decided on
+    // the constant: this keeps describe() truthful.
+    if (kindOf(marker) == Kind::error) {
+      writeConstant(kObjective, objective,
+                    addNearZero(objective.constant, -constraint.weight * shift));
+    }
+    if (!dualOptimize()) {
+      rollback();
+      return readd(id, value);
+    }
+    commit();
+    constraint.constant = value;
+    return true;
+  }
+
+  // Removes a constraint and adds it again, under the same id, with a new constant. When it
+  // cannot hold any more it stays removed and the conflicts are kept for lastConflicts().
+  bool readd(std::uint64_t id, double value) {
+    Constraint constraint = std::move(*find(id));
+    // The slot stays reserved for the id, neither live nor free, while the constraint is out.
+    slots[slotOf(id)].id = 0;
+    --liveConstraints;
+    detach(constraint);
+    constraint.constant = value;
+    constraint.marker = constraint.other = 0;
+    AddResult result = add(std::move(constraint), id);
+    if (result.added()) return true;
+    release(id);
+    lastConflicts = std::move(result.conflicts);
+    return false;
+  }
+
+  // ---- describing
+
+  std::string nameOf(Symbol symbol) const {
+    const SymbolInfo& info = symbols[symbol];
+    switch (info.kind) {
+      case Kind::external: {
+        const std::string& name = variables[info.variable - 1].name;
+        return name.empty() ? "v" + std::to_string(info.variable) : name;
+      }
+      case Kind::slack:
+        return "s" + std::to_string(symbol);
+      case Kind::error:
+        return "e" + std::to_string(symbol);
+      case Kind::dummy:
+        return "d" + std::to_string(symbol);
+    }
+    return "?";
+  }
+
+  std::string rowText(const Row& row) const {
+    std::vector<Cell> cells(row.cells.begin(), row.cells.end());
+    std::sort(cells.begin(), cells.end(),
+              [](const Cell& a, const Cell& b) { return a.symbol < b.symbol; });
+    std::string text = number(row.constant);
+    for (const Cell& cell : cells) {
+      text += cell.coefficient < 0 ? " - " : " + ";
+      text += number(std::abs(cell.coefficient)) + " " + nameOf(cell.symbol);
+    }
+    return text;
+  }
+};
+
+Solver::Solver() : impl_(std::make_unique<Impl>()) {}
+Solver::~Solver() = default;
+
+Variable Solver::addVariable(std::string name) {
+  const auto id = static_cast<std::uint32_t>(impl_->variables.size() + 1);
+  const Symbol symbol = impl_->newSymbol(Kind::external, 0, id);
+  impl_->variables.emplace_back() = {symbol, std::move(name)};
+  return Variable{id};
+}
+
+Solver::AddResult Solver::addConstraint(const Expression& expression, Relation relation,
+                                        double priority) {
+  AddResult refused;
+  const auto refuse = [&](const char* error) {
+    refused.error = error;
+    impl_->lastConflicts.clear();
+    return refused;
+  };
+  if (!(priority >= 1 && priority <= kRequiredPriority)) return refuse("priority out of range");
+  if (!std::isfinite(expression.constant)) return refuse("not finite");
+  for (const Term& term : expression.terms) {
+    if (term.variable.id == 0 || term.variable.id > impl_->variables.size()) {
+      return refuse("unknown variable");
+    }
+    if (!std::isfinite(term.coefficient)) return refuse("not finite");
+  }
+  // One term a variable, by variable id, so the row is built in a fixed order (terms of one
+  // variable summed in the order given).
+  Impl::Constraint constraint;
+  constraint.terms = expression.terms;
+  std::stable_sort(constraint.terms.begin(), constraint.terms.end(),
+                   [](const Term& a, const Term& b) { return a.variable.id < b.variable.id; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < constraint.terms.size();) {
+    Term sum = constraint.terms[i];
+    for (++i; i < constraint.terms.size() && constraint.terms[i].variable == sum.variable; ++i) {
+      sum.coefficient += constraint.terms[i].coefficient;
+    }
+    if (!std::isfinite(sum.coefficient)) return refuse("not finite");
+    if (sum.coefficient != 0) constraint.terms[kept++] = sum;
+  }
+  constraint.terms.resize(kept);
+  constraint.constant = expression.constant;
+  constraint.relation = relation;
+  constraint.priority = priority;
+  constraint.weight = priority >= kRequiredPriority ? 0 : weightOf(priority);
+  AddResult result = impl_->add(std::move(constraint), impl_->nextId());
+  if (!result.added()) impl_->lastConflicts = result.conflicts;
+  return result;
+}
+
+bool Solver::removeConstraint(ConstraintId constraint) { return impl_->remove(constraint.id); }
+
+bool Solver::setConstant(ConstraintId constraint, double constant) {
+  if (!std::isfinite(constant)) return false;
+  return impl_->setConstant(constraint.id, constant);
+}
+
+const std::vector<ConstraintId>& Solver::lastConflicts() const { return impl_->lastConflicts; }
+
+bool Solver::hasConstraint(ConstraintId constraint) const {
+  return impl_->find(constraint.id) != nullptr;
+}
+
+double Solver::value(Variable variable) const {
+  if (variable.id == 0 || variable.id > impl_->variables.size()) return 0;
+  const Symbol symbol = impl_->variables[variable.id - 1].symbol;
+  return impl_->isBasic(symbol) ? impl_->rows[symbol].constant : 0;
+}
+
+std::size_t Solver::constraintCount() const { return impl_->liveConstraints; }
+
+std::size_t Solver::rowCount() const { return impl_->basicCount; }
+
+Solver::Work Solver::work() const { return impl_->work; }
+
+std::string Solver::describe() const {
+  const Impl& impl = *impl_;
+  std::string text = "objective: " + impl.rowText(impl.objective) + "\n";
+  for (Symbol basic = 1; basic < impl.symbols.size(); ++basic) {
+    if (impl.isBasic(basic)) {
+      text += impl.nameOf(basic) + " = " + impl.rowText(impl.rows[basic]) + "\n";
+    }
+  }
+  static const char* const kRelations[] = {"<=", "==", ">="};
+  for (std::size_t index = 0; index < impl.slots.size(); ++index) {
+    const Impl::Slot& slot = impl.slots[index];
+    if (slot.id == 0) continue;
+    const Impl::Constraint& constraint = slot.constraint;
+    text += "constraint " + std::to_string(slot.id) + ": " + number(constraint.constant);
+    for (const Term& term : constraint.terms) {
+      text += term.coefficient < 0 ? " - " : " + ";
+      text += number(std::abs(term.coefficient)) + " " +
+              impl.nameOf(impl.variables[term.variable.id - 1].symbol);
+    }
+    text += std::string(" ") + kRelations[static_cast<int>(constraint.relation)] + " 0 @" +
+            number(constraint.priority) + " marker " + impl.nameOf(constraint.marker) + "\n";
+  }
+  return text;
+}
+
+}  // namespace platform::uikit::solver

@@ -1,0 +1,122 @@
+#pragma once
+// A linear constraint solver for layout: the Cassowary algorithm (an incremental simplex over a
+// tableau in basic feasible solved form, with required constraints kept exactly and weaker ones
+// satisfied as well as their weights allow; Badros, Borning and Stuckey, 2001).
+//
+// Constraints are linear expressions over variables, related to zero:
+//   expression == 0,  expression >= 0  or  expression <= 0,
+// each with a priority from 1 to 1000. Priority 1000 is required: it holds exactly or is refused.
+// Lower priorities are weighted: the solver minimises the weighted sum of their errors, a higher
+// priority weighing far more than a lower one, so a 750 constraint is violated only where no 250
+// constraints could give way instead.
+//
+// Every change is incremental: adding, removing a constraint or changing its constant costs work in
+// proportion to the rows it touches, not to the size of the whole system, so N independent views
+// cost about N times one view. Results are deterministic: the same calls in the same order give
+// the same values on every run (ties are broken by creation order, never by addresses).
+//
+// Thread-safety: none; one solver belongs to one thread (the toolkit's main thread).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::uikit::solver {
+
+// A variable of one solver; its value is 0 until constraints say otherwise.
+struct Variable {
+  std::uint32_t id = 0;  // 0: no variable
+  bool operator==(const Variable&) const = default;
+};
+
+struct Term {
+  Variable variable;
+  double coefficient = 1;
+};
+
+// sum(coefficient * variable) + constant. Terms of the same variable are added together.
+struct Expression {
+  std::vector<Term> terms;
+  double constant = 0;
+};
+
+enum class Relation { lessThanOrEqual, equal, greaterThanOrEqual };
+
+inline constexpr double kRequiredPriority = 1000;
+
+// A constraint of one solver; stays valid (and refers to nothing) after removal.
+struct ConstraintId {
+  std::uint64_t id = 0;  // 0: none
+  bool operator==(const ConstraintId&) const = default;
+};
+
+class Solver {
+ public:
+  Solver();
+  ~Solver();
+  Solver(const Solver&) = delete;
+  Solver& operator=(const Solver&) = delete;
+
+  // A new variable; `name` is kept for describe().
+  Variable addVariable(std::string name);
+
+  struct AddResult {
+    // The new constraint, or none when it was refused.
+    ConstraintId constraint;
+    // When refused: why ("unsatisfiable", "not finite", "priority out of range", "unknown
+    // variable").
+    std::string error;
+    // When a required constraint was refused because it contradicts required constraints already
+    // in the solver: those constraints (a set that, with the refused one, cannot all hold).
+    std::vector<ConstraintId> conflicts;
+    bool added() const { return constraint.id != 0; }
+  };
+
+  // Adds `expression relation 0` at `priority` (1...1000). A required constraint that cannot
+  // hold together with the required constraints present is refused and the solver is left as it
+  // was; so is one with a coefficient or constant that is not finite.
+  AddResult addConstraint(const Expression& expression, Relation relation, double priority);
+
+  // Removes a constraint; false when it is not in the solver.
+  bool removeConstraint(ConstraintId constraint);
+
+  // Changes the constant of a constraint's expression (as given to addConstraint) without
+  // rebuilding the tableau. A required constraint that can no longer hold makes this fail: the
+  // constraint is removed and false is returned (the conflicts are reported by
+  // addConstraint's rules through lastConflicts()). Not finite: false, nothing changes.
+  bool setConstant(ConstraintId constraint, double constant);
+
+  // The constraints the last refused addition or failed setConstant conflicted with; replaced at
+  // every refusal (emptied by one for bad input), kept through successes.
+  const std::vector<ConstraintId>& lastConflicts() const;
+
+  bool hasConstraint(ConstraintId constraint) const;
+
+  // The value of a variable in the current solution. Where the constraints leave freedom, some
+  // variables read 0 and the rest follow (x - y == 10 alone reads x = 10, y = 0); which ones is
+  // settled by the calls made, the same on every run. A variable of no constraint, or one this
+  // solver did not make, reads 0.
+  double value(Variable variable) const;
+
+  // Sizes, for tests and benchmarks.
+  std::size_t constraintCount() const;
+  std::size_t rowCount() const;
+
+  // Work done since construction, for tests that check a change costs in proportion to the rows
+  // it touches (counted, never timed).
+  struct Work {
+    std::uint64_t pivots = 0;
+    std::uint64_t cellWrites = 0;  // row coefficients and constants written or cleared
+  };
+  Work work() const;
+
+  // The tableau as text, one row a line, for debugging.
+  std::string describe() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::uikit::solver

@@ -1,0 +1,641 @@
+#include "platform/uikit/solver/Solver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace platform::uikit::solver {
+namespace {
+
+constexpr double kRequired = kRequiredPriority;
+
+// variable - constant
+Expression minus(Variable v, double constant) { return {{{v, 1}}, -constant}; }
+// a - b - constant
+Expression difference(Variable a, Variable b, double constant) {
+  return {{{a, 1}, {b, -1}}, -constant};
+}
+
+ConstraintId add(Solver& solver, const Expression& e, Relation relation, double priority) {
+  const Solver::AddResult result = solver.addConstraint(e, relation, priority);
+  EXPECT_TRUE(result.added()) << result.error;
+  return result.constraint;
+}
+
+TEST(SolverTest, ARequiredConstraintBeatsAWeightedOneInEitherOrder) {
+  for (const bool weakFirst : {true, false}) {
+    Solver solver;
+    const Variable x = solver.addVariable("x");
+    if (weakFirst) add(solver, minus(x, 100), Relation::equal, 250);
+    add(solver, minus(x, 50), Relation::equal, kRequired);
+    if (!weakFirst) add(solver, minus(x, 100), Relation::equal, 250);
+    EXPECT_EQ(solver.value(x), 50) << "weak first: " << weakFirst;
+  }
+}
+
+TEST(SolverTest, TheHigherPriorityWins) {
+  struct Case {
+    double firstPriority, firstTarget, secondPriority, secondTarget, expected;
+  };
+  const Case cases[] = {
+      {750, 10, 250, 20, 10}, {250, 20, 750, 10, 10}, {751, 10, 750, 20, 10},
+      {750, 10, 751, 20, 20}, {1, 10, 2, 20, 20},     {999, 10, 998, 20, 10},
+  };
+  for (const Case& c : cases) {
+    Solver solver;
+    const Variable x = solver.addVariable("x");
+    add(solver, minus(x, c.firstTarget), Relation::equal, c.firstPriority);
+    add(solver, minus(x, c.secondTarget), Relation::equal, c.secondPriority);
+    EXPECT_EQ(solver.value(x), c.expected) << c.firstPriority << " vs " << c.secondPriority;
+  }
+}
+
+TEST(SolverTest, RequiredInequalitiesBoundAWeakPull) {
+  struct Case {
+    double target, expected;
+  };
+  for (const Case c : {Case{0, 10}, Case{15, 15}, Case{30, 20}}) {
+    Solver solver;
+    const Variable x = solver.addVariable("x");
+    add(solver, minus(x, 10), Relation::greaterThanOrEqual, kRequired);
+    add(solver, minus(x, 20), Relation::lessThanOrEqual, kRequired);
+    add(solver, minus(x, c.target), Relation::equal, 250);
+    EXPECT_EQ(solver.value(x), c.expected) << "pulled to " << c.target;
+  }
+}
+
+TEST(SolverTest, AChainOfAdditionsPivotsToTheOptimum) {
+  Solver solver;
+  const Variable left = solver.addVariable("left");
+  const Variable mid = solver.addVariable("mid");
+  const Variable right = solver.addVariable("right");
+  // The weak pulls first: each required constraint after them moves a settled solution.
+  add(solver, minus(left, 90), Relation::equal, 500);
+  add(solver, minus(right, 0), Relation::equal, 250);
+  add(solver, {{{mid, 2}, {left, -1}, {right, -1}}, 0}, Relation::equal, kRequired);
+  add(solver, difference(right, left, 20), Relation::greaterThanOrEqual, kRequired);
+  add(solver, minus(right, 100), Relation::lessThanOrEqual, kRequired);
+  add(solver, minus(left, 0), Relation::greaterThanOrEqual, kRequired);
+  EXPECT_EQ(solver.value(left), 80);
+  EXPECT_EQ(solver.value(right), 100);
+  EXPECT_EQ(solver.value(mid), 90);
+  EXPECT_GT(solver.work().pivots, 0u);
+}
+
+TEST(SolverTest, RemovingAConstraintRestoresTheEarlierSolution) {
+  Solver solver;
+  const Variable x = solver.addVariable("x");
+  const Variable y = solver.addVariable("y");
+  const ConstraintId c[] = {
+      add(solver, minus(x, 0), Relation::greaterThanOrEqual, kRequired),
+      add(solver, difference(y, x, 10), Relation::equal, kRequired),
+      add(solver, minus(x, 20), Relation::equal, 500),
+      add(solver, minus(y, 100), Relation::lessThanOrEqual, kRequired),
+  };
+  EXPECT_EQ(solver.value(x), 20);
+  EXPECT_EQ(solver.value(y), 30);
+  const std::string before = solver.describe();
+
+  const ConstraintId strong = add(solver, minus(x, 95), Relation::equal, 750);
+  EXPECT_EQ(solver.value(x), 90);
+  EXPECT_EQ(solver.value(y), 100);
+  EXPECT_TRUE(solver.removeConstraint(strong));
+  EXPECT_FALSE(solver.removeConstraint(strong));
+  EXPECT_FALSE(solver.hasConstraint(strong));
+  EXPECT_NEAR(solver.value(x), 20, 1e-9);
+  EXPECT_NEAR(solver.value(y), 30, 1e-9);
+  EXPECT_EQ(solver.constraintCount(), 4u);
+
+  // Taking everything away, in another order than it came, leaves an empty tableau: no error
+  // symbol of a weighted constraint is left behind.
+  for (const int i : {2, 0, 3, 1}) EXPECT_TRUE(solver.removeConstraint(c[i]));
+  EXPECT_EQ(solver.rowCount(), 0u);
+  EXPECT_EQ(solver.constraintCount(), 0u);
+  EXPECT_EQ(solver.value(x), 0);
+  EXPECT_EQ(solver.value(y), 0);
+  EXPECT_EQ(solver.describe(), "objective: 0\n");
+  EXPECT_NE(before, solver.describe());
+}
+
+// A duplicate required equality is redundant (its dummy is basic). Removing the original must hand
+// the duplicate the job, not leave it unenforced while a bound elsewhere decides the value.
+TEST(SolverTest, ARemovedConstraintsIdNamesNothingOnceItsPlaceIsReused) {
+  Solver solver;
+  const Variable x = solver.addVariable("x");
+  const ConstraintId removed = add(solver, minus(x, 10), Relation::equal, kRequired);
+  EXPECT_TRUE(solver.removeConstraint(removed));
+  const ConstraintId reused = add(solver, minus(x, 20), Relation::equal, kRequired);
+  EXPECT_NE(reused, removed);
+  EXPECT_FALSE(solver.hasConstraint(removed));
+  EXPECT_FALSE(solver.setConstant(removed, -30));
+  EXPECT_FALSE(solver.removeConstraint(removed));
+  EXPECT_TRUE(solver.hasConstraint(reused));
+  EXPECT_EQ(solver.value(x), 20);
+  EXPECT_EQ(solver.constraintCount(), 1u);
+}
+
+TEST(SolverTest, RemovingAnEqualityLeavesItsDuplicateInCharge) {
+  Solver solver;
+  const Variable x = solver.addVariable("x");
+  const ConstraintId original = add(solver, minus(x, 10), Relation::equal, kRequired);
+  const ConstraintId duplicate = add(solver, minus(x, 10), Relation::equal, kRequired);
+  add(solver, minus(x, 5), Relation::greaterThanOrEqual, kRequired);
+  add(solver, minus(x, 0), Relation::equal, 500);
+  EXPECT_TRUE(solver.removeConstraint(original));
+  EXPECT_EQ(solver.value(x), 10);
+  EXPECT_TRUE(solver.removeConstraint(duplicate));
+  EXPECT_EQ(solver.value(x), 5);
+}
+
+TEST(SolverTest, RefusesAContradictoryRequiredConstraintAndNamesTheOnesItClashesWith) {
+  struct Required {
+    Expression expression;
+    Relation relation;
+  };
+  const Variable x{1}, y{2}, z{3};
+  struct Case {
+    std::string name;
+    std::vector<Required> present;
+    Required refused;
+    std::vector<std::size_t> conflicts;  // indexes into present
+  };
+  const Case cases[] = {
+      {"two equalities", {{minus(x, 10), Relation::equal}}, {minus(x, 20), Relation::equal}, {0}},
+      {"two inequalities",
+       {{minus(x, 10), Relation::greaterThanOrEqual}},
+       {minus(x, 5), Relation::lessThanOrEqual},
+       {0}},
+      {"an inequality against an equality",
+       {{minus(x, 50), Relation::equal}},
+       {minus(x, 60), Relation::greaterThanOrEqual},
+       {0}},
+      {"a sum and two bounds, an unrelated equality left out",
+       {{{{{x, 1}, {y, 1}}, -10}, Relation::equal},
+        {minus(z, 3), Relation::equal},
+        {minus(x, 6), Relation::greaterThanOrEqual}},
+       {minus(y, 6), Relation::greaterThanOrEqual},
+       {0, 2}},
+      {"a chain of equalities",
+       {{minus(x, 10), Relation::equal}, {difference(y, x, 0), Relation::equal}},
+       {minus(y, 11), Relation::equal},
+       {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Solver solver;
+    for (const char* name : {"x", "y", "z"}) solver.addVariable(name);
+    std::vector<ConstraintId> present;
+    for (const Required& required : c.present) {
+      present.push_back(add(solver, required.expression, required.relation, kRequired));
+    }
+    add(solver, minus(x, 1000), Relation::equal, 100);  // a weak pull the refusal must not disturb
+    const std::string before = solver.describe();
+    const double xBefore = solver.value(x);
+
+    const Solver::AddResult result =
+        solver.addConstraint(c.refused.expression, c.refused.relation, kRequired);
+    EXPECT_FALSE(result.added());
+    EXPECT_EQ(result.error, "unsatisfiable");
+    std::vector<ConstraintId> expected;
+    for (const std::size_t i : c.conflicts) expected.push_back(present[i]);
+    EXPECT_EQ(result.conflicts, expected);
+    EXPECT_EQ(solver.lastConflicts(), expected);
+    EXPECT_EQ(solver.describe(), before);
+    EXPECT_EQ(solver.value(x), xBefore);
+
+    // Still working: without the first clashing constraint the refused one goes in.
+    EXPECT_TRUE(solver.removeConstraint(present[c.conflicts.front()]));
+    const ConstraintId accepted = add(solver, c.refused.expression, c.refused.relation, kRequired);
+    EXPECT_TRUE(solver.hasConstraint(accepted));
+  }
+}
+
+TEST(SolverTest, AWeightedContradictionIsAcceptedAndLosesToTheRequiredOne) {
+  Solver solver;
+  const Variable x = solver.addVariable("x");
+  add(solver, minus(x, 10), Relation::equal, kRequired);
+  const Solver::AddResult equal = solver.addConstraint(minus(x, 20), Relation::equal, 999);
+  const Solver::AddResult above =
+      solver.addConstraint(minus(x, 30), Relation::greaterThanOrEqual, 999);
+  EXPECT_TRUE(equal.added());
+  EXPECT_TRUE(above.added());
+  EXPECT_TRUE(equal.conflicts.empty());
+  EXPECT_EQ(solver.value(x), 10);
+}
+
+TEST(SolverTest, RefusesInvalidInputWithAReason) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Variable x{1};
+  struct Case {
+    Expression expression;
+    double priority;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{{{x, nan}}, 0}, kRequired, "not finite"},
+      {{{{x, inf}}, 0}, 500, "not finite"},
+      {{{{x, 1}}, -inf}, kRequired, "not finite"},
+      {{{{x, 1e308}, {x, 1e308}}, 0}, kRequired, "not finite"},
+      {{{{x, 1}}, 0}, 0, "priority out of range"},
+      {{{{x, 1}}, 0}, 1001, "priority out of range"},
+      {{{{x, 1}}, 0}, nan, "priority out of range"},
+      {{{{x, 1}}, 0}, -inf, "priority out of range"},
+      {{{{Variable{2}, 1}}, 0}, kRequired, "unknown variable"},
+      {{{{Variable{}, 1}}, 0}, 500, "unknown variable"},
+  };
+  Solver solver;
+  solver.addVariable("x");
+  const std::string empty = solver.describe();
+  for (const Case& c : cases) {
+    const Solver::AddResult result =
+        solver.addConstraint(c.expression, Relation::equal, c.priority);
+    EXPECT_FALSE(result.added()) << c.error;
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_TRUE(result.conflicts.empty());
+  }
+  EXPECT_EQ(solver.constraintCount(), 0u);
+  EXPECT_EQ(solver.describe(), empty);
+
+  const ConstraintId c = add(solver, minus(x, 10), Relation::equal, kRequired);
+  for (const double bad : {nan, inf, -inf}) EXPECT_FALSE(solver.setConstant(c, bad));
+  EXPECT_FALSE(solver.setConstant(ConstraintId{99}, 1));
+  EXPECT_TRUE(solver.hasConstraint(c));
+  EXPECT_EQ(solver.value(x), 10);
+  EXPECT_EQ(solver.value(Variable{7}), 0);
+}
+
+TEST(SolverTest, SetConstantMovesTheSolution) {
+  struct Case {
+    std::string name;
+    Relation relation;
+    double priority;
+    double constant;  // the new constant of `x - 10 <relation> 0`
+    double expected;
+  };
+  // Around it: x >= 0 and x <= 100 required, x == 50 at 100.
+  const Case cases[] = {
+      {"a required equality", Relation::equal, kRequired, -30, 30},
+      {"a required lower bound past the pull", Relation::greaterThanOrEqual, kRequired, -70, 70},
+      {"a required lower bound below the pull", Relation::greaterThanOrEqual, kRequired, -20, 50},
+      {"a required upper bound", Relation::lessThanOrEqual, kRequired, -5, 5},
+      {"a stronger weighted equality", Relation::equal, 600, -80, 80},
+      {"a stronger weighted equality against a bound", Relation::equal, 600, -120, 100},
+      {"a stronger weighted upper bound", Relation::lessThanOrEqual, 600, -40, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Solver solver;
+    const Variable x = solver.addVariable("x");
+    add(solver, minus(x, 0), Relation::greaterThanOrEqual, kRequired);
+    add(solver, minus(x, 100), Relation::lessThanOrEqual, kRequired);
+    add(solver, minus(x, 50), Relation::equal, 100);
+    const ConstraintId moved = add(solver, minus(x, 10), c.relation, c.priority);
+    EXPECT_TRUE(solver.setConstant(moved, c.constant));
+    EXPECT_NEAR(solver.value(x), c.expected, 1e-9);
+    EXPECT_TRUE(solver.hasConstraint(moved));
+  }
+}
+
+TEST(SolverTest, SetConstantThatBreaksARequiredConstraintRemovesIt) {
+  struct Case {
+    std::string name;
+    std::vector<std::pair<Expression, Relation>> before;
+    std::size_t changed;
+    double constant;
+  };
+  const Variable x{1}, y{2};
+  const Case cases[] = {
+      {"a bound past an equality",
+       {{minus(x, 50), Relation::equal}, {minus(x, 10), Relation::greaterThanOrEqual}},
+       1,
+       -60},
+      {"a redundant equality (a basic dummy) made contradictory",
+       {{minus(x, 10), Relation::equal}, {minus(x, 10), Relation::equal}},
+       1,
+       -20},
+      {"an equality with a redundant copy, moved up",
+       {{minus(x, 10), Relation::equal}, {minus(x, 10), Relation::equal}},
+       0,
+       -20},
+      {"an equality with a redundant copy, moved down",
+       {{minus(x, 10), Relation::equal}, {minus(x, 10), Relation::equal}},
+       0,
+       0},
+      {"an equality across a chain",
+       {{minus(x, 10), Relation::equal},
+        {difference(y, x, 5), Relation::equal},
+        {minus(y, 15), Relation::equal}},
+       2,
+       -16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Solver solver;
+    solver.addVariable("x");
+    solver.addVariable("y");
+    std::vector<ConstraintId> ids;
+    for (const auto& [e, relation] : c.before) ids.push_back(add(solver, e, relation, kRequired));
+    const double xBefore = solver.value(x);
+    const ConstraintId changed = ids[c.changed];
+    EXPECT_FALSE(solver.setConstant(changed, c.constant));
+    EXPECT_FALSE(solver.hasConstraint(changed));
+    ids.erase(ids.begin() + std::ptrdiff_t(c.changed));
+    EXPECT_EQ(solver.lastConflicts(), ids);
+    EXPECT_EQ(solver.constraintCount(), ids.size());
+    EXPECT_EQ(solver.value(x), xBefore);
+  }
+}
+
+// ---- randomized comparisons
+
+struct Draft {
+  Expression expression;
+  Relation relation;
+  double priority;
+};
+
+class Random {
+ public:
+  explicit Random(std::uint32_t seed) : engine_(seed) {}
+  int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
+  std::mt19937& engine() { return engine_; }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// A small system with a unique optimum: every variable is pulled somewhere, and every weighted
+// constraint has a priority of its own, so no two weighted pulls can balance exactly.
+std::vector<Draft> randomSystem(Random& random, int variables) {
+  std::vector<int> priorities(998);
+  std::iota(priorities.begin(), priorities.end(), 1);
+  std::shuffle(priorities.begin(), priorities.end(), random.engine());
+  std::size_t nextPriority = 0;
+  std::vector<Draft> drafts;
+  for (int v = 1; v <= variables; ++v) {
+    drafts.push_back({minus(Variable{static_cast<std::uint32_t>(v)}, random.between(-50, 50)),
+                      Relation::equal, static_cast<double>(priorities[nextPriority++])});
+  }
+  const int extra = random.between(2, 6);
+  for (int i = 0; i < extra; ++i) {
+    if (random.between(0, 5) == 0) {
+      // A copy of a required equality: redundant, its marker a basic dummy.
+      const auto original = std::find_if(drafts.begin(), drafts.end(), [](const Draft& s) {
+        return s.priority == kRequired && s.relation == Relation::equal;
+      });
+      if (original != drafts.end()) {
+        const Draft copy = *original;
+        drafts.push_back(copy);
+        continue;
+      }
+    }
+    Draft draft;
+    const int terms = random.between(1, 3);
+    for (int t = 0; t < terms; ++t) {
+      int coefficient = random.between(-3, 3);
+      if (coefficient == 0) coefficient = 1;
+      draft.expression.terms.push_back(
+          {Variable{static_cast<std::uint32_t>(random.between(1, variables))},
+           static_cast<double>(coefficient)});
+    }
+    draft.expression.constant = random.between(-60, 60);
+    draft.relation = static_cast<Relation>(random.between(0, 2));
+    draft.priority =
+        random.between(0, 1) == 0 ? kRequired : static_cast<double>(priorities[nextPriority++]);
+    drafts.push_back(draft);
+  }
+  return drafts;
+}
+
+TEST(SolverTest, SetConstantGivesWhatAFreshSolveGives) {
+  Random random(20240611);
+  int changes = 0, failures = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int variables = random.between(2, 4);
+    std::vector<Draft> drafts = randomSystem(random, variables);
+    Solver solver;
+    for (int v = 0; v < variables; ++v) solver.addVariable("v" + std::to_string(v + 1));
+    std::vector<std::optional<ConstraintId>> ids;
+    for (const Draft& draft : drafts) {
+      const Solver::AddResult result =
+          solver.addConstraint(draft.expression, draft.relation, draft.priority);
+      ids.push_back(result.added() ? std::optional(result.constraint) : std::nullopt);
+    }
+    for (int step = 0; step < 8; ++step) {
+      std::vector<std::size_t> present;
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i]) present.push_back(i);
+      }
+      const std::size_t changed = present[random.between(0, int(present.size()) - 1)];
+      const double constant = random.between(-60, 60);
+      ++changes;
+      if (solver.setConstant(*ids[changed], constant)) {
+        drafts[changed].expression.constant = constant;
+      } else {
+        ++failures;
+        ASSERT_EQ(drafts[changed].priority, kRequired);
+        ASSERT_FALSE(solver.hasConstraint(*ids[changed]));
+        ids[changed].reset();
+      }
+
+      Solver fresh;
+      for (int v = 0; v < variables; ++v) fresh.addVariable("v" + std::to_string(v + 1));
+      for (std::size_t i = 0; i < drafts.size(); ++i) {
+        if (!ids[i]) continue;
+        const Solver::AddResult result =
+            fresh.addConstraint(drafts[i].expression, drafts[i].relation, drafts[i].priority);
+        ASSERT_TRUE(result.added()) << "constraint " << i << " of\n" << solver.describe();
+      }
+      for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
+        const double expected = fresh.value(Variable{v});
+        ASSERT_NEAR(solver.value(Variable{v}), expected, 1e-7 * std::max(1.0, std::abs(expected)))
+            << "variable " << v << " after step " << step << "\n"
+            << solver.describe() << "fresh:\n"
+            << fresh.describe();
+      }
+    }
+  }
+  // The draw must exercise both outcomes, or the comparison proves less than it claims.
+  EXPECT_GT(failures, 0);
+  EXPECT_GT(changes - failures, changes / 2);
+}
+
+// Feeds a solver a fixed random sequence of additions, removals and constant changes and returns
+// every variable's value after each call.
+std::vector<double> replay(Solver& solver, std::uint32_t seed) {
+  Random random(seed);
+  const int variables = 6;
+  for (int v = 0; v < variables; ++v) solver.addVariable("v" + std::to_string(v + 1));
+  std::vector<ConstraintId> ids;
+  std::vector<double> values;
+  for (int call = 0; call < 300; ++call) {
+    const int action = ids.empty() ? 0 : random.between(0, 5);
+    if (action <= 3) {
+      const std::vector<Draft> drafts = randomSystem(random, variables);
+      const Draft& draft = drafts[random.between(0, int(drafts.size()) - 1)];
+      const Solver::AddResult result =
+          solver.addConstraint(draft.expression, draft.relation, draft.priority);
+      if (result.added()) ids.push_back(result.constraint);
+    } else if (action == 4) {
+      const std::size_t i = random.between(0, int(ids.size()) - 1);
+      solver.removeConstraint(ids[i]);
+      ids.erase(ids.begin() + std::ptrdiff_t(i));
+    } else {
+      solver.setConstant(ids[random.between(0, int(ids.size()) - 1)], random.between(-60, 60));
+    }
+    for (std::uint32_t v = 1; v <= variables; ++v) values.push_back(solver.value(Variable{v}));
+  }
+  return values;
+}
+
+TEST(SolverTest, TheSameCallsGiveBitIdenticalValues) {
+  Solver first, second;
+  const std::vector<double> a = replay(first, 7);
+  const std::vector<double> b = replay(second, 7);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i])) << i;
+  }
+  EXPECT_EQ(first.describe(), second.describe());
+}
+
+TEST(SolverTest, EqualWeakPullsSettleOnTheSameEndEveryTime) {
+  for (const bool tenFirst : {true, false}) {
+    std::optional<double> settled;
+    for (int run = 0; run < 5; ++run) {
+      Solver solver;
+      const Variable x = solver.addVariable("x");
+      for (const double target : tenFirst ? std::vector{10.0, 20.0} : std::vector{20.0, 10.0}) {
+        add(solver, minus(x, target), Relation::equal, 500);
+      }
+      const double value = solver.value(x);
+      EXPECT_TRUE(value == 10 || value == 20) << value;  // a vertex, not somewhere between
+      if (settled) {
+        EXPECT_EQ(value, *settled) << "run " << run;
+      }
+      settled = value;
+    }
+  }
+}
+
+// ---- cost, counted
+
+struct Frame {
+  Variable x, y, w, h;
+};
+
+Frame addFrame(Solver& solver) {
+  return {solver.addVariable("x"), solver.addVariable("y"), solver.addVariable("w"),
+          solver.addVariable("h")};
+}
+
+struct Groups {
+  std::size_t rows = 0;
+  Solver::Work work;
+  std::vector<ConstraintId> childX;
+};
+
+// `count` children, each with four required constraints against one shared parent (or pinned on
+// their own), plus weighted preferences that the required ones override.
+Groups buildGroups(Solver& solver, int count, bool shareParent, bool parentLast, bool preferences) {
+  Groups groups;
+  const Frame parent = addFrame(solver);
+  const auto pinParent = [&] {
+    add(solver, minus(parent.x, 0), Relation::equal, kRequired);
+    add(solver, minus(parent.y, 0), Relation::equal, kRequired);
+    add(solver, minus(parent.w, 400), Relation::equal, kRequired);
+    add(solver, minus(parent.h, 800), Relation::equal, kRequired);
+  };
+  if (shareParent && !parentLast) pinParent();
+  for (int i = 0; i < count; ++i) {
+    const Frame child = addFrame(solver);
+    if (shareParent) {
+      groups.childX.push_back(
+          add(solver, difference(child.x, parent.x, 8), Relation::equal, kRequired));
+      add(solver, difference(child.y, parent.y, 10.0 * i), Relation::equal, kRequired);
+      add(solver, {{{child.w, 1}, {parent.w, -1}}, 16}, Relation::equal, kRequired);
+      add(solver, {{{child.h, 1}}, -10}, Relation::greaterThanOrEqual, kRequired);
+    } else {
+      groups.childX.push_back(add(solver, minus(child.x, 8), Relation::equal, kRequired));
+      add(solver, minus(child.y, 10.0 * i), Relation::equal, kRequired);
+      add(solver, minus(child.w, 384), Relation::equal, kRequired);
+      add(solver, minus(child.h, 10), Relation::greaterThanOrEqual, kRequired);
+    }
+    if (preferences) {
+      add(solver, minus(child.h, 24), Relation::equal, 250);
+      add(solver, minus(child.w, 100), Relation::lessThanOrEqual, 500);
+    }
+  }
+  if (shareParent && parentLast) pinParent();
+  groups.rows = solver.rowCount();
+  groups.work = solver.work();
+  return groups;
+}
+
+TEST(SolverTest, IndependentGroupsCostWorkInProportionToTheirNumber) {
+  struct Case {
+    std::string name;
+    bool shareParent, parentLast, preferences;
+  };
+  const Case cases[] = {
+      {"pinned on their own", false, false, false},
+      {"against a pinned parent", true, false, false},
+      {"against a parent pinned last", true, true, false},
+      {"against a parent, with weighted preferences", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint64_t writes[2], pivots[2];
+    const int counts[2] = {100, 1000};
+    for (int i = 0; i < 2; ++i) {
+      Solver solver;
+      const Groups groups =
+          buildGroups(solver, counts[i], c.shareParent, c.parentLast, c.preferences);
+      const std::size_t parentRows = c.shareParent ? 4 : 0;
+      const std::size_t preferenceRows = c.preferences ? 2 : 0;
+      EXPECT_EQ(groups.rows, (4 + preferenceRows) * counts[i] + parentRows);
+      writes[i] = groups.work.cellWrites;
+      pivots[i] = groups.work.pivots;
+    }
+    EXPECT_LE(writes[1], writes[0] * 105 / 10);
+    EXPECT_LE(pivots[1], pivots[0] * 105 / 10 + 1);
+  }
+}
+
+TEST(SolverTest, ChangingOneChildTouchesOnlyItsRows) {
+  for (const int count : {100, 2000}) {
+    Solver solver;
+    const Groups groups = buildGroups(solver, count, true, false, true);
+    const ConstraintId x = groups.childX[std::size_t(count) / 2];
+    const std::uint64_t before = solver.work().cellWrites;
+    EXPECT_TRUE(solver.setConstant(x, -20));
+    EXPECT_TRUE(solver.removeConstraint(x));
+    EXPECT_LE(solver.work().cellWrites - before, 16u) << count << " groups";
+  }
+}
+
+TEST(SolverTest, DescribeNamesVariablesAndShowsTheTableau) {
+  Solver solver;
+  const Variable width = solver.addVariable("width");
+  const Variable unnamed = solver.addVariable("");
+  add(solver, minus(width, 120), Relation::equal, kRequired);
+  add(solver, difference(unnamed, width, 0), Relation::greaterThanOrEqual, kRequired);
+  const std::string text = solver.describe();
+  EXPECT_NE(text.find("width = 120"), std::string::npos) << text;
+  EXPECT_NE(text.find("v2 = 120"), std::string::npos) << text;
+  EXPECT_NE(text.find("constraint 2: 0 - 1 width + 1 v2 >= 0 @1000"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace platform::uikit::solver
