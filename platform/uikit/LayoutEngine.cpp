@@ -107,7 +107,7 @@ bool LayoutEngine::add(NSLayoutConstraint& c) {
                             : c.relation_ == NSLayoutRelation::greaterThanOrEqual
                                 ? Relation::greaterThanOrEqual
                                 : Relation::lessThanOrEqual;
-  auto result = solver_.addConstraint(e, relation, c.priority_);
+  auto result = solver_->addConstraint(e, relation, c.priority_);
   if (!result.added()) {
     reportConflict(c, result.conflicts);
     return false;
@@ -120,9 +120,13 @@ bool LayoutEngine::add(NSLayoutConstraint& c) {
 void LayoutEngine::remove(NSLayoutConstraint& c) {
   if (c.engineId_.id == 0) return;
   bump();
-  solver_.removeConstraint(c.engineId_);
+  solver_->removeConstraint(c.engineId_);
   owners_.erase(c.engineId_.id);
   c.engineId_ = {};
+  if (solver_->constraintCount() == 0) {
+    solver_ = std::make_unique<uikit::solver::Solver>();
+    ++epoch_;
+  }
 }
 
 void LayoutEngine::constantChanged(NSLayoutConstraint& c) {
@@ -132,10 +136,10 @@ void LayoutEngine::constantChanged(NSLayoutConstraint& c) {
     add(c);
     return;
   }
-  if (!solver_.setConstant(c.engineId_, -c.constant_)) {
+  if (!solver_->setConstant(c.engineId_, -c.constant_)) {
     owners_.erase(c.engineId_.id);
     c.engineId_ = {};
-    reportConflict(c, solver_.lastConflicts());
+    reportConflict(c, solver_->lastConflicts());
   }
 }
 

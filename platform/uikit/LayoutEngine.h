@@ -20,7 +20,10 @@ class LayoutEngine {
  public:
   static LayoutEngine& main();
 
-  uikit::solver::Solver& solver() { return solver_; }
+  uikit::solver::Solver& solver() { return *solver_; }
+  // Moves on whenever the solver is replaced by an empty one (when the last constraint goes, so
+  // that the symbols of released views do not pile up); variables of an older epoch are stale.
+  std::uint64_t epoch() const { return epoch_; }
 
   // Adds an active constraint to the solver; false (and one log line naming the constraints
   // involved) when it contradicts required constraints already there.
@@ -53,7 +56,8 @@ class LayoutEngine {
   void reportConflict(NSLayoutConstraint& refused,
                       const std::vector<uikit::solver::ConstraintId>& conflicts);
 
-  uikit::solver::Solver solver_;
+  std::unique_ptr<uikit::solver::Solver> solver_ = std::make_unique<uikit::solver::Solver>();
+  std::uint64_t epoch_ = 1;
   std::uint64_t generation_ = 1;
   bool applying_ = false;
   std::function<void(const std::string&)> sink_;

@@ -65,8 +65,10 @@ const char* attributeName(NSLayoutAttribute attribute) {
 LayoutItem::LayoutItem() = default;
 
 const LayoutItem::Variables& LayoutItem::variables() {
-  if (!variables_) {
-    auto& solver = LayoutEngine::main().solver();
+  auto& engine = LayoutEngine::main();
+  if (!variables_ || epoch_ != engine.epoch()) {
+    epoch_ = engine.epoch();
+    auto& solver = engine.solver();
     const std::string name = layoutName();
     variables_ = Variables{solver.addVariable(name + ".minX"), solver.addVariable(name + ".minY"),
                            solver.addVariable(name + ".width"),
@@ -77,7 +79,7 @@ const LayoutItem::Variables& LayoutItem::variables() {
 
 CGRect LayoutItem::solvedRect() {
   const auto& v = variables();
-  const auto& solver = LayoutEngine::main().solver();
+  const auto& solver = LayoutEngine::main().solver();  // after variables(): it may renew it
   return {solver.value(v.left), solver.value(v.top), solver.value(v.width),
           solver.value(v.height)};
 }

@@ -82,6 +82,7 @@ class LayoutItem : public std::enable_shared_from_this<LayoutItem> {
 
  private:
   std::optional<Variables> variables_;
+  std::uint64_t epoch_ = 0;  // the engine epoch the variables belong to
 };
 
 class NSLayoutXAxisAnchor;
