@@ -17,6 +17,9 @@
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewRendering.h"
 
+// Labels measure text: fontconfig keeps its patterns for the process, which is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
     platform::LayoutEngine::main().setLogSink([](const std::string&) {});
