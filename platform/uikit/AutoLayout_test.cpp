@@ -11,14 +11,7 @@ namespace {
 using testing::autoLayoutView;
 using testing::SizedView;
 using testing::TestScreen;
-
-void expectRect(const CGRect& actual, const CGRect& expected, const std::string& what) {
-  SCOPED_TRACE(what);
-  EXPECT_NEAR(actual.x, expected.x, 0.01);
-  EXPECT_NEAR(actual.y, expected.y, 0.01);
-  EXPECT_NEAR(actual.width, expected.width, 0.01);
-  EXPECT_NEAR(actual.height, expected.height, 0.01);
-}
+using testing::expectRect;
 
 TEST(AutoLayoutTest, EdgesInsetInAFrameBasedParent) {
   TestScreen screen;

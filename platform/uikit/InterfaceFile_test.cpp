@@ -17,6 +17,7 @@ namespace platform {
 namespace {
 
 using testing::TestScreen;
+using testing::expectRect;
 
 // A label of a fixed size, made from files as "BadgeLabel" with its own key "size": [w, h].
 class BadgeLabel : public UILabel {
@@ -55,14 +56,6 @@ std::string constraints(std::string_view list) {
 }
 std::string label(std::string_view properties) {
   return document(R"([{"id":"title","class":"UILabel",)" + std::string(properties) + "}]");
-}
-
-void expectRect(const CGRect& actual, const CGRect& expected, const std::string& what) {
-  SCOPED_TRACE(what);
-  EXPECT_NEAR(actual.x, expected.x, 0.01);
-  EXPECT_NEAR(actual.y, expected.y, 0.01);
-  EXPECT_NEAR(actual.width, expected.width, 0.01);
-  EXPECT_NEAR(actual.height, expected.height, 0.01);
 }
 
 TEST(InterfaceFileTest, MalformedFilesSayWhatIsAtFault) {

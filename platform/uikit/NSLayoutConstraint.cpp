@@ -222,18 +222,18 @@ CGRect UILayoutGuide::layoutFrame() {
   return r;
 }
 
-#define NIVORA_GUIDE_ANCHOR(Type, name, attribute) \
-  Type UILayoutGuide::name() { return Type(weak_from_this(), NSLayoutAttribute::attribute); }
-NIVORA_GUIDE_ANCHOR(NSLayoutXAxisAnchor, leadingAnchor, leading)
-NIVORA_GUIDE_ANCHOR(NSLayoutXAxisAnchor, trailingAnchor, trailing)
-NIVORA_GUIDE_ANCHOR(NSLayoutXAxisAnchor, leftAnchor, left)
-NIVORA_GUIDE_ANCHOR(NSLayoutXAxisAnchor, rightAnchor, right)
-NIVORA_GUIDE_ANCHOR(NSLayoutXAxisAnchor, centerXAnchor, centerX)
-NIVORA_GUIDE_ANCHOR(NSLayoutYAxisAnchor, topAnchor, top)
-NIVORA_GUIDE_ANCHOR(NSLayoutYAxisAnchor, bottomAnchor, bottom)
-NIVORA_GUIDE_ANCHOR(NSLayoutYAxisAnchor, centerYAnchor, centerY)
-NIVORA_GUIDE_ANCHOR(NSLayoutDimension, widthAnchor, width)
-NIVORA_GUIDE_ANCHOR(NSLayoutDimension, heightAnchor, height)
-#undef NIVORA_GUIDE_ANCHOR
+#define NIVORA_ITEM_ANCHOR(Type, name, attribute) \
+  Type LayoutItem::name() { return Type(weak_from_this(), NSLayoutAttribute::attribute); }
+NIVORA_ITEM_ANCHOR(NSLayoutXAxisAnchor, leadingAnchor, leading)
+NIVORA_ITEM_ANCHOR(NSLayoutXAxisAnchor, trailingAnchor, trailing)
+NIVORA_ITEM_ANCHOR(NSLayoutXAxisAnchor, leftAnchor, left)
+NIVORA_ITEM_ANCHOR(NSLayoutXAxisAnchor, rightAnchor, right)
+NIVORA_ITEM_ANCHOR(NSLayoutXAxisAnchor, centerXAnchor, centerX)
+NIVORA_ITEM_ANCHOR(NSLayoutYAxisAnchor, topAnchor, top)
+NIVORA_ITEM_ANCHOR(NSLayoutYAxisAnchor, bottomAnchor, bottom)
+NIVORA_ITEM_ANCHOR(NSLayoutYAxisAnchor, centerYAnchor, centerY)
+NIVORA_ITEM_ANCHOR(NSLayoutDimension, widthAnchor, width)
+NIVORA_ITEM_ANCHOR(NSLayoutDimension, heightAnchor, height)
+#undef NIVORA_ITEM_ANCHOR
 
 }  // namespace platform

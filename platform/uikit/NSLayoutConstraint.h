@@ -30,6 +30,9 @@ namespace platform {
 
 class UIView;
 class NSLayoutConstraint;
+class NSLayoutXAxisAnchor;
+class NSLayoutYAxisAnchor;
+class NSLayoutDimension;
 
 enum class NSLayoutAttribute {
   notAnAttribute,
@@ -80,14 +83,21 @@ class LayoutItem : public std::enable_shared_from_this<LayoutItem> {
   // The item's rectangle in the engine's solution (top-level view coordinates).
   CGRect solvedRect();
 
+  NSLayoutXAxisAnchor leadingAnchor();
+  NSLayoutXAxisAnchor trailingAnchor();
+  NSLayoutXAxisAnchor leftAnchor();
+  NSLayoutXAxisAnchor rightAnchor();
+  NSLayoutXAxisAnchor centerXAnchor();
+  NSLayoutYAxisAnchor topAnchor();
+  NSLayoutYAxisAnchor bottomAnchor();
+  NSLayoutYAxisAnchor centerYAnchor();
+  NSLayoutDimension widthAnchor();
+  NSLayoutDimension heightAnchor();
+
  private:
   std::optional<Variables> variables_;
   std::uint64_t epoch_ = 0;  // the engine epoch the variables belong to
 };
-
-class NSLayoutXAxisAnchor;
-class NSLayoutYAxisAnchor;
-class NSLayoutDimension;
 
 // One edge, centre or dimension of an item. Holds the item weakly.
 class NSLayoutAnchorBase {
@@ -253,17 +263,6 @@ class UILayoutGuide : public LayoutItem {
 
   // The guide's rectangle in its owning view's coordinates, after the last layout.
   CGRect layoutFrame();
-
-  NSLayoutXAxisAnchor leadingAnchor();
-  NSLayoutXAxisAnchor trailingAnchor();
-  NSLayoutXAxisAnchor leftAnchor();
-  NSLayoutXAxisAnchor rightAnchor();
-  NSLayoutXAxisAnchor centerXAnchor();
-  NSLayoutYAxisAnchor topAnchor();
-  NSLayoutYAxisAnchor bottomAnchor();
-  NSLayoutYAxisAnchor centerYAnchor();
-  NSLayoutDimension widthAnchor();
-  NSLayoutDimension heightAnchor();
 
  private:
   friend class UIView;

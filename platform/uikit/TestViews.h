@@ -2,6 +2,8 @@
 // Small fixtures for the toolkit's tests: a view with a fixed intrinsic size, and a window of a
 // named device whose layout log is captured.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,14 @@ struct TestScreen {
   std::shared_ptr<UIWindow> window;
   std::vector<std::string> log;
 };
+
+inline void expectRect(const CGRect& actual, const CGRect& expected, const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_NEAR(actual.x, expected.x, 0.01);
+  EXPECT_NEAR(actual.y, expected.y, 0.01);
+  EXPECT_NEAR(actual.width, expected.width, 0.01);
+  EXPECT_NEAR(actual.height, expected.height, 0.01);
+}
 
 template <typename T = UIView, typename... Args>
 std::shared_ptr<T> autoLayoutView(UIView& parent, Args&&... args) {

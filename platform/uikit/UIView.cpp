@@ -230,19 +230,6 @@ void UIView::removeConstraints(const std::vector<std::shared_ptr<NSLayoutConstra
   for (const auto& c : list) removeConstraint(c);
 }
 
-#define NIVORA_VIEW_ANCHOR(Type, name, attribute) \
-  Type UIView::name() { return Type(weak_from_this(), NSLayoutAttribute::attribute); }
-NIVORA_VIEW_ANCHOR(NSLayoutXAxisAnchor, leadingAnchor, leading)
-NIVORA_VIEW_ANCHOR(NSLayoutXAxisAnchor, trailingAnchor, trailing)
-NIVORA_VIEW_ANCHOR(NSLayoutXAxisAnchor, leftAnchor, left)
-NIVORA_VIEW_ANCHOR(NSLayoutXAxisAnchor, rightAnchor, right)
-NIVORA_VIEW_ANCHOR(NSLayoutXAxisAnchor, centerXAnchor, centerX)
-NIVORA_VIEW_ANCHOR(NSLayoutYAxisAnchor, topAnchor, top)
-NIVORA_VIEW_ANCHOR(NSLayoutYAxisAnchor, bottomAnchor, bottom)
-NIVORA_VIEW_ANCHOR(NSLayoutYAxisAnchor, centerYAnchor, centerY)
-NIVORA_VIEW_ANCHOR(NSLayoutDimension, widthAnchor, width)
-NIVORA_VIEW_ANCHOR(NSLayoutDimension, heightAnchor, height)
-#undef NIVORA_VIEW_ANCHOR
 
 UIEdgeInsets UIView::safeAreaInsets() const {
   if (dynamic_cast<const UIWindow*>(this)) return safeAreaInsets_;

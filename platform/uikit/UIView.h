@@ -133,17 +133,6 @@ class UIView : public LayoutItem {
   void removeConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
   void removeConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints);
 
-  NSLayoutXAxisAnchor leadingAnchor();
-  NSLayoutXAxisAnchor trailingAnchor();
-  NSLayoutXAxisAnchor leftAnchor();
-  NSLayoutXAxisAnchor rightAnchor();
-  NSLayoutXAxisAnchor centerXAnchor();
-  NSLayoutYAxisAnchor topAnchor();
-  NSLayoutYAxisAnchor bottomAnchor();
-  NSLayoutYAxisAnchor centerYAnchor();
-  NSLayoutDimension widthAnchor();
-  NSLayoutDimension heightAnchor();
-
   // The part of the view not covered by the window's bars, notch or home indicator (the whole
   // view outside a window), kept by the layout passes.
   std::shared_ptr<UILayoutGuide> safeAreaLayoutGuide();
