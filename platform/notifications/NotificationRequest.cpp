@@ -1,6 +1,29 @@
 #include "platform/notifications/NotificationRequest.h"
 
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <system_error>
+
 namespace platform {
+namespace {
+
+// A remote notification's payload is a few kilobytes; anything near this is not a request.
+constexpr size_t kMaxRequestBytes = 1024 * 1024;
+
+Expected<std::string> readAll(std::istream& in, const std::string& what) {
+  std::string text;
+  char buffer[64 * 1024];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxRequestBytes)
+      return Error{what + " is larger than " + std::to_string(kMaxRequestBytes) + " bytes"};
+  }
+  if (in.bad()) return Error{"cannot read " + what};
+  return text;
+}
+
+}  // namespace
 
 json::Json encodeRequest(const NotificationRequest& request) {
   return {{"identifier", request.identifier()}, {"content", encodeContent(request.content())}};
@@ -14,6 +37,23 @@ Expected<NotificationRequest> decodeRequest(const json::Json& value) {
   Expected<NotificationContent> decoded = decodeContent(*content);
   if (!decoded) return Error{"request." + decoded.error()};
   return NotificationRequest(std::move(identifier), std::move(decoded).value());
+}
+
+Expected<NotificationRequest> readRequest(const std::string& source, std::istream& in) {
+  Expected<std::string> text = Error{""};
+  if (source == "-") {
+    text = readAll(in, "the request on standard input");
+  } else {
+    std::error_code error;
+    std::ifstream file(source, std::ios::binary);
+    if (!file || std::filesystem::is_directory(source, error))
+      return Error{"cannot open the request file " + source};
+    text = readAll(file, "the request file " + source);
+  }
+  if (!text) return Error{text.error()};
+  Expected<json::Json> document = json::parse(*text);
+  if (!document) return Error{"request: " + document.error()};
+  return decodeRequest(*document);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // A notification request as the platform hands it to a service extension: the request's
 // identifier and the content as it arrived. A value; safe to share read-only.
 
+#include <iosfwd>
 #include <string>
 
 #include "platform/foundation/Expected.h"
@@ -30,5 +31,10 @@ json::Json encodeRequest(const NotificationRequest& request);
 // Reads that shape: "identifier" is a required text, "content" a required object read by
 // decodeContent.
 Expected<NotificationRequest> decodeRequest(const json::Json& value);
+
+// Reads a request from the file `source`, or from `in` when `source` is "-": JSON in that shape,
+// at most a megabyte. Fails with the reason for a file that cannot be opened or read, text over
+// the limit, text that is not JSON and a request that does not decode.
+Expected<NotificationRequest> readRequest(const std::string& source, std::istream& in);
 
 }  // namespace platform

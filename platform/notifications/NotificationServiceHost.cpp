@@ -9,7 +9,6 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 #include "platform/foundation/DeviceOptions.h"
@@ -19,38 +18,7 @@
 namespace platform {
 namespace {
 
-// A remote notification's payload is a few kilobytes; anything near this is not a request.
-constexpr size_t kMaxRequestBytes = 1024 * 1024;
 constexpr double kMaxBudgetSeconds = 24 * 3600;
-
-Expected<std::string> readAll(std::istream& in, const std::string& what) {
-  std::string text;
-  char buffer[64 * 1024];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxRequestBytes)
-      return Error{what + " is larger than " + std::to_string(kMaxRequestBytes) + " bytes"};
-  }
-  if (in.bad()) return Error{"cannot read " + what};
-  return text;
-}
-
-Expected<NotificationRequest> loadRequest(const std::string& source, std::istream& in) {
-  Expected<std::string> text = Error{""};
-  if (source == "-") {
-    text = readAll(in, "the request on standard input");
-  } else {
-    std::error_code error;
-    std::ifstream file(source, std::ios::binary);
-    if (!file || std::filesystem::is_directory(source, error))
-      return Error{"cannot open the request file " + source};
-    text = readAll(file, "the request file " + source);
-  }
-  if (!text) return Error{text.error()};
-  Expected<json::Json> document = json::parse(*text);
-  if (!document) return Error{"request: " + document.error()};
-  return decodeRequest(*document);
-}
 
 // What the handler of one request received: the first content wins.
 struct Delivery {
@@ -149,7 +117,7 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
   }
   Device::configure(std::move(*settings));
 
-  const Expected<NotificationRequest> request = loadRequest(requestSource, in);
+  const Expected<NotificationRequest> request = readRequest(requestSource, in);
   if (!request) {
     err << name << ": " << request.error() << "\n";
     return 1;
