@@ -1,7 +1,5 @@
 #include "NivoraUI/AbstractView.h"
 
-#include "NivoraUI/NivoraStackViews.h"
-#include "platform/uikit/InterfaceFile.h"
 
 namespace nivora {
 namespace {
@@ -40,18 +38,6 @@ void AbstractView::setBounds(const platform::CGRect& bounds) {
   // Actions run on a snapshot, outside the lock: they may register or release observers.
   for (const auto& observer : observers_.snapshot()) {
     if (observer->boundsDidChangeAction) observer->boundsDidChangeAction(*this, this->bounds());
-  }
-}
-
-void registerToolkitInterfaceClasses() {
-  using Result = platform::Expected<std::shared_ptr<platform::UIView>>;
-  auto refuse = [](std::string reason) {
-    return [reason](const platform::json::Json&) -> Result { return platform::Error{reason}; };
-  };
-  platform::registerInterfaceClass("AbstractView", refuse("AbstractView is built in code only"));
-  for (const char* name : {"VerticalStackView", "HorizontalStackView"}) {
-    platform::registerInterfaceClass(
-        name, refuse(std::string(name) + " is made only with its distribution, spacing and alignment"));
   }
 }
 

@@ -55,7 +55,4 @@ class AbstractView : public platform::UIView {
   WeakCollection<AbstractViewObserver> observers_;
 };
 
-// Lets interface files name the toolkit's code-only classes and refuse them in an orderly way.
-void registerToolkitInterfaceClasses();
-
 }  // namespace nivora

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "NivoraUI/ToolkitInterfaceClasses.h"
 #include "platform/uikit/InterfaceFile.h"
 #include "platform/uikit/UILabel.h"
 

@@ -200,7 +200,7 @@ void CALayer::changed(const std::string& key, AnimatableValue from, AnimatableVa
     // A view's layer animates only inside an animation block, with the block's timing.
     animation = AnimationContext::current() ? AnimationContext::current()->animationFor(key)
                                             : std::nullopt;
-  } else {
+  } else if (presented_) {
     animation = action(key);
   }
   if (!animation || key == "contents") return;

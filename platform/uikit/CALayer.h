@@ -6,7 +6,8 @@
 //
 // Implicit actions: changing an animatable property of a layer that does not back a view adds a
 // short animation (0.25 s) unless the current transaction disables actions or action(forKey:)
-// answers none. Inside a view animation block, view-backing layers animate with the block's
+// answers none. As on the platform, a layer that has never been on screen (drawn) does not
+// animate: its first appearance shows its values as they are. Inside a view animation block, view-backing layers animate with the block's
 // timing instead. Animations change nothing of the model values: the presentation() values move
 // from the old to the new value on the main run loop's clock, and are dropped when they end.
 //
@@ -143,6 +144,10 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   UIView* delegate() const { return delegate_; }
   void setDelegate(UIView* view) { delegate_ = view; }
 
+  // Whether the layer has been drawn on screen; set by the drawing of a hierarchy.
+  bool hasBeenPresented() const { return presented_; }
+  void setPresented() { presented_ = true; }
+
   // The map from this layer's bounds coordinates to its superlayer's.
   CGAffineTransform transformToSuperlayer() const;
 
@@ -175,6 +180,7 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   std::map<std::string, CAAnimation> animations_;
   std::map<std::string, std::uint64_t> animationTimers_;
   UIView* delegate_ = nullptr;
+  bool presented_ = false;
 };
 
 // A layer filled with a gradient over its bounds: axial (between two unit points) or radial

@@ -63,7 +63,8 @@ CGRect contentsRect(const CGRect& b, CGSize size, ContentsGravity gravity) {
   return {x, y, size.width, size.height};
 }
 
-void emit(const CALayer& layer, std::vector<DL::Command>& out, bool isRoot) {
+void emit(CALayer& layer, std::vector<DL::Command>& out, bool isRoot) {
+  layer.setPresented();
   const auto p = layer.presentation();
   if (layer.isHidden() || !(p.opacity > 0)) return;
   const CGRect b = p.bounds;

@@ -137,7 +137,12 @@ TEST(AnimationTest, ModelValuesChangeAtOnceAndCompletionsWaitForTheClock) {
 
 TEST(AnimationTest, ImplicitActionsOnPlainLayersUnlessDisabled) {
   TestClock clock;
+  auto host = UIView::make<UIView>(CGRect{0, 0, 10, 10});
   auto layer = std::make_shared<CALayer>();
+  host->layer()->addSublayer(layer);
+  layer->setOpacity(0.7);  // never on screen yet: no animation
+  EXPECT_TRUE(layer->animationKeys().empty());
+  makeDisplayList(*host);
   layer->setOpacity(0.5);
   EXPECT_EQ(layer->animationKeys(), std::vector<std::string>{"opacity"});
   clock.advance(1);

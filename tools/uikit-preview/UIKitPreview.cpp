@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "NivoraUI/AbstractView.h"
+#include "NivoraUI/ToolkitInterfaceClasses.h"
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/uikit/InterfaceFile.h"
 #include "platform/uikit/LayoutEngine.h"
