@@ -1,0 +1,314 @@
+#include "platform/notifications/content/NotificationContentHost.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/DeviceOptions.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/URLSession.h"
+#include "platform/notifications/NotificationContentExtension.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/ViewRendering.h"
+
+namespace platform {
+namespace {
+
+using json::Json;
+
+constexpr int kServed = 0;
+constexpr int kCannotServe = 1;
+constexpr int kMalformed = 2;
+constexpr double kMaxSeconds = 24 * 3600;
+
+struct Options {
+  std::string name;
+  std::string device{kDefaultScreenDevice};
+  double waitSeconds = 10;
+  // show
+  std::string notification;
+  std::vector<std::string> then;
+  std::optional<std::string> render;
+  std::optional<double> dismissAfter;
+  // respond
+  std::string action;
+};
+
+// Reasons may quote outside text: keep each report on one line.
+int fail(const Options& options, std::ostream& err, int code, std::string_view reason) {
+  std::string line(reason);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  err << options.name << ": " << line << "\n";
+  return code;
+}
+
+bool isSeconds(double value) { return value >= 0 && value <= kMaxSeconds; }
+
+// Ends a run in order (see the header). Made before the controller, so it runs after the
+// controller is gone.
+class RunSettler {
+ public:
+  RunSettler() {
+    // A finished task wakes the main run loop, which then looks whether the program is idle.
+    URLSession::shared().setTaskFinishedObserver([] { RunLoop::main().perform([] {}); });
+  }
+  ~RunSettler() {
+    URLSession::shared().cancelAllTasksAndWait();
+    URLSession::shared().setTaskFinishedObserver(nullptr);
+    while (RunLoop::main().runOnce()) {
+    }
+  }
+  RunSettler(const RunSettler&) = delete;
+  RunSettler& operator=(const RunSettler&) = delete;
+};
+
+bool isIdle() {
+  return URLSession::shared().outstandingTaskCount() == 0 && !RunLoop::main().hasPendingWork();
+}
+
+struct Extension {
+  std::shared_ptr<UIViewController> controller;
+  std::shared_ptr<NotificationContentExtension> protocol;
+  std::shared_ptr<UIView> view;  // kept by the host after a dismissal
+};
+
+// The lowest bottom edge of the view's visible subviews, laid out on the whole screen.
+double contentHeight(UIView& view, const CGSize& screen) {
+  view.setFrame({0, 0, screen.width, screen.height});
+  view.layoutIfNeeded();
+  double bottom = 0;
+  for (const auto& sub : view.subviews()) {
+    if (!sub->isHidden()) bottom = std::max(bottom, sub->frame().maxY());
+  }
+  return std::clamp(bottom, 1.0, screen.height);
+}
+
+Expected<Extension> makeExtension(const NotificationContentExtensionFactory& makeController,
+                                  const DeviceScreen& screen) {
+  Extension extension;
+  extension.controller = makeController ? makeController() : nullptr;
+  if (!extension.controller) return Error{"the content extension cannot be created"};
+  extension.protocol =
+      std::dynamic_pointer_cast<NotificationContentExtension>(extension.controller);
+  if (!extension.protocol)
+    return Error{"the principal class does not adopt the notification content extension protocol"};
+  extension.view = extension.controller->view();
+  if (const auto& error = extension.controller->loadError()) return Error{*error};
+  const double preferred = extension.controller->preferredContentSize.height;
+  const double height = preferred > 0 && std::isfinite(preferred)
+                            ? preferred
+                            : contentHeight(*extension.view, screen.size);
+  extension.view->setFrame({0, 0, screen.size.width, height});
+  extension.view->layoutIfNeeded();
+  return extension;
+}
+
+template <typename T>
+std::shared_ptr<T> firstView(const std::shared_ptr<UIView>& view) {
+  if (auto typed = std::dynamic_pointer_cast<T>(view)) return typed;
+  for (const auto& sub : view->subviews()) {
+    if (auto found = firstView<T>(sub)) return found;
+  }
+  return nullptr;
+}
+
+Json points(double value) { return Json::parse(formatPoints(value)); }
+
+std::string dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+int show(const Options& options, const DeviceScreen& screen,
+         const NotificationContentExtensionFactory& makeController, std::istream& in,
+         std::ostream& out, std::ostream& err) {
+  std::vector<std::string> sources{options.notification};
+  sources.insert(sources.end(), options.then.begin(), options.then.end());
+  std::vector<NotificationRequest> requests;
+  for (const std::string& source : sources) {
+    Expected<NotificationRequest> request = readRequest(source, in);
+    if (!request) return fail(options, err, kCannotServe, request.error());
+    requests.push_back(std::move(*request));
+  }
+
+  const RunSettler settler;
+  Expected<Extension> extension = makeExtension(makeController, screen);
+  if (!extension) return fail(options, err, kCannotServe, extension.error());
+
+  // One quick succession: every delivery is queued before the first one runs.
+  const Date delivered = Device::now();
+  const std::weak_ptr<NotificationContentExtension> weak = extension->protocol;
+  for (NotificationRequest& request : requests) {
+    DispatchQueue::main().async([weak, notification = Notification(delivered, std::move(request))] {
+      if (auto protocol = weak.lock()) protocol->didReceive(notification);
+    });
+  }
+  RunLoop& loop = RunLoop::main();
+  const double start = loop.now();
+  const double untilDismissal = options.dismissAfter
+                                    ? std::min(*options.dismissAfter, options.waitSeconds)
+                                    : options.waitSeconds;
+  const bool idle = loop.run(untilDismissal, isIdle);
+  bool dismissed = false;
+  if (!idle && options.dismissAfter && *options.dismissAfter < options.waitSeconds) {
+    extension->controller.reset();
+    extension->protocol.reset();
+    dismissed = true;
+    loop.run(std::max(0.0, options.waitSeconds - (loop.now() - start)), isIdle);
+  }
+
+  UIView& view = *extension->view;
+  view.layoutIfNeeded();
+  if (options.render) {
+    const Status drawn = renderViewPNG(view, screen.scale, *options.render);
+    if (!drawn) return fail(options, err, kCannotServe, "--render: " + drawn.error());
+  }
+  Json output = Json::object();
+  const auto label = firstView<UILabel>(extension->view);
+  output["label"] = label ? Json(label->text()) : Json(nullptr);
+  const auto imageView = firstView<UIImageView>(extension->view);
+  if (imageView && imageView->image()) {
+    const CGSize size = imageView->image()->size();
+    output["image"] = {{"width", points(size.width)}, {"height", points(size.height)}};
+  } else {
+    output["image"] = nullptr;
+  }
+  if (options.dismissAfter) output["dismissed"] = dismissed;
+  out << dump(output) << "\n";
+  return kServed;
+}
+
+int respond(const Options& options, const DeviceScreen& screen,
+            const NotificationContentExtensionFactory& makeController, std::ostream& out,
+            std::ostream& err) {
+  const RunSettler settler;
+  Expected<Extension> extension = makeExtension(makeController, screen);
+  if (!extension) return fail(options, err, kCannotServe, extension.error());
+
+  // The first answer counts, from whichever thread it comes.
+  struct Answer {
+    std::mutex mutex;
+    std::optional<UNNotificationContentExtensionResponseOption> option;
+  };
+  auto answer = std::make_shared<Answer>();
+  const NotificationResponse response(
+      Notification(Device::now(), NotificationRequest("", NotificationContent())), options.action);
+  const std::weak_ptr<NotificationContentExtension> weak = extension->protocol;
+  DispatchQueue::main().async([weak, response, answer] {
+    auto protocol = weak.lock();
+    if (!protocol) return;
+    protocol->didReceive(response, [answer](UNNotificationContentExtensionResponseOption option) {
+      {
+        std::lock_guard lock(answer->mutex);
+        if (!answer->option) answer->option = option;
+      }
+      RunLoop::main().perform([] {});
+    });
+  });
+  const bool answered = RunLoop::main().run(options.waitSeconds, [&] {
+    std::lock_guard lock(answer->mutex);
+    return answer->option.has_value();
+  });
+  if (!answered) {
+    return fail(options, err, kCannotServe, "the content extension did not answer the response");
+  }
+  std::lock_guard lock(answer->mutex);
+  out << dump(Json{{"answer", std::string(responseOptionName(*answer->option))}}) << "\n";
+  return kServed;
+}
+
+int run(const NotificationContentExtensionFactory& makeController, int argc,
+        const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  RunLoop::main();  // the calling thread is the main thread
+  Options options;
+  options.name =
+      argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "notification-content";
+  CLI::App app{
+      "Runs a notification content extension on a notification or a response, as the phone OS "
+      "would",
+      options.name};
+  app.fallthrough();
+  app.require_subcommand(1);
+  DeviceOptions device;
+  app.add_option("--device", options.device,
+                 "the device whose screen width the view takes (default iphone-15)");
+  app.add_option("--wait", options.waitSeconds,
+                 "seconds to wait for the program to settle (default 10)");
+  app.add_option("--now", device.now, "the clock's instant (ISO-8601)");
+  app.add_option("--time-zone", device.timeZone, "the device's time zone (IANA id)");
+  app.add_option("--locale", device.locale, "the device's locale, such as en_GB");
+
+  CLI::App* showCommand = app.add_subcommand("show", "show notifications in the expanded view");
+  showCommand
+      ->add_option("--notification", options.notification,
+                   "the notification's request as JSON: a file, or - for standard input")
+      ->required();
+  showCommand->add_option("--then", options.then,
+                          "more notifications for the same controller, right after the first");
+  showCommand->add_option("--render", options.render, "draw the expanded view into this PNG file");
+  showCommand->add_option("--dismiss-after", options.dismissAfter,
+                          "dismiss the notification after this many seconds");
+  CLI::App* respondCommand = app.add_subcommand("respond", "answer an action the user picked");
+  respondCommand->add_option("--action", options.action, "the action's identifier")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return kServed;
+  } catch (const CLI::ParseError& e) {
+    return fail(options, err, kMalformed, e.what());
+  }
+  if (!isSeconds(options.waitSeconds))
+    return fail(options, err, kMalformed, "--wait: expected seconds from 0 to 86400");
+  if (options.dismissAfter && !isSeconds(*options.dismissAfter))
+    return fail(options, err, kMalformed, "--dismiss-after: expected seconds from 0 to 86400");
+  const std::optional<DeviceScreen> screen = deviceScreen(options.device);
+  if (!screen) {
+    std::string known;
+    for (const std::string& name : deviceScreenNames()) known += " " + name;
+    return fail(options, err, kMalformed,
+                "--device: unknown device " + options.device + " (known:" + known + ")");
+  }
+  Expected<DeviceSettings> settings = applyDeviceOptions(device, Device::current());
+  if (!settings) return fail(options, err, kMalformed, settings.error());
+  Device::configure(std::move(*settings));
+  // The screen is chosen before any view is made.
+  UIScreen::select(options.device);
+
+  if (showCommand->parsed()) return show(options, *screen, makeController, in, out, err);
+  return respond(options, *screen, makeController, out, err);
+}
+
+}  // namespace
+
+int runNotificationContentExtension(const NotificationContentExtensionFactory& makeController,
+                                    int argc, const char* const* argv, std::istream& in,
+                                    std::ostream& out, std::ostream& err) {
+  try {
+    return run(makeController, argc, argv, in, out, err);
+  } catch (const std::exception& e) {
+    // Nothing above is expected to throw; if something does, it is one line, not a crash.
+    err << "notification content host: unexpected failure: " << e.what() << "\n";
+    return kCannotServe;
+  }
+}
+
+int runNotificationContentExtension(const NotificationContentExtensionFactory& makeController,
+                                    int argc, const char* const* argv) {
+  return runNotificationContentExtension(makeController, argc, argv, std::cin, std::cout,
+                                         std::cerr);
+}
+
+}  // namespace platform
