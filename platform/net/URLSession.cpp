@@ -155,8 +155,7 @@ void URLSession::cancelAllTasksAndWait() {
   for (const auto& task : core_->outstanding) {
     if (task->transfer_) task->transfer_->cancel();
   }
-  core_->finished.wait(lock,
-                       [&] { return core_->outstanding.empty() && core_->notifying == 0; });
+  core_->finished.wait(lock, [&] { return core_->outstanding.empty() && core_->notifying == 0; });
 }
 
 }  // namespace platform

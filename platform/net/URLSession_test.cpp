@@ -34,18 +34,18 @@ struct Outcome {
 class Recorder {
  public:
   URLSession::CompletionHandler handler() {
-    return [state = state_](std::optional<std::vector<std::uint8_t>> data,
-                            std::optional<HTTPURLResponse> response,
-                            std::optional<URLError> error) {
-      Outcome outcome;
-      if (data) outcome.data = std::string(data->begin(), data->end());
-      if (response) outcome.status = response->statusCode;
-      if (error) outcome.error = error->description;
-      outcome.thread = std::this_thread::get_id();
-      std::lock_guard lock(state->mutex);
-      state->outcomes.push_back(std::move(outcome));
-      state->changed.notify_all();
-    };
+    return
+        [state = state_](std::optional<std::vector<std::uint8_t>> data,
+                         std::optional<HTTPURLResponse> response, std::optional<URLError> error) {
+          Outcome outcome;
+          if (data) outcome.data = std::string(data->begin(), data->end());
+          if (response) outcome.status = response->statusCode;
+          if (error) outcome.error = error->description;
+          outcome.thread = std::this_thread::get_id();
+          std::lock_guard lock(state->mutex);
+          state->outcomes.push_back(std::move(outcome));
+          state->changed.notify_all();
+        };
   }
   std::vector<Outcome> wait(size_t count) {
     std::unique_lock lock(state_->mutex);
@@ -104,8 +104,9 @@ TEST_F(URLSessionTest, HandsOverTheBodyAndStatusOfEveryAnswer) {
 TEST_F(URLSessionTest, FetchesOnlyHttpAndHttpsAddresses) {
   const std::string port = std::to_string(server_.port());
   for (const std::string& address : std::vector<std::string>{
-           "file:///etc/hosts", "data:image/png;base64,iVBORw0KGgo=", "ftp://127.0.0.1:" + port + "/",
-        "picture.png", "/picture.png", "//127.0.0.1:" + port + "/picture.png"}) {
+           "file:///etc/hosts",
+           "data:image/png;base64,iVBORw0KGgo=", "ftp://127.0.0.1:" + port + "/", "picture.png",
+           "/picture.png", "//127.0.0.1:" + port + "/picture.png"}) {
     SCOPED_TRACE(address);
     Recorder recorder;
     session_.dataTask(url(address), recorder.handler())->resume();
@@ -115,8 +116,7 @@ TEST_F(URLSessionTest, FetchesOnlyHttpAndHttpsAddresses) {
     EXPECT_EQ(outcome.error, "unsupported URL");
   }
   Recorder recorder;
-  session_.dataTask(url("HTTP://127.0.0.1:" + port + "/picture.png"), recorder.handler())
-      ->resume();
+  session_.dataTask(url("HTTP://127.0.0.1:" + port + "/picture.png"), recorder.handler())->resume();
   EXPECT_EQ(recorder.wait(1).at(0).data, "PICTURE");
   EXPECT_EQ(server_.requestCount("/picture.png"), 1);
 }
