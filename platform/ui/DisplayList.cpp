@@ -117,6 +117,10 @@ std::string DisplayList::dump() const {
           } else if constexpr (std::is_same_v<T, BeginShadow>) {
             out << "shadow " << color(c.color) << " radius " << number(c.radius) << " offset "
                 << number(c.x) << " " << number(c.y);
+          } else if constexpr (std::is_same_v<T, BackdropFilter>) {
+            out << "backdrop " << c.clip.describe() << " blur " << number(c.radius)
+                << " saturation " << number(c.saturation) << " scale " << number(c.scale);
+            if (c.tint) out << " tint " << color(*c.tint);
           } else {
             out << "end shadow";
           }

@@ -4,6 +4,7 @@
 // points refer to each command's `box`. Layers nest: every Begin has its End.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -60,10 +61,21 @@ struct DisplayList {
     double radius = 0, x = 0, y = 0;
   };
   struct EndShadow {};
+  // What has been drawn so far under `clip` is replaced by itself blurred (a Gaussian whose
+  // standard deviation is `radius` points), its saturation scaled by `saturation` (1: unchanged,
+  // 0: grey), then covered by `tint`. `scale` is the resolution the blur works at (1: full; less is
+  // coarser and cheaper), as the platform's blur effect takes it.
+  struct BackdropFilter {
+    Path clip;
+    double radius = 0;
+    double saturation = 1;
+    std::optional<ColorValue> tint;
+    double scale = 1;
+  };
 
   using Command = std::variant<Save, Restore, Concat, Clip, FillPath, StrokePath, DrawText,
                                DrawImage, BeginLayer, EndLayer, BeginMask, BeginMaskShape, EndMask,
-                               BeginShadow, EndShadow>;
+                               BeginShadow, EndShadow, BackdropFilter>;
 
   Size size;
   std::vector<Command> commands;

@@ -59,6 +59,17 @@ struct CAAnimation {
 enum class ContentsGravity { resize, resizeAspect, resizeAspectFill, center, top, bottom, left,
                              right, topLeft, topRight, bottomLeft, bottomRight };
 
+// A blur of what lies behind a layer (the visual effect view's backdrop): the Gaussian's standard
+// deviation in points, the saturation factor (1: unchanged), a tint over it and the resolution
+// the blur works at (1: full).
+struct BackdropSettings {
+  double radius = 0;
+  double saturation = 1;
+  std::optional<UIColor> tint;
+  double scale = 1;
+  bool operator==(const BackdropSettings&) const = default;
+};
+
 class CALayer : public std::enable_shared_from_this<CALayer> {
  public:
   CALayer() = default;
@@ -98,6 +109,10 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   void setContents(std::shared_ptr<const UIImage> image);
   ContentsGravity contentsGravity() const { return contentsGravity_; }
   void setContentsGravity(ContentsGravity gravity) { contentsGravity_ = gravity; }
+
+  // Set: what lies behind the layer, within its bounds, shows blurred before the layer draws.
+  const std::optional<BackdropSettings>& backdrop() const { return backdrop_; }
+  void setBackdrop(std::optional<BackdropSettings> settings) { backdrop_ = std::move(settings); }
 
   // Drawing. setNeedsDisplay marks the layer; the next display pass calls display(), which
   // records draw() into the layer's kept content. With needsDisplayOnBoundsChange a change of
@@ -181,6 +196,7 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   std::map<std::string, std::uint64_t> animationTimers_;
   UIView* delegate_ = nullptr;
   bool presented_ = false;
+  std::optional<BackdropSettings> backdrop_;
 };
 
 // A layer filled with a gradient over its bounds: axial (between two unit points) or radial

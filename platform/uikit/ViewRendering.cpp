@@ -82,6 +82,12 @@ void emit(CALayer& layer, std::vector<DL::Command>& out, bool isRoot) {
   const bool grouped = p.opacity < 1;
   if (grouped) out.push_back(DL::BeginLayer{p.opacity});
   const ui::Path shape = roundedRectPath(b, layer.cornerRadius());
+  if (const auto& backdrop = layer.backdrop()) {
+    std::optional<ui::ColorValue> tint;
+    if (backdrop->tint) tint = ui::ColorValue(*backdrop->tint);
+    out.push_back(DL::BackdropFilter{shape, backdrop->radius, backdrop->saturation, tint,
+                                     backdrop->scale});
+  }
   if (p.backgroundColor && p.backgroundColor->alpha > 0) {
     out.push_back(DL::FillPath{shape, ui::FillRule::nonZero, ui::ColorValue(*p.backgroundColor), b});
   }

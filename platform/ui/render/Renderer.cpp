@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
+#include <pixman.h>
 
 #include <cmath>
 #include <cstring>
@@ -302,8 +303,169 @@ class Player {
       const size_t end = matching(commands, i);
       drawShadowed(commands, i + 1, end, *c);
       return end;
+    } else if (const auto* c = std::get_if<DL::BackdropFilter>(&command)) {
+      drawBackdrop(*c);
     }
     return i;
+  }
+
+  // Replaces what lies under the clip with itself blurred, resaturated and tinted.
+  void drawBackdrop(const DL::BackdropFilter& filter) {
+    cairo_surface_t* target = cairo_get_group_target(cr_);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    cairo_surface_flush(target);
+    // The clip's box in the target's pixels, widened by the blur's reach so edges blur with
+    // what lies next to them.
+    setPath(cr_, filter.clip);
+    double x0, y0, x1, y1;
+    cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
+    double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (auto& c : corners) {
+      cairo_user_to_device(cr_, &c[0], &c[1]);
+      minX = std::min(minX, c[0]), maxX = std::max(maxX, c[0]);
+      minY = std::min(minY, c[1]), maxY = std::max(maxY, c[1]);
+    }
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const double sigma = std::max(0.0, std::isfinite(filter.radius) ? filter.radius : 0) * scale_;
+    const double reach = std::ceil(3 * sigma);
+    const int surfaceWidth = cairo_image_surface_get_width(target);
+    const int surfaceHeight = cairo_image_surface_get_height(target);
+    const int left = std::clamp(static_cast<int>(std::floor(minX + offsetX - reach)), 0, surfaceWidth);
+    const int top = std::clamp(static_cast<int>(std::floor(minY + offsetY - reach)), 0, surfaceHeight);
+    const int right = std::clamp(static_cast<int>(std::ceil(maxX + offsetX + reach)), 0, surfaceWidth);
+    const int bottom = std::clamp(static_cast<int>(std::ceil(maxY + offsetY + reach)), 0, surfaceHeight);
+    const int width = right - left, height = bottom - top;
+    if (width <= 0 || height <= 0) return;
+
+    cairo_surface_t* region = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    {
+      cairo_t* copy = cairo_create(region);
+      cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(copy, target, -left, -top);
+      cairo_paint(copy);
+      cairo_destroy(copy);
+    }
+    cairo_surface_t* blurred = gaussianBlur(region, sigma, filter.scale);
+    cairo_surface_destroy(region);
+    if (!blurred) return;
+    if (filter.saturation != 1 && std::isfinite(filter.saturation)) {
+      saturate(blurred, filter.saturation);
+    }
+
+    cairo_save(cr_);
+    setPath(cr_, filter.clip);
+    cairo_clip(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr_, blurred, left - offsetX, top - offsetY);
+    cairo_paint(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    if (filter.tint && filter.tint->alpha > 0) {
+      cairo_set_source_rgba(cr_, filter.tint->red, filter.tint->green, filter.tint->blue,
+                            filter.tint->alpha);
+      cairo_paint(cr_);
+    }
+    cairo_restore(cr_);
+    cairo_surface_destroy(blurred);
+  }
+
+  // A Gaussian blur of standard deviation `sigma` pixels, by pixman's separable convolution. Wide
+  // blurs run on a smaller copy (at most about eight pixels of deviation there) and are scaled
+  // back up; `scale` below 1 makes the copy smaller still. A new surface, or null.
+  static cairo_surface_t* gaussianBlur(cairo_surface_t* source, double sigma, double scale) {
+    const int width = cairo_image_surface_get_width(source);
+    const int height = cairo_image_surface_get_height(source);
+    scale = std::isfinite(scale) && scale > 0 ? std::min(scale, 1.0) : 1.0;
+    const double reduction = std::max(1.0, std::max(sigma / 8, 1.0) / scale);
+    const int smallWidth = std::max(1, static_cast<int>(std::ceil(width / reduction)));
+    const int smallHeight = std::max(1, static_cast<int>(std::ceil(height / reduction)));
+    const double smallSigma = sigma / reduction;
+
+    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, smallWidth, smallHeight);
+    {
+      cairo_t* cr = cairo_create(small);
+      cairo_scale(cr, static_cast<double>(smallWidth) / width, static_cast<double>(smallHeight) / height);
+      cairo_set_source_surface(cr, source, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+    }
+    cairo_surface_flush(small);
+    if (smallSigma > 0.1) {
+      // The Gaussian's weights, once for both axes, in pixman's fixed point; pixman convolves.
+      const int radius = static_cast<int>(std::ceil(3 * smallSigma));
+      const int taps = 2 * radius + 1;
+      std::vector<double> weights(taps);
+      double sum = 0;
+      for (int i = 0; i < taps; ++i) {
+        const double d = i - radius;
+        sum += weights[i] = std::exp(-d * d / (2 * smallSigma * smallSigma));
+      }
+      std::vector<pixman_fixed_t> params{pixman_int_to_fixed(taps), pixman_int_to_fixed(taps),
+                                         pixman_int_to_fixed(0), pixman_int_to_fixed(0)};
+      for (int axis = 0; axis < 2; ++axis) {
+        for (double w : weights) params.push_back(pixman_double_to_fixed(w / sum));
+      }
+      cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, smallWidth, smallHeight);
+      pixman_image_t* src = pixman_image_create_bits(
+          PIXMAN_a8r8g8b8, smallWidth, smallHeight,
+          reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(small)),
+          cairo_image_surface_get_stride(small));
+      pixman_image_t* dst = pixman_image_create_bits(
+          PIXMAN_a8r8g8b8, smallWidth, smallHeight,
+          reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(out)),
+          cairo_image_surface_get_stride(out));
+      pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params.data(),
+                              static_cast<int>(params.size()));
+      pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+      pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, smallWidth,
+                               smallHeight);
+      pixman_image_unref(src);
+      pixman_image_unref(dst);
+      cairo_surface_mark_dirty(out);
+      cairo_surface_destroy(small);
+      small = out;
+    }
+    if (smallWidth == width && smallHeight == height) return small;
+    cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(full);
+    cairo_scale(cr, static_cast<double>(width) / smallWidth, static_cast<double>(height) / smallHeight);
+    cairo_set_source_surface(cr, small, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(small);
+    return full;
+  }
+
+  // Scales each pixel's distance from its grey by `factor` (premultiplied components stay within
+  // the pixel's alpha).
+  static void saturate(cairo_surface_t* surface, double factor) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = row[x];
+        const double a = p >> 24, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        const double grey = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        auto channel = [&](double c) {
+          return static_cast<std::uint32_t>(std::lround(std::clamp(grey + factor * (c - grey), 0.0, a)));
+        };
+        row[x] = (static_cast<std::uint32_t>(a) << 24) | (channel(r) << 16) | (channel(g) << 8) |
+                 channel(b);
+      }
+    }
+    cairo_surface_mark_dirty(surface);
   }
 
   void drawShadowed(const std::vector<DL::Command>& commands, size_t begin, size_t end,
