@@ -1,0 +1,69 @@
+#include "PushPreview/NotificationViewController.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/bundle/Bundle.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+#include "platform/net/URLSession.h"
+#include "platform/uikit/UIImage.h"
+
+namespace nivora::preview {
+
+using platform::UNNotificationContentExtensionResponseOption;
+
+std::filesystem::path NotificationViewController::mainInterfaceFile() {
+  return platform::Bundle::resourcesDirectory() / "PushPreview" / "MainInterface.json";
+}
+
+NotificationViewController::NotificationViewController()
+    : NotificationViewController(mainInterfaceFile()) {}
+
+NotificationViewController::NotificationViewController(std::filesystem::path interfaceFile)
+    : UIViewController(std::move(interfaceFile)) {
+  outlet("label", platform::connectTo<platform::UILabel>(label));
+  outlet("imageView", platform::connectTo<platform::UIImageView>(imageView));
+}
+
+void NotificationViewController::viewDidLoad() { UIViewController::viewDidLoad(); }
+
+void NotificationViewController::didReceive(const platform::Notification& notification) {
+  const platform::NotificationContent& content = notification.request().content();
+  if (label) label->setText(content.title());
+
+  const platform::json::Json& userInfo = content.userInfo();
+  const auto image = userInfo.find("image");
+  if (image == userInfo.end() || !image->is_string()) return;
+  const std::optional<platform::URL> url = platform::URL::parse(image->get<std::string>());
+  if (!url) return;
+
+  // Weak on both hops: a controller the platform let go of gets no picture.
+  std::weak_ptr<platform::UIViewController> weakSelf = weak_from_this();
+  platform::URLSession::shared()
+      .dataTask(
+          *url,
+          [weakSelf](std::optional<std::vector<std::uint8_t>> data,
+                     std::optional<platform::HTTPURLResponse>, std::optional<platform::URLError>) {
+            if (!data || data->empty()) return;
+            std::shared_ptr<platform::UIImage> picture = platform::UIImage::fromData(*data);
+            if (!picture) return;
+            platform::DispatchQueue::main().async([weakSelf, picture] {
+              const auto self =
+                  std::static_pointer_cast<NotificationViewController>(weakSelf.lock());
+              if (!self) return;
+              if (const auto view = self->imageView.lock()) view->setImage(picture);
+            });
+          })
+      ->resume();
+}
+
+void NotificationViewController::didReceive(const platform::NotificationResponse& response,
+                                            ResponseCompletion completion) {
+  completion(response.actionIdentifier() == "open"
+                 ? UNNotificationContentExtensionResponseOption::dismissAndForwardAction
+                 : UNNotificationContentExtensionResponseOption::dismiss);
+}
+
+}  // namespace nivora::preview

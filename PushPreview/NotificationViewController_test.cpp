@@ -1,0 +1,211 @@
+#include "PushPreview/NotificationViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "PushPreview/TestEnvironment.h"
+
+namespace nivora::preview {
+namespace {
+
+using platform::UNNotificationContentExtensionResponseOption;
+using platform::json::Json;
+using testing::kBlue;
+using testing::kRed;
+
+class NotificationViewControllerTest : public testing::PushPreviewTest {
+ protected:
+  // As the platform makes it: the view loaded, the outlets connected.
+  static std::shared_ptr<NotificationViewController> makeController() {
+    auto controller = std::make_shared<NotificationViewController>();
+    controller->loadViewIfNeeded();
+    EXPECT_EQ(controller->loadError(), std::nullopt);
+    return controller;
+  }
+
+  // The picture's size in points, if the image view shows one.
+  static std::optional<platform::CGSize> pictureSize(const NotificationViewController& controller) {
+    const auto imageView = controller.imageView.lock();
+    if (!imageView || !imageView->image()) return std::nullopt;
+    return imageView->image()->size();
+  }
+};
+
+TEST_F(NotificationViewControllerTest, TheInterfaceFileConnectsBothOutlets) {
+  auto controller = std::make_shared<NotificationViewController>();
+  EXPECT_FALSE(controller->label);
+  EXPECT_TRUE(controller->imageView.expired());
+  controller->loadViewIfNeeded();
+  ASSERT_EQ(controller->loadError(), std::nullopt);
+  ASSERT_TRUE(controller->label);
+  auto imageView = controller->imageView.lock();
+  ASSERT_TRUE(imageView);
+  EXPECT_TRUE(controller->label->isDescendant(*controller->view()));
+  EXPECT_TRUE(imageView->isDescendant(*controller->view()));
+  EXPECT_EQ(imageView->image(), nullptr);
+  EXPECT_EQ(controller->preferredContentSize.height, 300);
+
+  // Held weakly: once the hierarchy lets go of the image view, the outlet is empty.
+  imageView->removeFromSuperview();
+  imageView.reset();
+  EXPECT_TRUE(controller->imageView.expired());
+}
+
+TEST_F(NotificationViewControllerTest, ShowsTheTitleAndThePictureAtImageQuietly) {
+  const std::string onDisk = (folder_.path() / "picture.png").string();
+  const struct {
+    std::string name;
+    std::string title;
+    Json userInfo;
+    std::optional<platform::CGSize> picture;
+  } cases[] = {
+      {"a picture", "Full moon", {{"image", server_.url("/moon.png")}}, platform::CGSize{120, 80}},
+      {"an empty title", "", {{"image", server_.url("/sun.png")}}, platform::CGSize{60, 90}},
+      {"no image", "Full moon", {{"category", "forecast"}}, std::nullopt},
+      {"image a number", "Full moon", {{"image", 42}}, std::nullopt},
+      {"image a list", "Full moon", {{"image", {server_.url("/moon.png")}}}, std::nullopt},
+      {"image under another key",
+       "Full moon",
+       {{"aps", {{"image", server_.url("/moon.png")}}}},
+       std::nullopt},
+      {"image not a URL", "Full moon", {{"image", "a moon picture"}}, std::nullopt},
+      {"image empty", "Full moon", {{"image", ""}}, std::nullopt},
+      {"image relative", "Full moon", {{"image", "moon.png"}}, std::nullopt},
+      {"image a file", "Full moon", {{"image", "file://" + onDisk}}, std::nullopt},
+      {"bytes that are not a picture",
+       "Full moon",
+       {{"image", server_.url("/not-a-picture")}},
+       std::nullopt},
+      {"a 404", "Full moon", {{"image", server_.url("/missing.png")}}, std::nullopt},
+  };
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto controller = makeController();
+    controller->didReceive(notification(c.title, c.userInfo));
+    EXPECT_EQ(controller->label->text(), c.title);  // at once, before any download
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(controller->label->text(), c.title);
+    EXPECT_EQ(pictureSize(*controller), c.picture);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(server_.requestCount("/not-a-picture"), 1);
+  EXPECT_EQ(server_.requestCount("/missing.png"), 1);
+}
+
+TEST_F(NotificationViewControllerTest, ALaterNotificationTakesTheTitleAndKeepsAPictureItLacks) {
+  auto controller = makeController();
+  controller->didReceive(notification("Full moon", {{"image", server_.url("/moon.png")}}));
+  ASSERT_TRUE(settle());
+  const auto picture = controller->imageView.lock()->image();
+  ASSERT_TRUE(picture);
+  controller->didReceive(notification("New moon", {{"image", server_.url("/missing.png")}}));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(controller->label->text(), "New moon");
+  EXPECT_EQ(controller->imageView.lock()->image(), picture);
+}
+
+TEST_F(NotificationViewControllerTest, OfTwoDownloadsInQuickSuccessionTheLastToFinishWins) {
+  const std::string first = "/slow-a.png", second = "/slow-b.png";
+  const struct {
+    std::string finishesFirst, finishesLast;
+    platform::CGSize shown;  // moon for the first notification, sun for the second
+  } cases[] = {{first, second, {60, 90}}, {second, first, {120, 80}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.finishesLast + " finishes last");
+    server_.stall(first);
+    server_.stall(second);
+    const int requestsBefore = server_.requestCount(first);
+    auto controller = makeController();
+    controller->didReceive(notification("First", {{"image", server_.url(first)}}));
+    controller->didReceive(notification("Second", {{"image", server_.url(second)}}));
+    EXPECT_EQ(controller->label->text(), "Second");
+    ASSERT_TRUE(server_.waitForRequests(first, requestsBefore + 1));
+    ASSERT_TRUE(server_.waitForRequests(second, requestsBefore + 1));
+    size_t running = 2;
+    for (const std::string& path : {c.finishesFirst, c.finishesLast}) {
+      server_.serve(path, 200, path == first ? picture(120, 80, kRed) : picture(60, 90, kBlue),
+                    "image/png");
+      ASSERT_TRUE(settle(--running));
+    }
+    EXPECT_EQ(pictureSize(*controller), c.shown);
+    EXPECT_EQ(controller->label->text(), "Second");
+  }
+}
+
+TEST_F(NotificationViewControllerTest, ADownloadThatOutlivesItsControllerChangesNothing) {
+  const struct {
+    std::string name;
+    // Lets go of what the user's dismissal takes away; returns the image view if still held.
+    std::function<std::shared_ptr<platform::UIImageView>(
+        std::shared_ptr<NotificationViewController>&)>
+        dismiss;
+  } cases[] = {
+      {"controller and view gone",
+       [](std::shared_ptr<NotificationViewController>& controller) {
+         controller.reset();
+         return nullptr;
+       }},
+      {"controller gone, image view still held elsewhere",
+       [](std::shared_ptr<NotificationViewController>& controller) {
+         auto imageView = controller->imageView.lock();
+         controller.reset();
+         return imageView;
+       }},
+      {"controller kept, image view gone",
+       [](std::shared_ptr<NotificationViewController>& controller) {
+         controller->imageView.lock()->removeFromSuperview();
+         return nullptr;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.stall("/slow.png");
+    auto controller = makeController();
+    std::weak_ptr<NotificationViewController> weak = controller;
+    const int requests = server_.requestCount("/slow.png");
+    controller->didReceive(notification("Full moon", {{"image", server_.url("/slow.png")}}));
+    ASSERT_TRUE(server_.waitForRequests("/slow.png", requests + 1));
+    const auto keptImageView = c.dismiss(controller);
+    server_.serve("/slow.png", 200, picture(120, 80, kRed), "image/png");
+    ASSERT_TRUE(settle());  // the download finished and its completion ran
+    if (keptImageView) {
+      EXPECT_EQ(keptImageView->image(), nullptr);
+    }
+    if (controller) {
+      EXPECT_TRUE(controller->imageView.expired());
+      EXPECT_EQ(controller->label->text(), "Full moon");
+    } else {
+      EXPECT_TRUE(weak.expired());
+    }
+  }
+}
+
+TEST_F(NotificationViewControllerTest, OnlyOpenGoesOnToTheApp) {
+  using Option = UNNotificationContentExtensionResponseOption;
+  const std::pair<std::string, Option> cases[] = {
+      {"open", Option::dismissAndForwardAction},
+      {"Open", Option::dismiss},
+      {"OPEN", Option::dismiss},
+      {" open", Option::dismiss},
+      {"open ", Option::dismiss},
+      {"", Option::dismiss},
+      {std::string(platform::UNNotificationDefaultActionIdentifier), Option::dismiss},
+      {std::string(platform::UNNotificationDismissActionIdentifier), Option::dismiss},
+  };
+  auto controller = makeController();
+  for (const auto& [action, expected] : cases) {
+    SCOPED_TRACE("\"" + action + "\"");
+    std::vector<Option> answers;
+    controller->didReceive(
+        platform::NotificationResponse(notification("Full moon", Json::object()), action),
+        [&](Option option) { answers.push_back(option); });
+    EXPECT_EQ(answers, std::vector<Option>{expected});  // once, before returning
+  }
+}
+
+}  // namespace
+}  // namespace nivora::preview
