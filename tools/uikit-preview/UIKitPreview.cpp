@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "NivoraUI/ToolkitInterfaceClasses.h"
+#include "tools/common/FrameJson.h"
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/uikit/InterfaceFile.h"
 #include "platform/uikit/LayoutEngine.h"
@@ -20,7 +21,6 @@
 namespace nivora::tools {
 namespace {
 
-using Json = nlohmann::ordered_json;
 
 constexpr int kServed = 0;
 constexpr int kCannotServe = 1;
@@ -38,33 +38,6 @@ std::string oneLine(std::string_view text) {
 int fail(std::ostream& err, int code, std::string_view reason) {
   err << "uikit-preview: " << oneLine(reason) << "\n";
   return code;
-}
-
-// Points as JSON numbers: whole numbers without a fraction, others to four decimals (layout puts
-// edges on the pixel grid, so thirds would otherwise print with sixteen digits).
-Json points(double value) {
-  if (!std::isfinite(value)) return nullptr;
-  const double rounded = std::round(value * 1e4) / 1e4;
-  if (rounded == std::trunc(rounded) && std::abs(rounded) < 9e15) {
-    return static_cast<std::int64_t>(rounded);
-  }
-  return rounded;
-}
-
-Json rectJson(const platform::CGRect& r) {
-  return Json{{"x", points(r.x)},
-              {"y", points(r.y)},
-              {"width", points(r.width)},
-              {"height", points(r.height)}};
-}
-
-// The frames of the views the file names, a view before its subviews.
-void addFrames(platform::UIView& view, const std::map<const platform::UIView*, std::string>& ids,
-               Json& frames) {
-  if (auto id = ids.find(&view); id != ids.end()) {
-    frames[id->second] = rectJson(view.convertTo(view.bounds(), nullptr));
-  }
-  for (const auto& sub : view.subviews()) addFrames(*sub, ids, frames);
 }
 
 // Sends the engine's log lines to `err` while the command runs, and back to the default after.
@@ -139,7 +112,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   std::map<const platform::UIView*, std::string> ids;
   for (const auto& [id, view] : loaded->views) ids.emplace(view.get(), id);
   Json frames = Json::object();
-  addFrames(*loaded->root, ids, frames);
+  addFrames(
+      *loaded->root,
+      [&ids](const platform::UIView& view) -> std::optional<std::string> {
+        auto id = ids.find(&view);
+        return id == ids.end() ? std::nullopt : std::optional(id->second);
+      },
+      frames);
   Json conflicts = Json::array();
   for (std::string& conflict : platform::LayoutEngine::main().takeConflicts()) {
     conflicts.push_back(std::move(conflict));
