@@ -405,30 +405,40 @@ class Player {
         const double d = i - radius;
         sum += weights[i] = std::exp(-d * d / (2 * smallSigma * smallSigma));
       }
-      std::vector<pixman_fixed_t> params{pixman_int_to_fixed(taps), pixman_int_to_fixed(taps),
-                                         pixman_int_to_fixed(0), pixman_int_to_fixed(0)};
-      for (int axis = 0; axis < 2; ++axis) {
-        for (double w : weights) params.push_back(pixman_double_to_fixed(w / sum));
-      }
-      cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, smallWidth, smallHeight);
-      pixman_image_t* src = pixman_image_create_bits(
-          PIXMAN_a8r8g8b8, smallWidth, smallHeight,
-          reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(small)),
-          cairo_image_surface_get_stride(small));
-      pixman_image_t* dst = pixman_image_create_bits(
-          PIXMAN_a8r8g8b8, smallWidth, smallHeight,
-          reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(out)),
-          cairo_image_surface_get_stride(out));
-      pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params.data(),
-                              static_cast<int>(params.size()));
-      pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-      pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, smallWidth,
-                               smallHeight);
-      pixman_image_unref(src);
-      pixman_image_unref(dst);
-      cairo_surface_mark_dirty(out);
-      cairo_surface_destroy(small);
-      small = out;
+      // pixman applies a separable filter as a full two-dimensional product, so each axis gets a
+      // pass of its own (taps + taps per pixel, not taps squared).
+      auto pass = [&](cairo_surface_t* from, bool horizontal) {
+        std::vector<pixman_fixed_t> params{pixman_int_to_fixed(horizontal ? taps : 1),
+                                           pixman_int_to_fixed(horizontal ? 1 : taps),
+                                           pixman_int_to_fixed(0), pixman_int_to_fixed(0)};
+        for (int axis = 0; axis < 2; ++axis) {
+          if ((axis == 0) == horizontal) {
+            for (double w : weights) params.push_back(pixman_double_to_fixed(w / sum));
+          } else {
+            params.push_back(pixman_fixed_1);
+          }
+        }
+        cairo_surface_t* to = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, smallWidth, smallHeight);
+        pixman_image_t* src = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, smallWidth, smallHeight,
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(from)),
+            cairo_image_surface_get_stride(from));
+        pixman_image_t* dst = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, smallWidth, smallHeight,
+            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(to)),
+            cairo_image_surface_get_stride(to));
+        pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params.data(),
+                                static_cast<int>(params.size()));
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, smallWidth,
+                                 smallHeight);
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+        cairo_surface_mark_dirty(to);
+        cairo_surface_destroy(from);
+        return to;
+      };
+      small = pass(pass(small, true), false);
     }
     if (smallWidth == width && smallHeight == height) return small;
     cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
