@@ -383,18 +383,7 @@ class Player {
     const int smallHeight = std::max(1, static_cast<int>(std::ceil(height / reduction)));
     const double smallSigma = sigma / reduction;
 
-    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, smallWidth, smallHeight);
-    {
-      cairo_t* cr = cairo_create(small);
-      cairo_scale(cr, static_cast<double>(smallWidth) / width, static_cast<double>(smallHeight) / height);
-      cairo_set_source_surface(cr, source, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(cr);
-      cairo_destroy(cr);
-    }
-    cairo_surface_flush(small);
+    cairo_surface_t* small = resampled(source, smallWidth, smallHeight, CAIRO_FILTER_GOOD);
     if (smallSigma > 0.1) {
       // The Gaussian's weights, once for both axes, in pixman's fixed point; pixman convolves.
       const int radius = static_cast<int>(std::ceil(3 * smallSigma));
@@ -441,17 +430,26 @@ class Player {
       small = pass(pass(small, true), false);
     }
     if (smallWidth == width && smallHeight == height) return small;
-    cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(full);
-    cairo_scale(cr, static_cast<double>(width) / smallWidth, static_cast<double>(height) / smallHeight);
-    cairo_set_source_surface(cr, small, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_surface_t* full = resampled(small, width, height, CAIRO_FILTER_BILINEAR);
+    cairo_surface_destroy(small);
+    return full;
+  }
+
+  // `source` scaled to width x height pixels with `filter`, edges padded.
+  static cairo_surface_t* resampled(cairo_surface_t* source, int width, int height,
+                                    cairo_filter_t filter) {
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(out);
+    cairo_scale(cr, static_cast<double>(width) / cairo_image_surface_get_width(source),
+                static_cast<double>(height) / cairo_image_surface_get_height(source));
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_destroy(cr);
-    cairo_surface_destroy(small);
-    return full;
+    cairo_surface_flush(out);
+    return out;
   }
 
   // Scales each pixel's distance from its grey by `factor` (premultiplied components stay within
