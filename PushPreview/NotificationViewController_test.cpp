@@ -78,7 +78,16 @@ TEST_F(NotificationViewControllerTest, ShowsTheTitleAndThePictureAtImageQuietly)
        {{"image", server_.url("/not-a-picture")}},
        std::nullopt},
       {"a 404", "Full moon", {{"image", server_.url("/missing.png")}}, std::nullopt},
+      {"a picture under the cap", "Full moon", {{"image", server_.url("/padded.png")}},
+       platform::CGSize{120, 80}},
+      {"the picture over the cap", "Full moon", {{"image", server_.url("/huge.png")}},
+       std::nullopt},
   };
+  // Bytes after a PNG's end do not keep it from decoding; over the cap they drop it.
+  const std::string moon = picture(120, 80, kRed);
+  server_.serve("/padded.png", 200, moon + std::string(1000, '\0'), "image/png");
+  server_.serve("/huge.png", 200, moon + std::string(platform::kDefaultMaxBodyBytes, '\0'),
+                "image/png");
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   for (const auto& c : cases) {
