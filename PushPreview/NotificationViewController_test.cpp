@@ -78,9 +78,13 @@ TEST_F(NotificationViewControllerTest, ShowsTheTitleAndThePictureAtImageQuietly)
        {{"image", server_.url("/not-a-picture")}},
        std::nullopt},
       {"a 404", "Full moon", {{"image", server_.url("/missing.png")}}, std::nullopt},
-      {"a picture under the cap", "Full moon", {{"image", server_.url("/padded.png")}},
+      {"a picture under the cap",
+       "Full moon",
+       {{"image", server_.url("/padded.png")}},
        platform::CGSize{120, 80}},
-      {"the picture over the cap", "Full moon", {{"image", server_.url("/huge.png")}},
+      {"the picture over the cap",
+       "Full moon",
+       {{"image", server_.url("/huge.png")}},
        std::nullopt},
   };
   // Bytes after a PNG's end do not keep it from decoding; over the cap they drop it.
