@@ -1,6 +1,5 @@
 #include "NivoraUI/AbstractView.h"
 
-
 namespace nivora {
 namespace {
 // The association key of a view's own observer.

@@ -6,7 +6,8 @@
 // the view and its bounds as they are then.
 //
 //   auto gradient = platform::UIView::make<MyGradientView>(CGRect{0, 0, 100, 40});
-//   gradient->makeObserverAndAdd(*badge, [](platform::UIView& view, platform::CGRect bounds) {...});
+//   gradient->makeObserverAndAdd(*badge, [](platform::UIView& view, platform::CGRect bounds)
+//   {...});
 //
 // Views are made only through UIView::make (in code); an interface file cannot make one.
 // Main thread only; the observer collection itself is safe from any thread.

@@ -56,8 +56,8 @@ void RadialOrangeGradientView::boundsChanged(CGRect bounds) {
 void RadialGradientBadgeView::didCreate() {
   auto gradient = gradientLayer();
   gradient->setType(platform::CAGradientLayer::Type::radial);
-  gradient->setColors({UIColorGradient::raidialOrangePrimary(),
-                       UIColorGradient::radialOrangeSecondary()});
+  gradient->setColors(
+      {UIColorGradient::raidialOrangePrimary(), UIColorGradient::radialOrangeSecondary()});
   gradient->setStartPoint({0.5, 0.5});
   gradient->setEndPoint({1, 1});
 }

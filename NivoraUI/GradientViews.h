@@ -29,7 +29,7 @@ struct AutoLayoutGradientViewModel {
         endPoint(endPoint) {}
 
   std::vector<platform::UIColor> colors;
-  std::vector<double> locations;  // 0...1, one a colour
+  std::vector<double> locations;                // 0...1, one a colour
   std::optional<platform::CGPoint> startPoint;  // none: keep the layer's
   std::optional<platform::CGPoint> endPoint;    // none: keep the layer's
 };

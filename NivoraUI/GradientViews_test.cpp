@@ -17,7 +17,8 @@ using RGBA = platform::ui::RenderedImage::RGBA;
 
 // How far two colours are apart, channel by channel.
 int distance(RGBA a, RGBA b) {
-  return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+  return std::max(
+      {std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
 }
 RGBA rgba(const platform::UIColor& c) {
   return {static_cast<int>(std::lround(c.red * 255)), static_cast<int>(std::lround(c.green * 255)),
@@ -95,14 +96,16 @@ TEST(RadialGradientBadgeViewTest, ItsOwnLayerIsARadialOrangeGradient) {
   auto layer = badge->gradientLayer();
   ASSERT_TRUE(layer);
   EXPECT_EQ(layer->type(), platform::CAGradientLayer::Type::radial);
-  EXPECT_EQ(layer->colors(), (std::vector<platform::UIColor>{UIColorGradient::raidialOrangePrimary(),
-                                                              UIColorGradient::radialOrangeSecondary()}));
+  EXPECT_EQ(layer->colors(),
+            (std::vector<platform::UIColor>{UIColorGradient::raidialOrangePrimary(),
+                                            UIColorGradient::radialOrangeSecondary()}));
   EXPECT_EQ(layer->startPoint(), (platform::CGPoint{0.5, 0.5}));
   EXPECT_EQ(layer->endPoint(), (platform::CGPoint{1, 1}));
   auto image = platform::renderView(*badge, 1);
   ASSERT_TRUE(image.ok());
   EXPECT_LE(distance(image->pixelAt({20, 20}), rgba(UIColorGradient::raidialOrangePrimary())), 4);
-  EXPECT_LE(distance(image->pixelAt({39.5, 20}), rgba(UIColorGradient::radialOrangeSecondary())), 8);
+  EXPECT_LE(distance(image->pixelAt({39.5, 20}), rgba(UIColorGradient::radialOrangeSecondary())),
+            8);
 }
 
 TEST(RadialGradientViewTest, CapsuleCornersAndRedrawOnlyOnResize) {
@@ -153,8 +156,10 @@ TEST(GradientViewsTest, OnlyTheCapsuleComesFromAnInterfaceFile) {
       R"({"views":{"id":"root","class":"UIView","subviews":[{"id":"pill","class":"RadialGradientView"}]}})");
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   EXPECT_NE(std::dynamic_pointer_cast<RadialGradientView>(loaded->views.at("pill")), nullptr);
-  for (const char* name : {"AutoLayoutGradientView", "RadialOrangeGradientView", "RadialGradientBadgeView"}) {
-    auto refused = platform::loadInterface(std::string(R"({"views":{"id":"root","class":")") + name + R"("}})");
+  for (const char* name :
+       {"AutoLayoutGradientView", "RadialOrangeGradientView", "RadialGradientBadgeView"}) {
+    auto refused = platform::loadInterface(std::string(R"({"views":{"id":"root","class":")") +
+                                           name + R"("}})");
     ASSERT_FALSE(refused.ok()) << name;
     EXPECT_NE(refused.error().find("built in code only"), std::string::npos) << refused.error();
   }

@@ -112,12 +112,13 @@ std::vector<ConstraintRef> bindEdges(UIView& self, UIView& view, platform::UIEdg
 
 std::vector<ConstraintRef> bindEdges(UIView& self, UIView& view, double verticalInsets,
                                      double horizontalInsets, ConstriantsToIgnore ignore) {
-  return bindEdges(self, view,
-                   {verticalInsets, horizontalInsets, verticalInsets, horizontalInsets}, ignore);
+  return bindEdges(self, view, {verticalInsets, horizontalInsets, verticalInsets, horizontalInsets},
+                   ignore);
 }
 
 std::vector<ConstraintRef> bindEdges(UIView& self, platform::UILayoutGuide& guide,
-                                     platform::UIEdgeInsets edgeInsets, ConstriantsToIgnore ignore) {
+                                     platform::UIEdgeInsets edgeInsets,
+                                     ConstriantsToIgnore ignore) {
   auto made = edgeConstraints(self, guide, edgeInsets, ignore, false);
   NSLayoutConstraint::activate(made);
   return made;
@@ -158,9 +159,7 @@ void bindSameSize(UIView& self, UIView& view) {
   bindSameSize(self, SameSideConstraint::width, view);
 }
 
-void bindSquareConstraints(UIView& self, double size) {
-  bindSidesConstraints(self, {size, size});
-}
+void bindSquareConstraints(UIView& self, double size) { bindSidesConstraints(self, {size, size}); }
 
 std::vector<ConstraintRef> bindSidesConstraints(UIView& self, platform::CGSize size,
                                                 ConstriantsToIgnore ignore,
@@ -179,9 +178,9 @@ std::vector<ConstraintRef> bindSidesConstraints(UIView& self, platform::CGSize s
 
 ConstraintRef bindSize(UIView& self, SizeConstraint size, ConstraintType constriantType) {
   const bool width = size.side == SizeConstraint::Case::width;
-  auto made = bindSidesConstraints(
-      self, {size.value, size.value},
-      width ? ConstriantsToIgnore::height : ConstriantsToIgnore::width, constriantType);
+  auto made = bindSidesConstraints(self, {size.value, size.value},
+                                   width ? ConstriantsToIgnore::height : ConstriantsToIgnore::width,
+                                   constriantType);
   return made.front();
 }
 

@@ -48,9 +48,12 @@ class PositionContraint<_VerticalAxis> {
  private:
   constexpr explicit PositionContraint(Kind kind) : kind(kind) {}
 };
-inline constexpr PositionContraint<_VerticalAxis> PositionContraint<_VerticalAxis>::top{PositionKind::top};
-inline constexpr PositionContraint<_VerticalAxis> PositionContraint<_VerticalAxis>::bottom{PositionKind::bottom};
-inline constexpr PositionContraint<_VerticalAxis> PositionContraint<_VerticalAxis>::centerY{PositionKind::centerY};
+inline constexpr PositionContraint<_VerticalAxis> PositionContraint<_VerticalAxis>::top{
+    PositionKind::top};
+inline constexpr PositionContraint<_VerticalAxis> PositionContraint<_VerticalAxis>::bottom{
+    PositionKind::bottom};
+inline constexpr PositionContraint<_VerticalAxis> PositionContraint<_VerticalAxis>::centerY{
+    PositionKind::centerY};
 
 template <>
 class PositionContraint<_HorizontalAxis> {
@@ -62,9 +65,12 @@ class PositionContraint<_HorizontalAxis> {
  private:
   constexpr explicit PositionContraint(Kind kind) : kind(kind) {}
 };
-inline constexpr PositionContraint<_HorizontalAxis> PositionContraint<_HorizontalAxis>::leading{PositionKind::leading};
-inline constexpr PositionContraint<_HorizontalAxis> PositionContraint<_HorizontalAxis>::trailing{PositionKind::trailing};
-inline constexpr PositionContraint<_HorizontalAxis> PositionContraint<_HorizontalAxis>::centerX{PositionKind::centerX};
+inline constexpr PositionContraint<_HorizontalAxis> PositionContraint<_HorizontalAxis>::leading{
+    PositionKind::leading};
+inline constexpr PositionContraint<_HorizontalAxis> PositionContraint<_HorizontalAxis>::trailing{
+    PositionKind::trailing};
+inline constexpr PositionContraint<_HorizontalAxis> PositionContraint<_HorizontalAxis>::centerX{
+    PositionKind::centerX};
 
 enum class ConstraintType { equal, greaterThanOrEqual, lessThanOrEqual };
 
@@ -106,7 +112,8 @@ using ConstraintRef = std::shared_ptr<platform::NSLayoutConstraint>;
 using platform::UILayoutPriority;
 
 platform::UIView& autolayout(platform::UIView& self);
-void addSubviews(platform::UIView& self, const std::vector<std::shared_ptr<platform::UIView>>& views);
+void addSubviews(platform::UIView& self,
+                 const std::vector<std::shared_ptr<platform::UIView>>& views);
 template <typename... Views>
 void addSubviews(platform::UIView& self, std::shared_ptr<Views>... views) {
   addSubviews(self, std::vector<std::shared_ptr<platform::UIView>>{views...});
@@ -211,15 +218,14 @@ template <typename Axis>
 ConstraintRef bindSame(platform::UIView& self, PositionContraint<Axis> position,
                        platform::UIView& view, double constant) {
   return nivora::bind(self, position, position, view, false, constant, ConstraintType::equal,
-              platform::LayoutPriority::required);
+                      platform::LayoutPriority::required);
 }
 
 template <typename Axis>
 ConstraintRef bindToSuperView(platform::UIView& self, PositionContraint<Axis> position,
                               double constant, ConstraintType constriantType, bool useSafeArea,
                               UILayoutPriority priority) {
-  return bindToSuperView(self, position, position, constant, constriantType, useSafeArea,
-                         priority);
+  return bindToSuperView(self, position, position, constant, constriantType, useSafeArea, priority);
 }
 
 template <typename Axis>
@@ -230,7 +236,7 @@ ConstraintRef bindToSuperView(platform::UIView& self, PositionContraint<Axis> po
   auto superview = self.superview();
   if (!superview) return platform::NSLayoutConstraint::empty();
   return nivora::bind(self, position, toPosition, *superview, useSafeArea, constant, constriantType,
-              priority);
+                      priority);
 }
 
 }  // namespace nivora

@@ -33,7 +33,9 @@ using H = PositionContraint<_HorizontalAxis>;
 
 // A top can be bound only to a vertical position, a leading edge only to a horizontal one.
 template <typename From, typename To>
-concept Bindable = requires(UIView& view, From from, To to) { nivora::bind(view, from, to, view); };
+concept Bindable = requires(UIView& view, From from, To to) {
+  nivora::bind(view, from, to, view);
+};
 static_assert(Bindable<V, V> && Bindable<H, H>);
 static_assert(!Bindable<V, H> && !Bindable<H, V>);
 // Only the six static positions exist.
@@ -262,13 +264,14 @@ Screen buildScreen() {
   s.title->setTextColor(platform::UIColor{1, 1, 1, 1});
   s.body = UIView::make<platform::UILabel>();
   s.body->accessibilityIdentifier = "body";
-  s.body->setText("The moon is full tonight. Finish what you started, let go of what no longer "
-                  "serves you and rest before the new cycle begins.");
+  s.body->setText(
+      "The moon is full tonight. Finish what you started, let go of what no longer "
+      "serves you and rest before the new cycle begins.");
   s.body->setNumberOfLines(0);
   s.body->setFont(platform::UIFont{"Roobert-Regular", 17});
   s.body->setTextColor(platform::UIColor{0.8, 0.8, 0.86, 1});
-  s.picture = UIView::make<platform::UIImageView>(platform::UIImage::render(
-      {200, 100}, 1, [](platform::CGContext& c) {
+  s.picture = UIView::make<platform::UIImageView>(
+      platform::UIImage::render({200, 100}, 1, [](platform::CGContext& c) {
         auto gradient = platform::CGGradient::make(
             {platform::UIColor{0.969, 0.714, 0.302, 1}, platform::UIColor{0.827, 0.467, 0.302, 1}});
         c.drawRadialGradient(*gradient, {100, 50}, 0, {100, 50}, 110);

@@ -18,7 +18,8 @@ void registerToolkitInterfaceClasses() {
   }
   for (const char* name : {"VerticalStackView", "HorizontalStackView"}) {
     platform::registerInterfaceClass(
-        name, refuse(std::string(name) + " is made only with its distribution, spacing and alignment"));
+        name,
+        refuse(std::string(name) + " is made only with its distribution, spacing and alignment"));
   }
   platform::registerInterfaceClass("RadialGradientView", [](const platform::json::Json&) -> Result {
     return std::shared_ptr<platform::UIView>(platform::UIView::make<RadialGradientView>());

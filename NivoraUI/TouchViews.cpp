@@ -3,8 +3,8 @@
 namespace nivora {
 
 void ResponsiveButton::animate(bool highlight, std::function<void()> completion) {
-  const auto target = highlight ? platform::CGAffineTransform::scale(0.95, 0.95)
-                                : platform::CGAffineTransform{};
+  const auto target =
+      highlight ? platform::CGAffineTransform::scale(0.95, 0.95) : platform::CGAffineTransform{};
   platform::UIView::animate(
       0.1, 0, platform::UIViewAnimationOptions::none(), [this, target] { setTransform(target); },
       [completion = std::move(completion)](bool) {

@@ -81,7 +81,7 @@ TEST(WellTappableImageViewTest, TakesTouchesFortyPointsAround) {
   const struct {
     platform::CGPoint point;
     bool inside;
-  } cases[] = {{{-40, -40}, true}, {{60, 60}, true}, {{10, 10}, true},
+  } cases[] = {{{-40, -40}, true}, {{60, 60}, true},  {{10, 10}, true},
                {{61, 0}, false},   {{0, -41}, false}, {{-40.5, 0}, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(view->pointInside(c.point, nullptr), c.inside) << c.point.x << "," << c.point.y;

@@ -44,11 +44,12 @@ struct Screen {
   Screen() {
     platform::UIScreen::select("iphone-15");
     root = UIView::make<UIView>(CGRect{0, 0, 393, 852});
-    auto picture = UIView::make<platform::UIImageView>(platform::UIImage::render({393, 852}, 1, [](platform::CGContext& c) {
-      for (int i = 0; i < 40; ++i) {
-        c.fill(CGRect{i * 10.0, 0, 5, 852}, platform::UIColor{1, 0.6, 0.2, 1});
-      }
-    }));
+    auto picture = UIView::make<platform::UIImageView>(
+        platform::UIImage::render({393, 852}, 1, [](platform::CGContext& c) {
+          for (int i = 0; i < 40; ++i) {
+            c.fill(CGRect{i * 10.0, 0, 5, 852}, platform::UIColor{1, 0.6, 0.2, 1});
+          }
+        }));
     picture->setFrame({0, 0, 393, 852});
     root->addSubview(picture);
   }
@@ -103,11 +104,14 @@ void BM_PlainBoxBlurFullScreen(benchmark::State& state) {
           }
           for (int i = 0; i < length; ++i) {
             std::uint32_t out = 0;
-            for (int c = 0; c < 4; ++c) out |= static_cast<std::uint32_t>(sum[c] / (2 * radius + 1)) << (c * 8);
+            for (int c = 0; c < 4; ++c)
+              out |= static_cast<std::uint32_t>(sum[c] / (2 * radius + 1)) << (c * 8);
             tmp[horizontal ? line * w + i : static_cast<size_t>(i) * w + line] = out;
             const std::uint32_t leaving = at(std::clamp(i - radius, 0, length - 1));
             const std::uint32_t entering = at(std::clamp(i + radius + 1, 0, length - 1));
-            for (int c = 0; c < 4; ++c) sum[c] += static_cast<int>((entering >> (c * 8)) & 255) - static_cast<int>((leaving >> (c * 8)) & 255);
+            for (int c = 0; c < 4; ++c)
+              sum[c] += static_cast<int>((entering >> (c * 8)) & 255) -
+                        static_cast<int>((leaving >> (c * 8)) & 255);
           }
         }
         px.swap(tmp);

@@ -59,7 +59,11 @@ void BM_RelayoutAfterOneConstant(benchmark::State& state) {
     siblings.window->layoutIfNeeded();
   }
 }
-BENCHMARK(BM_RelayoutAfterOneConstant)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayoutAfterOneConstant)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [id, view] : loaded->views) {
     const platform::CGRect r = view->convertTo(view->bounds(), nullptr);
     FUZZ_CHECK(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
-                          std::isfinite(r.height),
-                      "finite frame for " + id);
+                   std::isfinite(r.height),
+               "finite frame for " + id);
   }
   window->setNeedsLayout();
   FUZZ_CHECK(platform::dumpFrames(*window) == first, "a second layout changes nothing");

@@ -95,10 +95,9 @@ double RunLoop::nextTimerTime() const {
 
 bool RunLoop::run(double seconds, const std::function<bool()>& done) {
   const double deadline = now() + seconds;
-  const auto realDeadline =
-      std::chrono::steady_clock::now() +
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          std::chrono::duration<double>(std::max(0.0, seconds)));
+  const auto realDeadline = std::chrono::steady_clock::now() +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(std::max(0.0, seconds)));
   for (;;) {
     runOnce();
     if (done()) return true;
@@ -110,10 +109,9 @@ bool RunLoop::run(double seconds, const std::function<bool()>& done) {
     const double until = std::min(nextTimerTime(), deadline);
     auto wakeAt = realDeadline;
     if (std::isfinite(until)) {
-      const auto byClock =
-          std::chrono::steady_clock::now() +
-          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-              std::chrono::duration<double>(std::max(0.0, until - current)));
+      const auto byClock = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(std::max(0.0, until - current)));
       wakeAt = std::min(wakeAt, byClock);
     }
     wake_.wait_until(lock, wakeAt, [&] { return !tasks_.empty(); });

@@ -82,7 +82,8 @@ class RunLoop {
   // Turns until `done` answers true or `seconds` of the clock have passed, sleeping while there
   // is nothing to do. With a manual clock the wait for tasks from other threads is bounded by
   // the same number of real seconds. True when `done` answered true.
-  bool run(double seconds, const std::function<bool()>& done = [] { return false; });
+  bool run(
+      double seconds, const std::function<bool()>& done = [] { return false; });
 
   // Whether tasks or timers are waiting (for tests).
   bool hasPendingWork() const;

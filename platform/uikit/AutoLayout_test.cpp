@@ -9,9 +9,9 @@ namespace platform {
 namespace {
 
 using testing::autoLayoutView;
+using testing::expectRect;
 using testing::SizedView;
 using testing::TestScreen;
-using testing::expectRect;
 
 TEST(AutoLayoutTest, EdgesInsetInAFrameBasedParent) {
   TestScreen screen;
@@ -115,8 +115,8 @@ TEST(AutoLayoutTest, StackDistributions) {
     views[1]->setContentHuggingPriority(200, UILayoutConstraintAxis::horizontal);
     for (int i = 0; i < 3; ++i) {
       const CGRect f = screen.frameOf(*views[i]);
-      SCOPED_TRACE("distribution " + std::to_string(static_cast<int>(c.distribution)) +
-                   " view " + std::to_string(i));
+      SCOPED_TRACE("distribution " + std::to_string(static_cast<int>(c.distribution)) + " view " +
+                   std::to_string(i));
       EXPECT_NEAR(f.x, c.x[i], 0.34);
       EXPECT_NEAR(f.width, c.width[i], 0.34);
       EXPECT_NEAR(f.height, 50, 1e-9);  // alignment fill
@@ -266,8 +266,8 @@ TEST(AutoLayoutTest, ReleasedViewsTakeTheirConstraintsAlong) {
   const size_t before = LayoutEngine::main().solver().constraintCount();
   {
     auto view = autoLayoutView(*screen.window);
-    NSLayoutConstraint::activate({view->widthAnchor().equalToConstant(10),
-                                  view->heightAnchor().equalToConstant(10)});
+    NSLayoutConstraint::activate(
+        {view->widthAnchor().equalToConstant(10), view->heightAnchor().equalToConstant(10)});
     screen.window->layoutIfNeeded();
     EXPECT_GT(LayoutEngine::main().solver().constraintCount(), before);
     view->removeFromSuperview();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/uikit/AnimationContext.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/AnimationContext.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIView.h"
 
@@ -112,9 +112,7 @@ CGAffineTransform CALayer::transformToSuperlayer() const {
   // p (bounds coordinates) -> position + T(p - bounds.origin - anchor * size)
   const auto toAnchor = CGAffineTransform::translation(
       -bounds_.x - anchorPoint_.x * bounds_.width, -bounds_.y - anchorPoint_.y * bounds_.height);
-  return CGAffineTransform::translation(position_.x, position_.y)
-      .after(transform_)
-      .after(toAnchor);
+  return CGAffineTransform::translation(position_.x, position_.y).after(transform_).after(toAnchor);
 }
 
 CGRect CALayer::frame() const {
@@ -198,8 +196,8 @@ void CALayer::changed(const std::string& key, AnimatableValue from, AnimatableVa
   std::optional<CAAnimation> animation;
   if (delegate_) {
     // A view's layer animates only inside an animation block, with the block's timing.
-    animation = AnimationContext::current() ? AnimationContext::current()->animationFor(key)
-                                            : std::nullopt;
+    animation =
+        AnimationContext::current() ? AnimationContext::current()->animationFor(key) : std::nullopt;
   } else if (presented_) {
     animation = action(key);
   }
@@ -334,7 +332,8 @@ void CAGradientLayer::draw(CGContext& context) {
   ui::Path path;
   path.addRect(b);
   context.append(ui::DisplayList::FillPath{
-      path, ui::FillRule::nonZero,
+      path,
+      ui::FillRule::nonZero,
       ui::EllipticalGradient{gradient->gradient(), ui::UnitPoint::center(), 0, 0.5},
       {start.x - rx, start.y - ry, 2 * rx, 2 * ry}});
 }

@@ -7,9 +7,10 @@
 // Implicit actions: changing an animatable property of a layer that does not back a view adds a
 // short animation (0.25 s) unless the current transaction disables actions or action(forKey:)
 // answers none. As on the platform, a layer that has never been on screen (drawn) does not
-// animate: its first appearance shows its values as they are. Inside a view animation block, view-backing layers animate with the block's
-// timing instead. Animations change nothing of the model values: the presentation() values move
-// from the old to the new value on the main run loop's clock, and are dropped when they end.
+// animate: its first appearance shows its values as they are. Inside a view animation block,
+// view-backing layers animate with the block's timing instead. Animations change nothing of the
+// model values: the presentation() values move from the old to the new value on the main run loop's
+// clock, and are dropped when they end.
 //
 // Ownership: layers are shared; a layer holds its sublayers, a sublayer its superlayer weakly.
 // Main thread only.
@@ -56,8 +57,20 @@ struct CAAnimation {
   std::function<void(bool finished)> completion;
 };
 
-enum class ContentsGravity { resize, resizeAspect, resizeAspectFill, center, top, bottom, left,
-                             right, topLeft, topRight, bottomLeft, bottomRight };
+enum class ContentsGravity {
+  resize,
+  resizeAspect,
+  resizeAspectFill,
+  center,
+  top,
+  bottom,
+  left,
+  right,
+  topLeft,
+  topRight,
+  bottomLeft,
+  bottomRight
+};
 
 // A blur of what lies behind a layer (the visual effect view's backdrop): the Gaussian's standard
 // deviation in points, the saturation factor (1: unchanged), a tint over it and the resolution

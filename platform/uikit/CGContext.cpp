@@ -13,7 +13,7 @@ std::optional<CGGradient> CGGradient::make(const std::vector<UIColor>& colors,
   }
   CGGradient g;
   for (size_t i = 0; i < colors.size(); ++i) {
-    const double location = !locations.empty() ? locations[i]
+    const double location = !locations.empty()   ? locations[i]
                             : colors.size() == 1 ? 0
                                                  : static_cast<double>(i) / (colors.size() - 1);
     g.gradient_.stops.push_back({ui::ColorValue(colors[i]), location});
@@ -58,10 +58,11 @@ void CGContext::drawLinearGradient(const CGGradient& gradient, CGPoint start, CG
   ui::Path path;
   path.addRect(canvas_);
   // The paint's points are unit points of the command's box: use a unit box at the origin.
-  commands_.push_back(DL::FillPath{path, ui::FillRule::nonZero,
-                                   ui::LinearGradient{gradient.gradient(), {start.x, start.y},
-                                                      {end.x, end.y}},
-                                   {0, 0, 1, 1}});
+  commands_.push_back(
+      DL::FillPath{path,
+                   ui::FillRule::nonZero,
+                   ui::LinearGradient{gradient.gradient(), {start.x, start.y}, {end.x, end.y}},
+                   {0, 0, 1, 1}});
 }
 
 void CGContext::drawRadialGradient(const CGGradient& gradient, CGPoint startCenter,
@@ -71,8 +72,7 @@ void CGContext::drawRadialGradient(const CGGradient& gradient, CGPoint startCent
   path.addRect(canvas_);
   // The elliptical paint spans its box: a square of the end circle, radius fraction 0.5 at the
   // box's edge.
-  const CGRect box{endCenter.x - endRadius, endCenter.y - endRadius, 2 * endRadius,
-                   2 * endRadius};
+  const CGRect box{endCenter.x - endRadius, endCenter.y - endRadius, 2 * endRadius, 2 * endRadius};
   ui::EllipticalGradient paint{gradient.gradient(), ui::UnitPoint::center(),
                                std::max(0.0, startRadius) / (2 * endRadius), 0.5};
   commands_.push_back(DL::FillPath{path, ui::FillRule::nonZero, paint, box});
@@ -100,8 +100,8 @@ ui::Path roundedRectPath(const CGRect& r, double radius) {
   path.addArc({r.maxX() - radius, r.minY() + radius}, radius, Angle::degrees(-90),
               Angle::degrees(0), false);
   path.addLine({r.maxX(), r.maxY() - radius});
-  path.addArc({r.maxX() - radius, r.maxY() - radius}, radius, Angle::degrees(0),
-              Angle::degrees(90), false);
+  path.addArc({r.maxX() - radius, r.maxY() - radius}, radius, Angle::degrees(0), Angle::degrees(90),
+              false);
   path.addLine({r.minX() + radius, r.maxY()});
   path.addArc({r.minX() + radius, r.maxY() - radius}, radius, Angle::degrees(90),
               Angle::degrees(180), false);

@@ -38,7 +38,11 @@ inline CGRect applyTransform(const CGRect& r, const CGAffineTransform& t) {
 inline CGAffineTransform inverted(const CGAffineTransform& t) {
   const double det = t.a * t.d - t.b * t.c;
   if (!std::isfinite(det) || std::abs(det) < 1e-12) return {};
-  return {t.d / det,  -t.b / det, -t.c / det, t.a / det, (t.c * t.ty - t.d * t.tx) / det,
+  return {t.d / det,
+          -t.b / det,
+          -t.c / det,
+          t.a / det,
+          (t.c * t.ty - t.d * t.tx) / det,
           (t.b * t.tx - t.a * t.ty) / det};
 }
 

@@ -6,7 +6,8 @@
 //     "preferredContentSize": {"width": 320, "height": 300},        (optional)
 //     "views": {"id": "root", "class": "UIView", "backgroundColor": "#101018",
 //               "subviews": [
-//                 {"id": "title", "class": "UILabel", "text": "Full moon", "font": "Roobert-SemiBold",
+//                 {"id": "title", "class": "UILabel", "text": "Full moon", "font":
+//                 "Roobert-SemiBold",
 //                  "fontSize": 20, "textColor": "#FFFFFF", "numberOfLines": 0},
 //                 {"id": "image", "class": "UIImageView", "contentMode": "scaleAspectFill"}]},
 //     "constraints": ["title.top == root.safeArea.top + 16",
@@ -74,7 +75,7 @@ namespace platform {
 
 struct LoadedInterface {
   std::shared_ptr<UIView> root;
-  std::map<std::string, std::shared_ptr<UIView>> views;  // by id, the root included
+  std::map<std::string, std::shared_ptr<UIView>> views;          // by id, the root included
   std::vector<std::shared_ptr<NSLayoutConstraint>> constraints;  // in file order, activated
   std::map<std::string, std::string> outlets;                    // outlet name -> view id
   std::optional<CGSize> preferredContentSize;
@@ -94,7 +95,8 @@ Expected<LoadedInterface> loadInterface(std::string_view json,
 // `properties` (so that they are not taken for typos); the loader then applies the keys every
 // view takes and those of the toolkit class the view derives from. Registering a name again
 // replaces the class.
-using InterfaceClassFactory = std::function<Expected<std::shared_ptr<UIView>>(const json::Json& object)>;
+using InterfaceClassFactory =
+    std::function<Expected<std::shared_ptr<UIView>>(const json::Json& object)>;
 void registerInterfaceClass(const std::string& className, InterfaceClassFactory factory,
                             std::vector<std::string> properties = {});
 bool isInterfaceClassRegistered(const std::string& className);

@@ -16,8 +16,8 @@
 namespace platform {
 namespace {
 
-using testing::TestScreen;
 using testing::expectRect;
+using testing::TestScreen;
 
 // A label of a fixed size, made from files as "BadgeLabel" with its own key "size": [w, h].
 class BadgeLabel : public UILabel {

@@ -99,7 +99,8 @@ bool LayoutEngine::add(NSLayoutConstraint& c) {
   bump();
   Expression e;
   addAttribute(e, *first, c.firstAttribute_, 1);
-  if (auto second = c.second_.lock(); second && c.secondAttribute_ != NSLayoutAttribute::notAnAttribute) {
+  if (auto second = c.second_.lock();
+      second && c.secondAttribute_ != NSLayoutAttribute::notAnAttribute) {
     addAttribute(e, *second, c.secondAttribute_, -c.multiplier_);
   }
   e.constant = -c.constant_;

@@ -70,9 +70,9 @@ const LayoutItem::Variables& LayoutItem::variables() {
     epoch_ = engine.epoch();
     auto& solver = engine.solver();
     const std::string name = layoutName();
-    variables_ = Variables{solver.addVariable(name + ".minX"), solver.addVariable(name + ".minY"),
-                           solver.addVariable(name + ".width"),
-                           solver.addVariable(name + ".height")};
+    variables_ =
+        Variables{solver.addVariable(name + ".minX"), solver.addVariable(name + ".minY"),
+                  solver.addVariable(name + ".width"), solver.addVariable(name + ".height")};
   }
   return *variables_;
 }
@@ -80,8 +80,7 @@ const LayoutItem::Variables& LayoutItem::variables() {
 CGRect LayoutItem::solvedRect() {
   const auto& v = variables();
   const auto& solver = LayoutEngine::main().solver();  // after variables(): it may renew it
-  return {solver.value(v.left), solver.value(v.top), solver.value(v.width),
-          solver.value(v.height)};
+  return {solver.value(v.left), solver.value(v.top), solver.value(v.width), solver.value(v.height)};
 }
 
 std::shared_ptr<NSLayoutConstraint> NSLayoutAnchorBase::relate(NSLayoutRelation relation,
@@ -93,10 +92,12 @@ std::shared_ptr<NSLayoutConstraint> NSLayoutAnchorBase::relate(NSLayoutRelation 
                                   other ? multiplier : 0, constant);
 }
 
-std::shared_ptr<NSLayoutConstraint> NSLayoutConstraint::make(
-    std::shared_ptr<LayoutItem> first, NSLayoutAttribute firstAttribute, NSLayoutRelation relation,
-    std::shared_ptr<LayoutItem> second, NSLayoutAttribute secondAttribute, double multiplier,
-    double constant) {
+std::shared_ptr<NSLayoutConstraint> NSLayoutConstraint::make(std::shared_ptr<LayoutItem> first,
+                                                             NSLayoutAttribute firstAttribute,
+                                                             NSLayoutRelation relation,
+                                                             std::shared_ptr<LayoutItem> second,
+                                                             NSLayoutAttribute secondAttribute,
+                                                             double multiplier, double constant) {
   std::shared_ptr<NSLayoutConstraint> c(new NSLayoutConstraint());
   c->first_ = first;
   c->second_ = second;

@@ -160,8 +160,8 @@ class NSLayoutDimension : public NSLayoutAnchorBase {
   std::shared_ptr<NSLayoutConstraint> lessThanOrEqualToConstant(double constant) const {
     return relate(NSLayoutRelation::lessThanOrEqual, nullptr, 0, constant);
   }
-  std::shared_ptr<NSLayoutConstraint> equalTo(const NSLayoutDimension& other,
-                                              double multiplier = 1, double constant = 0) const {
+  std::shared_ptr<NSLayoutConstraint> equalTo(const NSLayoutDimension& other, double multiplier = 1,
+                                              double constant = 0) const {
     return relate(NSLayoutRelation::equal, &other, multiplier, constant);
   }
   std::shared_ptr<NSLayoutConstraint> greaterThanOrEqualTo(const NSLayoutDimension& other,
@@ -179,8 +179,7 @@ class NSLayoutDimension : public NSLayoutAnchorBase {
                                                  double constant) const {
     return relate(relation, &other, multiplier, constant);
   }
-  std::shared_ptr<NSLayoutConstraint> constraint(NSLayoutRelation relation,
-                                                 double constant) const {
+  std::shared_ptr<NSLayoutConstraint> constraint(NSLayoutRelation relation, double constant) const {
     return relate(relation, nullptr, 0, constant);
   }
 };

@@ -62,8 +62,8 @@ void UIButton::layoutSubviews() {
   double x = b.x + (b.width - width) / 2;
   imageView_->setFrame({x, b.y + (b.height - image.height) / 2, image.width, image.height});
   x += image.width;
-  titleLabel_->setFrame({x, b.y + (b.height - text.height) / 2,
-                         std::max(0.0, width - image.width), text.height});
+  titleLabel_->setFrame(
+      {x, b.y + (b.height - text.height) / 2, std::max(0.0, width - image.width), text.height});
 }
 
 }  // namespace platform

@@ -16,7 +16,13 @@ class UILabel;
 class UIImageView;
 class UIImage;
 
-enum class UIControlEvent { touchDown, touchUpInside, touchUpOutside, valueChanged, primaryActionTriggered };
+enum class UIControlEvent {
+  touchDown,
+  touchUpInside,
+  touchUpOutside,
+  valueChanged,
+  primaryActionTriggered
+};
 
 class UIControl : public UIView {
  public:

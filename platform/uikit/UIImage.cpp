@@ -22,8 +22,7 @@ std::shared_ptr<UIImage> UIImage::render(CGSize size, double scale,
   list.commands = context.takeCommands();
   auto played = ui::play(list, scale);
   if (!played) return nullptr;
-  return std::make_shared<UIImage>(
-      std::make_shared<const ui::Bitmap>(std::move(played->bitmap)));
+  return std::make_shared<UIImage>(std::make_shared<const ui::Bitmap>(std::move(played->bitmap)));
 }
 
 }  // namespace platform

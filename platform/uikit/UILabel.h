@@ -18,8 +18,14 @@
 namespace platform {
 
 enum class NSTextAlignment { left, center, right, justified, natural };
-enum class NSLineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead,
-                             byTruncatingTail, byTruncatingMiddle };
+enum class NSLineBreakMode {
+  byWordWrapping,
+  byCharWrapping,
+  byClipping,
+  byTruncatingHead,
+  byTruncatingTail,
+  byTruncatingMiddle
+};
 
 struct NSParagraphStyle {
   NSTextAlignment alignment = NSTextAlignment::natural;

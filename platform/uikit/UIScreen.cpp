@@ -27,7 +27,10 @@ constexpr std::array<Row, 7> kRows{{
 std::optional<DeviceScreen> deviceScreen(std::string_view name) {
   for (const auto& r : kRows) {
     if (r.name == name) {
-      return DeviceScreen{std::string(r.name), {r.width, r.height}, r.scale, r.idiom,
+      return DeviceScreen{std::string(r.name),
+                          {r.width, r.height},
+                          r.scale,
+                          r.idiom,
                           UIEdgeInsets{r.top, 0, r.bottom, 0}};
     }
   }

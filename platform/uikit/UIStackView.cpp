@@ -103,9 +103,9 @@ void UIStackView::rebuild() {
   const A crossCenter = horizontal ? A::centerY : A::centerX;
   const A crossLength = horizontal ? A::height : A::width;
   auto self = sharedView();
-  auto add = [&](const std::shared_ptr<LayoutItem>& a, A aa, R r, const std::shared_ptr<LayoutItem>& b,
-                 A ba, double multiplier, double constant, const char* id,
-                 UILayoutPriority priority = LayoutPriority::required) {
+  auto add = [&](const std::shared_ptr<LayoutItem>& a, A aa, R r,
+                 const std::shared_ptr<LayoutItem>& b, A ba, double multiplier, double constant,
+                 const char* id, UILayoutPriority priority = LayoutPriority::required) {
     auto c = NSLayoutConstraint::make(a, aa, r, b, ba, multiplier, constant);
     c->identifier = id;
     c->origin = NSLayoutConstraint::Origin::stackView;
@@ -115,8 +115,8 @@ void UIStackView::rebuild() {
 
   add(views.front(), lead, R::equal, self, lead, 1, 0, "UISV-canvas-connection");
   add(views.back(), trail, R::equal, self, trail, 1, 0, "UISV-canvas-connection");
-  const bool distributing = distribution_ == Distribution::equalSpacing ||
-                            distribution_ == Distribution::equalCentering;
+  const bool distributing =
+      distribution_ == Distribution::equalSpacing || distribution_ == Distribution::equalCentering;
   for (size_t i = 1; i < views.size(); ++i) {
     add(views[i], lead, distributing ? R::greaterThanOrEqual : R::equal, views[i - 1], trail, 1,
         spacing_, "UISV-spacing");
@@ -184,7 +184,8 @@ void UIStackView::rebuild() {
   }
   if (!fill) {
     // The stack is as thick as its thickest view, unless told otherwise.
-    auto fit = NSLayoutConstraint::make(self, crossLength, R::equal, nullptr, A::notAnAttribute, 0, 0);
+    auto fit =
+        NSLayoutConstraint::make(self, crossLength, R::equal, nullptr, A::notAnAttribute, 0, 0);
     fit->identifier = "UISV-canvas-fit";
     fit->origin = NSLayoutConstraint::Origin::stackView;
     fit->setPriority(49);

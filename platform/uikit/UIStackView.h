@@ -25,7 +25,16 @@ namespace platform {
 class UIStackView : public UIView {
  public:
   enum class Distribution { fill, fillEqually, fillProportionally, equalSpacing, equalCentering };
-  enum class Alignment { fill, leading, top, firstBaseline, center, trailing, bottom, lastBaseline };
+  enum class Alignment {
+    fill,
+    leading,
+    top,
+    firstBaseline,
+    center,
+    trailing,
+    bottom,
+    lastBaseline
+  };
 
   explicit UIStackView(CGRect frame = {});
   // A stack of these views (they become subviews), the horizontal axis.

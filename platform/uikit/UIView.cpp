@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/AnimationContext.h"
 #include "platform/uikit/LayoutEngine.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -230,7 +230,6 @@ void UIView::removeConstraints(const std::vector<std::shared_ptr<NSLayoutConstra
   for (const auto& c : list) removeConstraint(c);
 }
 
-
 UIEdgeInsets UIView::safeAreaInsets() const {
   if (dynamic_cast<const UIWindow*>(this)) return safeAreaInsets_;
   return computeSafeAreaInsets();
@@ -242,8 +241,9 @@ UIEdgeInsets UIView::computeSafeAreaInsets() const {
   const CGRect safe = inset(window->bounds(), window->safeAreaInsets_);
   const CGRect mine = convertTo(bounds(), window);
   const double h = std::max(0.0, mine.height), w = std::max(0.0, mine.width);
-  return {std::clamp(safe.minY() - mine.minY(), 0.0, h), std::clamp(safe.minX() - mine.minX(), 0.0, w),
-          std::clamp(mine.maxY() - safe.maxY(), 0.0, h), std::clamp(mine.maxX() - safe.maxX(), 0.0, w)};
+  return {
+      std::clamp(safe.minY() - mine.minY(), 0.0, h), std::clamp(safe.minX() - mine.minX(), 0.0, w),
+      std::clamp(mine.maxY() - safe.maxY(), 0.0, h), std::clamp(mine.maxX() - safe.maxX(), 0.0, w)};
 }
 
 std::shared_ptr<UILayoutGuide> UIView::safeAreaLayoutGuide() {

@@ -241,7 +241,8 @@ class UIView : public LayoutItem {
   UIEdgeInsets safeAreaInsets_{};  // the window's own; for other views, as their guides last saw it
   double keyboardHeight_ = 0;
   std::uint64_t serial_ = 0;
-  std::uint64_t laidOutGeneration_ = 0;  // on a top-level view: the engine's generation last laid out
+  std::uint64_t laidOutGeneration_ =
+      0;  // on a top-level view: the engine's generation last laid out
 
   // Engine state: the constraints the toolkit keeps for this view.
   struct EngineState {

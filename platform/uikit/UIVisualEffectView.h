@@ -21,8 +21,7 @@ struct UIBlurEffect {
 
 class UIVisualEffectView : public UIView {
  public:
-  explicit UIVisualEffectView(std::optional<UIBlurEffect> effect = std::nullopt,
-                              CGRect frame = {});
+  explicit UIVisualEffectView(std::optional<UIBlurEffect> effect = std::nullopt, CGRect frame = {});
 
   const std::optional<UIBlurEffect>& effect() const { return effect_; }
   // Replaces the backdrop with the style's settings (none: no effect at all).

@@ -1,7 +1,7 @@
 #include "platform/uikit/UIWindow.h"
 
-#include "platform/uikit/LayoutEngine.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIScreen.h"

@@ -24,7 +24,8 @@ CGRect contentsRect(const CGRect& b, CGSize size, ContentsGravity gravity) {
       return b;
     case ContentsGravity::resizeAspect:
     case ContentsGravity::resizeAspectFill: {
-      const double s = gravity == ContentsGravity::resizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+      const double s =
+          gravity == ContentsGravity::resizeAspect ? std::min(sx, sy) : std::max(sx, sy);
       const double w = size.width * s, h = size.height * s;
       return {b.midX() - w / 2, b.midY() - h / 2, w, h};
     }
@@ -85,11 +86,12 @@ void emit(CALayer& layer, std::vector<DL::Command>& out, bool isRoot) {
   if (const auto& backdrop = layer.backdrop()) {
     std::optional<ui::ColorValue> tint;
     if (backdrop->tint) tint = ui::ColorValue(*backdrop->tint);
-    out.push_back(DL::BackdropFilter{shape, backdrop->radius, backdrop->saturation, tint,
-                                     backdrop->scale});
+    out.push_back(
+        DL::BackdropFilter{shape, backdrop->radius, backdrop->saturation, tint, backdrop->scale});
   }
   if (p.backgroundColor && p.backgroundColor->alpha > 0) {
-    out.push_back(DL::FillPath{shape, ui::FillRule::nonZero, ui::ColorValue(*p.backgroundColor), b});
+    out.push_back(
+        DL::FillPath{shape, ui::FillRule::nonZero, ui::ColorValue(*p.backgroundColor), b});
   }
   if (layer.masksToBounds()) {
     out.push_back(DL::Save{});

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/uikit/CGContext.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/CGContext.h"
 #include "platform/uikit/TestViews.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIGestureRecognizer.h"
@@ -50,8 +50,12 @@ TEST(HitTestTest, TouchesReachTheFrontmostInteractiveView) {
   struct Case {
     CGPoint point;
     const char* hit;
-  } cases[] = {{{10, 10}, "back"},    {{100, 100}, "front"}, {{51, 51}, "scaled"},
-               {{79, 79}, "scaled"}, {{81, 81}, "front"},   {{300, 300}, ""},
+  } cases[] = {{{10, 10}, "back"},
+               {{100, 100}, "front"},
+               {{51, 51}, "scaled"},
+               {{79, 79}, "scaled"},
+               {{81, 81}, "front"},
+               {{300, 300}, ""},
                // The scaled view reaches outside its superview, where touches do not look.
                {{45, 45}, "back"}};
   for (const auto& c : cases) {
@@ -97,7 +101,8 @@ TEST(ControlTest, PressesHighlightAndReleasesInsideSendActions) {
     events.push_back(c.isHighlighted() ? "down highlighted" : "down");
   });
   button->addAction(UIControlEvent::touchUpInside, [&](UIControl&) { events.push_back("inside"); });
-  button->addAction(UIControlEvent::touchUpOutside, [&](UIControl&) { events.push_back("outside"); });
+  button->addAction(UIControlEvent::touchUpOutside,
+                    [&](UIControl&) { events.push_back("outside"); });
   screen.window->touchDown({20, 20});
   EXPECT_TRUE(button->isHighlighted());
   screen.window->touchUp({20, 20});
@@ -115,14 +120,17 @@ TEST(AnimationTest, ModelValuesChangeAtOnceAndCompletionsWaitForTheClock) {
   TestClock clock;
   auto view = UIView::make<UIView>(CGRect{0, 0, 10, 10});
   std::vector<bool> completions;
-  UIView::animate(1.0, 0.5, {AnimationCurve::linear}, [&] {
-    view->setAlpha(0);
-    view->setTransform(CGAffineTransform::scale(0.5, 0.5));
-  }, [&](bool finished) { completions.push_back(finished); });
+  UIView::animate(
+      1.0, 0.5, {AnimationCurve::linear},
+      [&] {
+        view->setAlpha(0);
+        view->setTransform(CGAffineTransform::scale(0.5, 0.5));
+      },
+      [&](bool finished) { completions.push_back(finished); });
   EXPECT_EQ(view->alpha(), 0);
   EXPECT_EQ(view->transform(), CGAffineTransform::scale(0.5, 0.5));
   EXPECT_EQ(view->layer()->presentation().opacity, 1);  // the delay has not passed
-  clock.advance(1.0);                                     // halfway through
+  clock.advance(1.0);                                   // halfway through
   EXPECT_NEAR(view->layer()->presentation().opacity, 0.5, 1e-9);
   EXPECT_NEAR(view->layer()->presentation().transform.a, 0.75, 1e-9);
   EXPECT_TRUE(completions.empty());
@@ -195,12 +203,12 @@ TEST(RenderTest, LayersDrawWithCornersBordersClippingAndOpacity) {
     ui::Point at;
     RGBA color;
   } probes[] = {
-      {{50, 50}, {0, 0, 255, 255}},     // the card
-      {{11, 11}, {255, 255, 255, 255}}, // outside the rounded corner
-      {{50, 11.5}, {255, 0, 0, 255}},   // the border, on top
-      {{80, 80}, {0, 255, 0, 255}},     // the subview, inside the card
-      {{95, 95}, {255, 255, 255, 255}}, // the subview's part outside the card: clipped
-      {{5, 95}, {128, 128, 128, 255}},  // half-transparent black on white
+      {{50, 50}, {0, 0, 255, 255}},      // the card
+      {{11, 11}, {255, 255, 255, 255}},  // outside the rounded corner
+      {{50, 11.5}, {255, 0, 0, 255}},    // the border, on top
+      {{80, 80}, {0, 255, 0, 255}},      // the subview, inside the card
+      {{95, 95}, {255, 255, 255, 255}},  // the subview's part outside the card: clipped
+      {{5, 95}, {128, 128, 128, 255}},   // half-transparent black on white
   };
   for (const auto& p : probes) {
     const RGBA c = image->pixelAt(p.at);
@@ -256,9 +264,9 @@ TEST(FormatTest, PointsPrintShortAndNeverOverflow) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {{16, "16"},          {-0.0, "0"},        {20.5, "20.5"},
-               {100.0 / 3, "33.3333"}, {-8.25, "-8.25"}, {1e300, "1e+300"},
-               {-1e300, "-1e+300"}, {NAN, "nan"},       {INFINITY, "inf"}};
+  } cases[] = {{16, "16"},       {-0.0, "0"},       {20.5, "20.5"},      {100.0 / 3, "33.3333"},
+               {-8.25, "-8.25"}, {1e300, "1e+300"}, {-1e300, "-1e+300"}, {NAN, "nan"},
+               {INFINITY, "inf"}};
   for (const auto& c : cases) EXPECT_EQ(formatPoints(c.value), c.text) << c.value;
   auto view = UIView::make<UIView>();
   view->accessibilityIdentifier = "v";

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Utf8.h"
 
 namespace nivora::tools {
@@ -26,7 +26,7 @@ namespace {
 using platform::Data;
 using platform::PropertyListValue;
 using platform::UserDefaults;
-using Json = nlohmann::ordered_json;
+using Json = platform::json::Json;
 
 constexpr int kServed = 0;
 constexpr int kCannotServe = 1;

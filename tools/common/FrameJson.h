@@ -4,15 +4,15 @@
 // print with sixteen digits) and view frames in window coordinates.
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Json.h"
 #include "platform/uikit/UIView.h"
 
 namespace nivora::tools {
 
-using Json = nlohmann::ordered_json;
+using Json = platform::json::Json;
 
 Json points(double value);
 Json rectJson(const platform::CGRect& rect);

@@ -56,33 +56,37 @@ std::shared_ptr<platform::UILabel> caption(const std::string& text) {
 
 // A night sky with a moon and stripes: detail for the blur to soften.
 std::shared_ptr<platform::UIImage> skyPicture() {
-  return platform::UIImage::render({320, 160}, platform::UIScreen::main().scale(), [](platform::CGContext& c) {
-    auto sky = platform::CGGradient::make({UIColorFromHex("1B1F3B", 1), UIColorFromHex("42416D", 1)});
-    c.drawLinearGradient(*sky, {0, 0}, {0, 160});
-    for (int i = 0; i < 8; ++i) {
-      c.fill(CGRect{20.0 + i * 38, 0, 6, 160}, UIColorFromHex("F7B64D", 0.55));
-    }
-    auto moon = platform::CGGradient::make({UIColorFromHex("FFF6DD", 1), UIColorFromHex("E8D9A8", 1)});
-    platform::ui::Path disc;
-    disc.addEllipse({180, 30, 100, 100});
-    c.saveGState();
-    c.clip(disc);
-    c.drawRadialGradient(*moon, {230, 80}, 0, {230, 80}, 50);
-    c.restoreGState();
-  });
+  return platform::UIImage::render(
+      {320, 160}, platform::UIScreen::main().scale(), [](platform::CGContext& c) {
+        auto sky =
+            platform::CGGradient::make({UIColorFromHex("1B1F3B", 1), UIColorFromHex("42416D", 1)});
+        c.drawLinearGradient(*sky, {0, 0}, {0, 160});
+        for (int i = 0; i < 8; ++i) {
+          c.fill(CGRect{20.0 + i * 38, 0, 6, 160}, UIColorFromHex("F7B64D", 0.55));
+        }
+        auto moon =
+            platform::CGGradient::make({UIColorFromHex("FFF6DD", 1), UIColorFromHex("E8D9A8", 1)});
+        platform::ui::Path disc;
+        disc.addEllipse({180, 30, 100, 100});
+        c.saveGState();
+        c.clip(disc);
+        c.drawRadialGradient(*moon, {230, 80}, 0, {230, 80}, 50);
+        c.restoreGState();
+      });
 }
 
 std::shared_ptr<platform::UIImage> iconPicture() {
-  return platform::UIImage::render({24, 24}, platform::UIScreen::main().scale(), [](platform::CGContext& c) {
-    platform::ui::Path star;
-    for (int i = 0; i < 10; ++i) {
-      const double r = i % 2 ? 5 : 12, a = -M_PI / 2 + i * M_PI / 5;
-      const platform::CGPoint p{12 + r * std::cos(a), 12 + r * std::sin(a)};
-      i ? star.addLine(p) : star.move(p);
-    }
-    star.closeSubpath();
-    c.fill(star, UIColorGradient::raidialOrangePrimary());
-  });
+  return platform::UIImage::render(
+      {24, 24}, platform::UIScreen::main().scale(), [](platform::CGContext& c) {
+        platform::ui::Path star;
+        for (int i = 0; i < 10; ++i) {
+          const double r = i % 2 ? 5 : 12, a = -M_PI / 2 + i * M_PI / 5;
+          const platform::CGPoint p{12 + r * std::cos(a), 12 + r * std::sin(a)};
+          i ? star.addLine(p) : star.move(p);
+        }
+        star.closeSubpath();
+        c.fill(star, UIColorGradient::raidialOrangePrimary());
+      });
 }
 
 struct Showcase {
@@ -104,17 +108,20 @@ Showcase build(ResponsiveButton*& pressed) {
   root->setBackgroundColor(UIColorFromHex("101018", 1));
   s.window->addSubview(root);
 
-  auto column = s.named(UIView::make<VerticalStackView>(Stack::Distribution::fill, 18,
-                                                        Stack::Alignment::fill),
-                        "column");
+  auto column = s.named(
+      UIView::make<VerticalStackView>(Stack::Distribution::fill, 18, Stack::Alignment::fill),
+      "column");
   autolayout(*column);
   root->addSubview(column);
-  const bool pad = platform::UIDevice::current().userInterfaceIdiom() == platform::UIUserInterfaceIdiom::pad;
+  const bool pad =
+      platform::UIDevice::current().userInterfaceIdiom() == platform::UIUserInterfaceIdiom::pad;
   const double side = pad ? 120 : 20;
-  bindEdges(*column, *root->safeAreaLayoutGuide(), {16, side, 0, side}, ConstriantsToIgnore::bottom);
+  bindEdges(*column, *root->safeAreaLayoutGuide(), {16, side, 0, side},
+            ConstriantsToIgnore::bottom);
 
   auto title = s.named(UIView::make<platform::UILabel>(), "title");
-  title->setAttributedText(OnboardingTypography::attributedTitle("Welcome to the rhythm of the moon"));
+  title->setAttributedText(
+      OnboardingTypography::attributedTitle("Welcome to the rhythm of the moon"));
   title->setTextColor(UIColor{1, 1, 1, 1});
   title->setNumberOfLines(0);
 
@@ -124,8 +131,9 @@ Showcase build(ResponsiveButton*& pressed) {
                            "gradients");
   auto linear = s.named(UIView::make<AutoLayoutGradientView>(CGRect{}), "autoLayoutGradient");
   setNivoraCornerRadius(*linear, 14);
-  linear->update(AutoLayoutGradientViewModel({UIColorFromHex("42416D", 1), UIColorFromHex("D3774D", 1)},
-                                             {0, 1}, platform::CGPoint{0, 0}, platform::CGPoint{1, 1}));
+  linear->update(
+      AutoLayoutGradientViewModel({UIColorFromHex("42416D", 1), UIColorFromHex("D3774D", 1)},
+                                  {0, 1}, platform::CGPoint{0, 0}, platform::CGPoint{1, 1}));
   auto orange = s.named(UIView::make<RadialOrangeGradientView>(CGRect{}), "radialOrangeGradient");
   orange->layer()->setCornerRadius(14);
   auto badge = s.named(UIView::make<RadialGradientBadgeView>(), "radialGradientBadge");
@@ -193,7 +201,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   std::string device(platform::kDefaultScreenDevice);
   std::optional<std::string> render;
   platform::DeviceOptions deviceOptions;
-  app.add_option("--device", device, "the device whose screen holds the window (default iphone-15)");
+  app.add_option("--device", device,
+                 "the device whose screen holds the window (default iphone-15)");
   app.add_option("--render", render, "also draw the screen into this PNG file");
   app.add_option("--now", deviceOptions.now, "the clock's instant (ISO-8601)");
   app.add_option("--time-zone", deviceOptions.timeZone, "the device's time zone (IANA id)");
@@ -201,7 +210,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e, out, err);
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
+      return app.exit(e, out, err);
     return fail(err, kMalformed, e.what());
   }
   if (!platform::deviceScreen(device)) {
@@ -214,7 +224,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   platform::Device::configure(std::move(*settings));
   // The screen comes first: the screen classes read it once, and the window takes its size.
   platform::UIScreen::select(device);
-  platform::LayoutEngine::main().setLogSink([&err](const std::string& line) { err << line << "\n"; });
+  platform::LayoutEngine::main().setLogSink(
+      [&err](const std::string& line) { err << line << "\n"; });
 
   // Animations run on a clock of the showcase's own, so the pressed button can be caught halfway.
   auto clock = std::make_shared<platform::ManualMediaClock>(0);
@@ -227,7 +238,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   clock->advance(0.05);
 
   if (render) {
-    platform::Status drawn = platform::renderViewPNG(*s.window, platform::UIScreen::main().scale(), *render);
+    platform::Status drawn =
+        platform::renderViewPNG(*s.window, platform::UIScreen::main().scale(), *render);
     if (!drawn) return fail(err, kCannotServe, "--render: " + drawn.error());
   }
   Json frames = Json::object();
@@ -241,19 +253,19 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   const auto flags = Json{{"IS_IPHONE_BROW", DeviceType::IS_IPHONE_BROW()},
                           {"IS_IPHONE_BIG", DeviceType::IS_IPHONE_BIG()},
                           {"IS_IPHONE_6_OR_LESS", DeviceType::IS_IPHONE_6_OR_LESS()}};
-  const Json output{
-      {"model", std::string(rawValue(deviceModel()))},
-      {"screen",
-       {{"width", points(ScreenSize::SCREEN_WIDTH())},
-        {"height", points(ScreenSize::SCREEN_HEIGHT())},
-        {"maxLength", points(ScreenSize::SCREEN_MAX_LENGTH())},
-        {"scale", points(ScreenSize::screenScale())}}},
-      {"idiom", platform::UIDevice::current().userInterfaceIdiom() == platform::UIUserInterfaceIdiom::pad
-                    ? "pad"
-                    : "phone"},
-      {"flags", flags},
-      {"titleFontSize", points(OnboardingTypography::titleFontSize())},
-      {"frames", std::move(frames)}};
+  const Json output{{"model", std::string(rawValue(deviceModel()))},
+                    {"screen",
+                     {{"width", points(ScreenSize::SCREEN_WIDTH())},
+                      {"height", points(ScreenSize::SCREEN_HEIGHT())},
+                      {"maxLength", points(ScreenSize::SCREEN_MAX_LENGTH())},
+                      {"scale", points(ScreenSize::screenScale())}}},
+                    {"idiom", platform::UIDevice::current().userInterfaceIdiom() ==
+                                      platform::UIUserInterfaceIdiom::pad
+                                  ? "pad"
+                                  : "phone"},
+                    {"flags", flags},
+                    {"titleFontSize", points(OnboardingTypography::titleFontSize())},
+                    {"frames", std::move(frames)}};
   out << output.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
   platform::LayoutEngine::main().setLogSink(nullptr);
   platform::RunLoop::main().setClock(nullptr);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/render/ImageDecoder.h"
 
@@ -41,18 +41,20 @@ TEST(ShowcaseTest, OneScreenWithEveryToolkitView) {
   const Outcome served = run({"--device", "iphone-15", "--render", png});
   ASSERT_EQ(served.status, 0) << served.err;
   EXPECT_TRUE(served.err.empty()) << served.err;  // no constraint conflicts
-  const auto doc = nlohmann::json::parse(served.out);
+  const auto doc = platform::json::Json::parse(served.out);
   EXPECT_EQ(doc["model"], "simulator/sandbox");  // this machine is an x86_64
-  EXPECT_EQ(doc["screen"], (nlohmann::json{{"width", 393}, {"height", 852}, {"maxLength", 852}, {"scale", 3}}));
+  EXPECT_EQ(doc["screen"], (platform::json::Json{
+                               {"width", 393}, {"height", 852}, {"maxLength", 852}, {"scale", 3}}));
   EXPECT_EQ(doc["idiom"], "phone");
-  EXPECT_EQ(doc["flags"], (nlohmann::json{{"IS_IPHONE_BROW", true}, {"IS_IPHONE_BIG", false},
-                                          {"IS_IPHONE_6_OR_LESS", false}}));
+  EXPECT_EQ(doc["flags"], (platform::json::Json{{"IS_IPHONE_BROW", true},
+                                                {"IS_IPHONE_BIG", false},
+                                                {"IS_IPHONE_6_OR_LESS", false}}));
   EXPECT_EQ(doc["titleFontSize"], 29);
 
   const auto& f = doc["frames"];
-  for (const char* name : {"title", "autoLayoutGradient", "radialOrangeGradient", "radialGradientBadge",
-                           "radialGradient", "picture", "blur", "buttonAtRest", "buttonPressed",
-                           "wellTappableImage", "touchArea"}) {
+  for (const char* name : {"title", "autoLayoutGradient", "radialOrangeGradient",
+                           "radialGradientBadge", "radialGradient", "picture", "blur",
+                           "buttonAtRest", "buttonPressed", "wellTappableImage", "touchArea"}) {
     EXPECT_TRUE(f.contains(name)) << name;
   }
   auto number = [&](const char* name, const char* key) { return f[name][key].get<double>(); };

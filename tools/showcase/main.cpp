@@ -6,4 +6,6 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
-int main(int argc, char** argv) { return nivora::tools::runShowcase(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  return nivora::tools::runShowcase(argc, argv, std::cout, std::cerr);
+}

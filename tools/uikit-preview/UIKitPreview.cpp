@@ -4,23 +4,22 @@
 #include <cmath>
 #include <exception>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "NivoraUI/ToolkitInterfaceClasses.h"
-#include "tools/common/FrameJson.h"
 #include "platform/foundation/DeviceOptions.h"
+#include "platform/foundation/Json.h"
 #include "platform/uikit/InterfaceFile.h"
 #include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewRendering.h"
+#include "tools/common/FrameJson.h"
 
 namespace nivora::tools {
 namespace {
-
 
 constexpr int kServed = 0;
 constexpr int kCannotServe = 1;

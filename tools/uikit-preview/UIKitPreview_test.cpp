@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/bundle/Bundle.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/uikit/UIImage.h"
 
@@ -22,7 +22,7 @@ namespace nivora::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
+using Json = platform::json::Json;
 
 struct Outcome {
   int code;

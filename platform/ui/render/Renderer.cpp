@@ -332,10 +332,14 @@ class Player {
     const double reach = std::ceil(3 * sigma);
     const int surfaceWidth = cairo_image_surface_get_width(target);
     const int surfaceHeight = cairo_image_surface_get_height(target);
-    const int left = std::clamp(static_cast<int>(std::floor(minX + offsetX - reach)), 0, surfaceWidth);
-    const int top = std::clamp(static_cast<int>(std::floor(minY + offsetY - reach)), 0, surfaceHeight);
-    const int right = std::clamp(static_cast<int>(std::ceil(maxX + offsetX + reach)), 0, surfaceWidth);
-    const int bottom = std::clamp(static_cast<int>(std::ceil(maxY + offsetY + reach)), 0, surfaceHeight);
+    const int left =
+        std::clamp(static_cast<int>(std::floor(minX + offsetX - reach)), 0, surfaceWidth);
+    const int top =
+        std::clamp(static_cast<int>(std::floor(minY + offsetY - reach)), 0, surfaceHeight);
+    const int right =
+        std::clamp(static_cast<int>(std::ceil(maxX + offsetX + reach)), 0, surfaceWidth);
+    const int bottom =
+        std::clamp(static_cast<int>(std::ceil(maxY + offsetY + reach)), 0, surfaceHeight);
     const int width = right - left, height = bottom - top;
     if (width <= 0 || height <= 0) return;
 
@@ -407,15 +411,16 @@ class Player {
             params.push_back(pixman_fixed_1);
           }
         }
-        cairo_surface_t* to = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, smallWidth, smallHeight);
+        cairo_surface_t* to =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, smallWidth, smallHeight);
         pixman_image_t* src = pixman_image_create_bits(
             PIXMAN_a8r8g8b8, smallWidth, smallHeight,
             reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(from)),
             cairo_image_surface_get_stride(from));
-        pixman_image_t* dst = pixman_image_create_bits(
-            PIXMAN_a8r8g8b8, smallWidth, smallHeight,
-            reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(to)),
-            cairo_image_surface_get_stride(to));
+        pixman_image_t* dst =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, smallWidth, smallHeight,
+                                     reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(to)),
+                                     cairo_image_surface_get_stride(to));
         pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params.data(),
                                 static_cast<int>(params.size()));
         pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
@@ -467,7 +472,8 @@ class Player {
         const double a = p >> 24, r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
         const double grey = 0.2126 * r + 0.7152 * g + 0.0722 * b;
         auto channel = [&](double c) {
-          return static_cast<std::uint32_t>(std::lround(std::clamp(grey + factor * (c - grey), 0.0, a)));
+          return static_cast<std::uint32_t>(
+              std::lround(std::clamp(grey + factor * (c - grey), 0.0, a)));
         };
         row[x] = (static_cast<std::uint32_t>(a) << 24) | (channel(r) << 16) | (channel(g) << 8) |
                  channel(b);
