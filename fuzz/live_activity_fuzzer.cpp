@@ -61,7 +61,8 @@ void checkURL(const json::Json& document) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Expected<json::Json> document =
-      json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+      json::parse(std::string_view(reinterpret_cast<const char*>(data), size),
+                  {.keepOverflowingNumbers = true});
   if (!document.ok()) return 0;
   using State = nivora::NivoraLiveActivityAttributes::ContentState;
   FUZZ_CHECK(!document->is_object() || State::decode(*document).ok(),

@@ -178,6 +178,16 @@ TEST_F(MoonEventCommandTest, PrintsTheDerivedValues) {
             values["compactTimerWidth"].get<double>() + 12);
 }
 
+TEST_F(MoonEventCommandTest, ANumberBeyondADoubleFailsOnlyItsMember) {
+  // The content state skips a member of the wrong kind; a number no double holds is one.
+  const Json document = runExtension(
+      {"activity", "moon-event", "--attributes",
+       R"({"eventId":"e1","eventType":"full_moon","eventTitle":"Full Moon","eventEndDate":725760000})",
+       "--state", R"({"placeholder":false,"sentAt":1e400})", "--now", "2023-12-31T22:30:00Z"});
+  EXPECT_EQ(document["state"], Json::parse(R"({"placeholder":false})"));
+  EXPECT_EQ(document["values"]["markerShown"], false);
+}
+
 TEST_F(MoonEventCommandTest, AttributesThatDoNotDecodeCannotBePresented) {
   std::vector<const char*> args = {
       "NivoraWidgetExtension",

@@ -1,23 +1,429 @@
 #include "platform/foundation/Json.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/foundation/Utf8.h"
 
 namespace platform::json {
 
-Expected<Json> parse(std::string_view text) {
-  // The parser takes a NUL byte for the end of the input and would ignore what follows; raw NUL
-  // is never valid JSON.
-  if (text.find('\0') != std::string_view::npos) return Error{"malformed JSON: NUL byte"};
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    return Error{std::string("malformed JSON: ") + e.what()};
+namespace {
+
+// A strict JSON reader that builds the value with an explicit stack instead of recursion.
+class Parser {
+ public:
+  Parser(std::string_view text, const ParseOptions& options) : text_(text), options_(options) {}
+
+  Expected<Json> run() {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    Json result;
+    if (!parseDocument(result)) return failure();
+    skipSpace();
+    if (pos_ < text_.size()) {
+      unexpected("after the value");
+      return failure();
+    }
+    return result;
   }
+
+ private:
+  struct Frame {
+    Json container;
+    std::string key;                       // objects: the key whose value is being read
+    size_t keyAt = 0;                      // objects: where that key starts
+    std::unordered_set<std::string> keys;  // objects: the keys read so far
+  };
+
+  bool parseDocument(Json& out) {
+    std::vector<Frame> stack;
+    Json value;
+    for (;;) {
+      // A value is expected here.
+      skipSpace();
+      if (pos_ >= text_.size()) return fail("unexpected end of text where a value was expected");
+      const char c = text_[pos_];
+      bool complete = true;
+      if (c == '{' || c == '[') {
+        if (static_cast<int>(stack.size()) >= options_.maxDepth)
+          return fail("nested deeper than " + std::to_string(options_.maxDepth) + " levels");
+        ++pos_;
+        stack.push_back(Frame{c == '{' ? Json::object() : Json::array(), {}, 0, {}});
+        skipSpace();
+        const char close = c == '{' ? '}' : ']';
+        if (pos_ < text_.size() && text_[pos_] == close) {
+          ++pos_;
+          value = std::move(stack.back().container);
+          stack.pop_back();
+        } else if (c == '{') {
+          if (!parseKey(stack.back())) return false;
+          complete = false;
+        } else {
+          complete = false;
+        }
+      } else if (!parseScalar(value)) {
+        return false;
+      }
+      if (!complete) continue;
+
+      // A whole value: it ends the document or joins the innermost container.
+      for (;;) {
+        if (stack.empty()) {
+          out = std::move(value);
+          return true;
+        }
+        Frame& frame = stack.back();
+        if (frame.container.is_array()) {
+          frame.container.push_back(std::move(value));
+        } else if (!addMember(frame, std::move(value))) {
+          return false;
+        }
+        skipSpace();
+        const bool isObject = frame.container.is_object();
+        if (pos_ < text_.size() && text_[pos_] == ',') {
+          ++pos_;
+          if (isObject && !parseKey(frame)) return false;
+          break;  // the next value
+        }
+        if (pos_ < text_.size() && text_[pos_] == (isObject ? '}' : ']')) {
+          ++pos_;
+          value = std::move(frame.container);
+          stack.pop_back();
+          continue;  // the container is itself a whole value
+        }
+        return unexpected(isObject ? "where ',' or '}' was expected"
+                                   : "where ',' or ']' was expected");
+      }
+    }
+  }
+
+  // Reads `"key" :` into the frame.
+  bool parseKey(Frame& frame) {
+    skipSpace();
+    if (pos_ >= text_.size() || text_[pos_] != '"')
+      return unexpected("where a key in quotes was expected");
+    frame.key.clear();
+    frame.keyAt = pos_;
+    if (!parseString(frame.key)) return false;
+    skipSpace();
+    if (pos_ >= text_.size() || text_[pos_] != ':') return unexpected("where ':' was expected");
+    ++pos_;
+    return true;
+  }
+
+  bool addMember(Frame& frame, Json value) {
+    auto& members = frame.container.get_ref<Json::object_t&>();
+    if (frame.keys.insert(frame.key).second) {
+      // The key is new: append without the ordered map's linear search.
+      members.emplace_back(std::move(frame.key), std::move(value));
+      return true;
+    }
+    if (options_.rejectDuplicateKeys) {
+      pos_ = frame.keyAt;
+      return fail("the key \"" + frame.key + "\" is written twice in one object");
+    }
+    members[frame.key] = std::move(value);  // the later value wins
+    return true;
+  }
+
+  bool parseScalar(Json& out) {
+    const char c = text_[pos_];
+    if (c == '"') {
+      std::string text;
+      if (!parseString(text)) return false;
+      out = std::move(text);
+      return true;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) return parseNumber(out);
+    const auto literal = [&](std::string_view word, Json value) {
+      if (text_.substr(pos_, word.size()) != word) return false;
+      pos_ += word.size();
+      out = std::move(value);
+      return true;
+    };
+    if ((c == 't' && literal("true", true)) || (c == 'f' && literal("false", false)) ||
+        (c == 'n' && literal("null", nullptr))) {
+      return true;
+    }
+    return unexpected("where a value was expected");
+  }
+
+  bool parseString(std::string& out) {
+    ++pos_;  // the opening quote
+    for (;;) {
+      // Plain ASCII runs are copied at once.
+      const size_t runStart = pos_;
+      while (pos_ < text_.size()) {
+        const auto b = static_cast<unsigned char>(text_[pos_]);
+        if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
+        ++pos_;
+      }
+      out.append(text_.substr(runStart, pos_ - runStart));
+      if (pos_ >= text_.size()) return fail("unexpected end of text inside a string");
+      const auto b = static_cast<unsigned char>(text_[pos_]);
+      if (b == '"') {
+        ++pos_;
+        return true;
+      }
+      if (b == '\\') {
+        if (!parseEscape(out)) return false;
+      } else if (b < 0x20) {
+        if (b == 0) return fail("NUL byte");
+        char name[8];
+        std::snprintf(name, sizeof name, "%04X", b);
+        return fail(std::string("control character U+") + name + " inside a string");
+      } else {
+        const size_t length = utf8SequenceLength(pos_);
+        if (length == 0) return fail("invalid UTF-8");
+        out.append(text_.substr(pos_, length));
+        pos_ += length;
+      }
+    }
+  }
+
+  // The length of the well-formed UTF-8 sequence at `at` (not ASCII), 0 when it is not one.
+  size_t utf8SequenceLength(size_t at) const {
+    auto byte = [&](size_t i) -> unsigned {
+      return at + i < text_.size() ? static_cast<unsigned char>(text_[at + i]) : 0;
+    };
+    const unsigned lead = byte(0);
+    auto continuation = [&](size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
+      return byte(i) >= low && byte(i) <= high;
+    };
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+      const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+      const unsigned high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+      return continuation(1, low, high) && continuation(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+      const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+      return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
+    }
+    return 0;
+  }
+
+  bool parseEscape(std::string& out) {
+    ++pos_;  // the backslash
+    if (pos_ >= text_.size()) return fail("unexpected end of text inside a string");
+    const char c = text_[pos_++];
+    switch (c) {
+      case '"':
+      case '\\':
+      case '/':
+        out += c;
+        return true;
+      case 'b':
+        out += '\b';
+        return true;
+      case 'f':
+        out += '\f';
+        return true;
+      case 'n':
+        out += '\n';
+        return true;
+      case 'r':
+        out += '\r';
+        return true;
+      case 't':
+        out += '\t';
+        return true;
+      case 'u':
+        break;
+      default:
+        --pos_;
+        return unexpected("after '\\' in a string");
+    }
+    std::optional<uint32_t> unit = hexUnit();
+    if (!unit) return false;
+    uint32_t codePoint = *unit;
+    if (codePoint >= 0xDC00 && codePoint <= 0xDFFF)
+      return fail("a low surrogate \\u escape without a high one before it");
+    if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+      if (text_.substr(pos_, 2) != "\\u")
+        return fail("a high surrogate \\u escape without a low one after it");
+      pos_ += 2;
+      std::optional<uint32_t> low = hexUnit();
+      if (!low) return false;
+      if (*low < 0xDC00 || *low > 0xDFFF)
+        return fail("a high surrogate \\u escape without a low one after it");
+      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (*low - 0xDC00);
+    }
+    appendUtf8(out, codePoint);
+    return true;
+  }
+
+  // The four hex digits of a \u escape.
+  std::optional<uint32_t> hexUnit() {
+    uint32_t unit = 0;
+    for (int i = 0; i < 4; ++i, ++pos_) {
+      if (pos_ >= text_.size()) {
+        fail("unexpected end of text inside a \\u escape");
+        return std::nullopt;
+      }
+      const char c = text_[pos_];
+      unit <<= 4;
+      if (c >= '0' && c <= '9') {
+        unit |= static_cast<uint32_t>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        unit |= static_cast<uint32_t>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        unit |= static_cast<uint32_t>(c - 'A' + 10);
+      } else {
+        unexpected("where a hex digit of a \\u escape was expected");
+        return std::nullopt;
+      }
+    }
+    return unit;
+  }
+
+  bool parseNumber(Json& out) {
+    const size_t start = pos_;
+    auto digits = [&] {
+      const size_t from = pos_;
+      while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+      return pos_ - from;
+    };
+    if (text_[pos_] == '-') ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '0') {
+      ++pos_;
+    } else if (digits() == 0) {
+      return unexpected("where a digit was expected");
+    }
+    bool integral = true;
+    if (pos_ < text_.size() && text_[pos_] == '.') {
+      ++pos_;
+      integral = false;
+      if (digits() == 0) return unexpected("where a digit was expected");
+    }
+    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+      ++pos_;
+      integral = false;
+      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+      if (digits() == 0) return unexpected("where a digit was expected");
+    }
+    const std::string_view token = text_.substr(start, pos_ - start);
+    const char* first = token.data();
+    const char* last = token.data() + token.size();
+    if (integral) {
+      if (token.front() == '-') {
+        int64_t signedValue = 0;
+        if (std::from_chars(first, last, signedValue).ec == std::errc()) {
+          out = signedValue;
+          return true;
+        }
+      } else {
+        uint64_t unsignedValue = 0;
+        if (std::from_chars(first, last, unsignedValue).ec == std::errc()) {
+          out = unsignedValue;
+          return true;
+        }
+      }
+    }
+    double number = 0;
+    const auto [end, ec] = std::from_chars(first, last, number);
+    if (ec == std::errc() && end == last) {
+      out = number;
+      return true;
+    }
+    const bool negative = token.front() == '-';
+    if (!tooLargeForDouble(token)) {
+      out = negative ? -0.0 : 0.0;  // smaller than the smallest double
+      return true;
+    }
+    if (!options_.keepOverflowingNumbers) {
+      pos_ = start;
+      return fail("number too large for a double: " + std::string(token));
+    }
+    out = negative ? -std::numeric_limits<double>::infinity()
+                   : std::numeric_limits<double>::infinity();
+    return true;
+  }
+
+  // Whether a number that a double cannot hold is too large (rather than too small), from its
+  // decimal exponent: the power of ten of its first non-zero digit.
+  static bool tooLargeForDouble(std::string_view token) {
+    if (token.front() == '-') token.remove_prefix(1);
+    const size_t e = token.find_first_of("eE");
+    const std::string_view mantissa = token.substr(0, e);
+    int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+      std::string_view digits = token.substr(e + 1);
+      const bool negative = !digits.empty() && digits.front() == '-';
+      if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
+      for (const char d : digits) exponent = std::min<int64_t>(exponent * 10 + (d - '0'), 1 << 30);
+      if (negative) exponent = -exponent;
+    }
+    const size_t dot = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, dot);
+    if (whole != "0") return static_cast<int64_t>(whole.size()) - 1 + exponent >= 0;
+    const std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view() : mantissa.substr(dot + 1);
+    const size_t firstDigit = fraction.find_first_not_of('0');
+    if (firstDigit == std::string_view::npos) return false;
+    return -static_cast<int64_t>(firstDigit) - 1 + exponent >= 0;
+  }
+
+  void skipSpace() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r')) {
+      ++pos_;
+    }
+  }
+
+  // An error about the character at the current position.
+  bool unexpected(std::string_view where) {
+    if (pos_ >= text_.size()) return fail("unexpected end of text " + std::string(where));
+    const auto b = static_cast<unsigned char>(text_[pos_]);
+    if (b == 0) return fail("NUL byte");
+    char name[16];
+    if (b >= 0x20 && b < 0x7F) {
+      std::snprintf(name, sizeof name, "'%c'", b);
+    } else {
+      std::snprintf(name, sizeof name, "byte 0x%02X", b);
+    }
+    return fail("unexpected " + std::string(name) + " " + std::string(where));
+  }
+
+  bool fail(std::string reason) {
+    if (error_.empty()) {
+      errorAt_ = std::min(pos_, text_.size());
+      error_ = std::move(reason);
+    }
+    return false;
+  }
+
+  Error failure() const {
+    const std::string_view before = text_.substr(0, errorAt_);
+    const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+    const size_t lineStart = before.rfind('\n');
+    const size_t column = errorAt_ - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    return Error{"malformed JSON at line " + std::to_string(line) + ", column " +
+                 std::to_string(column) + ": " + error_};
+  }
+
+  std::string_view text_;
+  const ParseOptions& options_;
+  size_t pos_ = 0;
+  size_t errorAt_ = 0;
+  std::string error_;
+};
+
+}  // namespace
+
+Expected<Json> parse(std::string_view text, const ParseOptions& options) {
+  return Parser(text, options).run();
 }
 
-Expected<Json> parse(const std::vector<uint8_t>& utf8Bytes) {
-  return parse(std::string_view(reinterpret_cast<const char*>(utf8Bytes.data()), utf8Bytes.size()));
+Expected<Json> parse(const std::vector<uint8_t>& utf8Bytes, const ParseOptions& options) {
+  return parse(std::string_view(reinterpret_cast<const char*>(utf8Bytes.data()), utf8Bytes.size()),
+               options);
 }
 
 std::string typeName(const Json& value) {

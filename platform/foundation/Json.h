@@ -20,9 +20,26 @@ namespace platform::json {
 // Members keep their order, so printed documents read in the order they were built.
 using Json = nlohmann::ordered_json;
 
-// Parses UTF-8 JSON text (the whole text must be one value). Invalid UTF-8 is an error.
-Expected<Json> parse(std::string_view text);
-Expected<Json> parse(const std::vector<uint8_t>& utf8Bytes);
+// How parse treats what strict JSON leaves open.
+struct ParseOptions {
+  // Arrays and objects nest at most this deep; deeper input is an error, so no input can exhaust
+  // the stack of code that walks the value.
+  int maxDepth = 512;
+  // A key written twice in one object is an error; otherwise the later value wins.
+  bool rejectDuplicateKeys = false;
+  // A number too large for a double ("1e400") is kept as an infinity of its sign, which every
+  // typed read below refuses ("number out of range"), so a lenient record can skip that member
+  // alone; otherwise it fails the whole text. Only for records that are never written back: a
+  // writer prints an infinity as null.
+  bool keepOverflowingNumbers = false;
+};
+
+// The parser every outside text goes through. The whole text must be one value in strict UTF-8
+// (a leading byte-order mark is skipped); it is read without recursion. Errors read "malformed
+// JSON at line L, column C: why" (columns count bytes from 1). Non-negative integers that fit
+// 64 bits are kept as unsigned, negative ones as signed, other numbers as doubles.
+Expected<Json> parse(std::string_view text, const ParseOptions& options = {});
+Expected<Json> parse(const std::vector<uint8_t>& utf8Bytes, const ParseOptions& options = {});
 
 // Reads the members of one JSON object. The first failure is remembered and later reads of a
 // failed reader return empty values, so a record decoder reads every field and then calls finish().

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 namespace platform::json {
 namespace {
 
@@ -101,11 +104,126 @@ TEST(Json, ArraysDecodeWholeOrNotAtAll) {
   EXPECT_FALSE(decodeArray<Sample>(toBytes(""), decodeSample).ok());
 }
 
-TEST(Json, DeeplyNestedInputIsAnErrorOrAValueNeverACrash) {
-  std::string deep(100000, '[');
-  EXPECT_FALSE(parse(deep).ok());
-  auto decoded = decodeArray<Sample>(std::vector<uint8_t>(deep.begin(), deep.end()), decodeSample);
-  EXPECT_FALSE(decoded.ok());
+TEST(Json, NestingIsLimitedSoNoWalkOfTheValueCanExhaustTheStack) {
+  // Closed nesting is the dangerous kind: copying, comparing or printing the value recurses.
+  auto nested = [](int depth, char open) {
+    const std::string opening = open == '{' ? "{\"k\":" : "[";
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += opening;
+    text += open == '{' ? "1" : "";
+    text += std::string(static_cast<size_t>(depth), open == '{' ? '}' : ']');
+    return text;
+  };
+  EXPECT_TRUE(parse(nested(512, '[')).ok());
+  EXPECT_TRUE(parse(nested(512, '{')).ok());
+  for (const std::string& text :
+       {nested(513, '['), nested(513, '{'), nested(300000, '['), std::string(100000, '[')}) {
+    const auto parsed = parse(text);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_NE(parsed.error().find("nested deeper than 512 levels"), std::string::npos)
+        << parsed.error();
+  }
+  const auto limited = parse(nested(5, '['), {.maxDepth = 4});
+  ASSERT_FALSE(limited.ok());
+  EXPECT_NE(limited.error().find("at line 1, column 5: nested deeper than 4"), std::string::npos)
+      << limited.error();
+  const std::string deep = nested(100000, '[');
+  EXPECT_FALSE(
+      decodeArray<Sample>(std::vector<uint8_t>(deep.begin(), deep.end()), decodeSample).ok());
+}
+
+TEST(Json, ReadsValuesAsTheStrictGrammarSays) {
+  const auto value = parse(
+      "\xEF\xBB\xBF {\"u\": 18446744073709551615, \"i\": -9223372036854775808, \"big\": "
+      "18446744073709551616, \"f\": -0.5e-2, \"tiny\": 1e-400, \"s\": \"a\\\"\\\\\\/\\b\\f\\n\\r\\t"
+      "\\u00e9\\ud83c\\udf15\xE2\x82\xAC\", \"l\": [true, false, null], \"o\": {}}\r\n");
+  ASSERT_TRUE(value.ok()) << value.error();
+  EXPECT_TRUE((*value)["u"].is_number_unsigned());
+  EXPECT_EQ((*value)["u"].get<uint64_t>(), 18446744073709551615u);
+  EXPECT_TRUE((*value)["i"].is_number_integer() && !(*value)["i"].is_number_unsigned());
+  EXPECT_EQ((*value)["i"].get<int64_t>(), INT64_MIN);
+  EXPECT_TRUE((*value)["big"].is_number_float());
+  EXPECT_DOUBLE_EQ((*value)["big"].get<double>(), 18446744073709551616.0);
+  EXPECT_DOUBLE_EQ((*value)["f"].get<double>(), -0.005);
+  EXPECT_EQ((*value)["tiny"].get<double>(), 0.0);
+  EXPECT_EQ((*value)["s"].get<std::string>(),
+            "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x8C\x95\xE2\x82\xAC");
+  EXPECT_EQ((*value)["l"], Json::parse("[true,false,null]"));
+  // Members keep the order they were written in.
+  EXPECT_EQ(value->begin().key(), "u");
+  EXPECT_EQ((--value->end()).key(), "o");
+}
+
+TEST(Json, MalformedTextSaysWhatAndWhere) {
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"", "line 1, column 1: unexpected end of text where a value was expected"},
+      {"  \n ", "line 2, column 2: unexpected end of text"},
+      {"[1,]", "line 1, column 4: unexpected ']' where a value was expected"},
+      {"[1 2]", "column 4: unexpected '2' where ',' or ']' was expected"},
+      {"{\"a\" 1}", "column 6: unexpected '1' where ':' was expected"},
+      {"{\"a\":1,}", "column 8: unexpected '}' where a key in quotes was expected"},
+      {"{'a':1}", "column 2: unexpected ''' where a key in quotes was expected"},
+      {"\n\n  tru", "line 3, column 3: unexpected 't' where a value was expected"},
+      {"01", "column 2: unexpected '1' after the value"},
+      {"1.", "unexpected end of text where a digit was expected"},
+      {"-", "where a digit was expected"},
+      {".5", "unexpected '.' where a value was expected"},
+      {"+1", "unexpected '+'"},
+      {"1e+", "where a digit was expected"},
+      {"\"a\nb\"", "column 3: control character U+000A inside a string"},
+      {"\"abc", "unexpected end of text inside a string"},
+      {"\"\\x\"", "column 3: unexpected 'x' after '\\' in a string"},
+      {"\"\\u12g4\"", "where a hex digit of a \\u escape was expected"},
+      {"\"\\ud800\"", "a high surrogate \\u escape without a low one after it"},
+      {"\"\\ud800\\u0041\"", "a high surrogate \\u escape without a low one after it"},
+      {"\"\\udc00\"", "a low surrogate \\u escape without a high one"},
+      {"\"\xC0\x80\"", "column 2: invalid UTF-8"},  // overlong
+      {"\"\xED\xA0\x80\"", "invalid UTF-8"},        // an encoded surrogate
+      {"\"\xF4\x90\x80\x80\"", "invalid UTF-8"},    // beyond U+10FFFF
+      {"\"\xE2\x82\"", "invalid UTF-8"},            // cut short
+      {"[\xE2\x82\xAC]", "unexpected byte 0xE2 where a value was expected"},
+      {std::string("[1]\0", 4), "column 4: NUL byte"},
+      {"1e400", "number too large for a double: 1e400"},
+      {"[-123456789e999]", "column 2: number too large for a double: -123456789e999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = parse(c.text);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error().rfind("malformed JSON at ", 0), 0u) << parsed.error();
+    EXPECT_NE(parsed.error().find(c.error), std::string::npos) << parsed.error();
+  }
+}
+
+TEST(Json, DuplicateKeysTakeTheLaterValueOrAreRefused) {
+  const std::string text = R"({"a":1,"b":2,"a":3})";
+  const auto lenient = parse(text);
+  ASSERT_TRUE(lenient.ok()) << lenient.error();
+  EXPECT_EQ(lenient->dump(), R"({"a":3,"b":2})");
+  const auto strict = parse(text, {.rejectDuplicateKeys = true});
+  ASSERT_FALSE(strict.ok());
+  EXPECT_NE(strict.error().find(R"(column 14: the key "a" is written twice in one object)"),
+            std::string::npos)
+      << strict.error();
+  // The same key in different objects is no duplicate.
+  EXPECT_TRUE(parse(R"({"a":{"a":1},"b":{"a":2}})", {.rejectDuplicateKeys = true}).ok());
+}
+
+TEST(Json, OverflowingNumbersCanBeKeptForTypedReadsToRefuse) {
+  const auto kept =
+      parse(R"({"big":1e400,"small":-1E+999,"ok":2})", {.keepOverflowingNumbers = true});
+  ASSERT_TRUE(kept.ok()) << kept.error();
+  EXPECT_EQ((*kept)["big"].get<double>(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ((*kept)["small"].get<double>(), -std::numeric_limits<double>::infinity());
+  ObjectReader reader(*kept, "Record");
+  EXPECT_EQ(reader.integer("ok"), 2);
+  EXPECT_FALSE(reader.optionalNumber("big").has_value());
+  EXPECT_EQ(reader.error(), "Record.big: number out of range");
+  EXPECT_FALSE(asInteger((*kept)["small"]).ok());
+  EXPECT_FALSE(asDate((*kept)["big"]).ok());
 }
 
 }  // namespace

@@ -200,6 +200,9 @@ TEST_F(NotificationServiceHostTest, BadCommandLinesAndRequestsSayWhy) {
   };
   const std::string file = (folder_.path() / "bad.json").string();
   const std::string big(1024 * 1024 + 1, ' ');
+  // Within the size limit, but nested deep enough to exhaust the stack of whatever copies it.
+  const std::string deep = R"({"identifier":"x","content":{"userInfo":{"a":)" +
+                           std::string(200000, '[') + std::string(200000, ']') + "}}}";
   const struct {
     std::vector<std::string> args;
     std::string input;
@@ -218,6 +221,7 @@ TEST_F(NotificationServiceHostTest, BadCommandLinesAndRequestsSayWhy) {
       {{"--request", folder_.path().string()}, "", 1, "request"},
       {{}, "{", 1, "malformed JSON"},
       {{}, big, 1, "larger than"},
+      {{}, deep, 1, "nested deeper than"},
       {{}, R"({"content":{}})", 1, "request.identifier: missing"},
       {{}, R"({"identifier":"x","content":{"userInfo":[]}})", 1, "content.userInfo"},
       {{"--output", (folder_.path() / "no" / "such" / "dir.json").string()},

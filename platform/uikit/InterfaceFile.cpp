@@ -70,103 +70,10 @@ std::map<std::string, InterfaceClass, std::less<>>& registry() {
 
 // ---- JSON text ----------------------------------------------------------------------------------
 
-int lineAt(std::string_view text, size_t offset) {
-  offset = std::min(offset, text.size());
-  return 1 +
-         static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
-}
-
-std::string lineError(std::string_view text, size_t offset, std::string_view reason) {
-  return "line " + std::to_string(lineAt(text, offset)) +
-         ": malformed JSON: " + std::string(reason);
-}
-
-// The offset where arrays and objects first nest deeper than the limit, if they do. Checked before
-// parsing so that a pathological file costs neither memory nor recursion later.
-std::optional<size_t> tooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return i;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return std::nullopt;
-}
-
-// Parses the document; an error names the line. A key written twice in one object is an error too:
-// the parser would silently keep one of the two values.
+// Parses the document; an error names the line and column. A key written twice in one object is
+// an error too: one of the two values would silently be lost.
 Expected<Json> parseDocument(std::string_view text) {
-  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
-    return Error{lineError(text, nul, "NUL byte")};
-  }
-  if (const auto deep = tooDeep(text)) {
-    return Error{
-        lineError(text, *deep, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels")};
-  }
-  std::vector<std::set<std::string>> keys;
-  std::optional<std::string> duplicate;
-  const Json::parser_callback_t track = [&](int, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        keys.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!keys.empty()) keys.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!keys.empty() && parsed.is_string() &&
-            !keys.back().insert(parsed.get<std::string>()).second && !duplicate) {
-          duplicate = parsed.get<std::string>();
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  try {
-    Json document = Json::parse(text.begin(), text.end(), track);
-    if (duplicate)
-      return Error{"malformed JSON: the key " + inQuotes(*duplicate) +
-                   " is written twice in one object"};
-    return document;
-  } catch (const Json::parse_error& e) {
-    // `byte` counts the characters read, the offending one included.
-    std::string reason = e.what();
-    if (const size_t at = reason.find("parse error"); at != std::string::npos) {
-      if (const size_t colon = reason.find(": ", at); colon != std::string::npos) {
-        reason = reason.substr(colon + 2);
-      }
-    }
-    return Error{lineError(text, e.byte == 0 ? 0 : e.byte - 1, reason)};
-  } catch (const Json::out_of_range& e) {
-    // A number too large for a double ("1e400"): the error quotes it but carries no position, so
-    // the line is the one of its first appearance.
-    std::string reason = e.what();
-    if (const size_t bracket = reason.find("] "); bracket != std::string::npos) {
-      reason = reason.substr(bracket + 2);
-    }
-    const size_t open = reason.find('\''), close = reason.rfind('\'');
-    if (open != std::string::npos && close > open) {
-      const size_t at = text.find(reason.substr(open + 1, close - open - 1));
-      if (at != std::string_view::npos) return Error{lineError(text, at, reason)};
-    }
-    return Error{"malformed JSON: " + reason};
-  } catch (const Json::exception& e) {
-    return Error{std::string("malformed JSON: ") + e.what()};
-  }
+  return json::parse(text, {.maxDepth = kMaxJsonDepth, .rejectDuplicateKeys = true});
 }
 
 // ---- Values -------------------------------------------------------------------------------------

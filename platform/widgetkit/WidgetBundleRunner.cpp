@@ -226,7 +226,9 @@ Expected<json::Json> readRecord(std::string_view option, const std::string& argu
     }
     text = std::move(contents).str();
   }
-  Expected<json::Json> value = json::parse(text);
+  // A number beyond a double fails only the member that holds it: content states skip such a
+  // member, and these records are decoded, never written back.
+  Expected<json::Json> value = json::parse(text, {.keepOverflowingNumbers = true});
   if (!value) return Error{fmt::format("{}: not JSON: {}", option, value.error())};
   return value;
 }

@@ -155,7 +155,7 @@ TEST_F(UIKitPreviewTest, RefusesWhatItCannotServeWithOneLineAndAStatus) {
       {{}, 2, "FILE is required"},
       {{card, "--frobnicate"}, 2, "--frobnicate"},
       {{(scratch_.path() / "absent.json").string()}, 1, "absent.json: cannot be read"},
-      {{broken}, 1, "broken.json: line 2: malformed JSON"},
+      {{broken}, 1, "broken.json: malformed JSON at line 2"},
       {{card, "--render", (scratch_.path() / "no" / "such" / "folder.png").string()},
        1,
        "--render: cannot write"},
