@@ -49,6 +49,10 @@ std::string stringsFolderName(std::string_view languageCode) {
   return "en";
 }
 
+platform::Locale formattingLocale(std::string_view languageCode) {
+  return platform::Locale(stringsFolderName(languageCode));
+}
+
 std::string localized(std::string_view key, std::string_view languageCode) {
   const std::optional<platform::Bundle> folder =
       platform::Bundle::main().localizationBundle(stringsFolderName(languageCode));

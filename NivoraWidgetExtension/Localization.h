@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Locale.h"
+
 namespace nivora {
 
 // The language code of the device's current locale ("en" for en_GB), or none.
@@ -23,6 +25,11 @@ std::string standardSavedLanguageCode();
 // One of the ten language folders for a language code (exact, case-sensitive match; anything
 // unknown is "en").
 std::string stringsFolderName(std::string_view languageCode);
+
+// The locale that dates and numbers are formatted in for a language code: the one named by its
+// language folder, so a date always speaks the language of the texts around it. "zht" formats as
+// zh-Hant; an unknown, region-qualified or empty code as English, like its texts.
+platform::Locale formattingLocale(std::string_view languageCode);
 
 // The text of `key` in the language folder of `languageCode`; the key itself when the table has
 // no such key or the folder cannot be read.

@@ -56,7 +56,7 @@ platform::Date clampedInstant(platform::Date instant, platform::Date dayStart) {
 }
 
 std::string makeTillText(platform::Date instant, std::string_view languageCode) {
-  const platform::Locale locale(stringsFolderName(languageCode));
+  const platform::Locale locale = formattingLocale(languageCode);
   const std::string pattern = platform::localizedDatePattern("MMMMd", locale).value_or("MMMMd");
   const platform::DateFormatter formatter(pattern, locale, platform::TimeZone::utc());
   return platform::formatString(localized("transits_widget_till", languageCode),
