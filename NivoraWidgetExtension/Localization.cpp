@@ -60,4 +60,17 @@ std::string localized(std::string_view key, std::string_view languageCode) {
   return folder->localizedString(key, "");
 }
 
+std::string localizedForNumber(std::string_view key, int64_t number,
+                               std::string_view languageCode) {
+  if (const std::optional<platform::Bundle> folder =
+          platform::Bundle::main().localizationBundle(stringsFolderName(languageCode))) {
+    if (const auto table = folder->stringTable(); table.ok()) {
+      if (std::optional<std::string> text =
+              table->lookup(std::string(key) + "." + std::to_string(number)))
+        return *text;
+    }
+  }
+  return localized(key, languageCode);
+}
+
 }  // namespace nivora

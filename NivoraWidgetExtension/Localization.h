@@ -3,6 +3,7 @@
 // the lookup of display texts in the matching packaged language folder. Every call reads anew;
 // nothing is cached. Safe from any thread.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,5 +35,11 @@ platform::Locale formattingLocale(std::string_view languageCode);
 // The text of `key` in the language folder of `languageCode`; the key itself when the table has
 // no such key or the folder cannot be read.
 std::string localized(std::string_view key, std::string_view languageCode);
+
+// The text of `key` for the number it speaks of: the folder's entry "<key>.<number>" when it has
+// one (a language whose words change with the number: Italian "all’8", French "1er", Russian
+// "21 день"), else the text of `key` itself. Which numbers need an entry of their own is the
+// translation's business; the code only says which number is meant.
+std::string localizedForNumber(std::string_view key, int64_t number, std::string_view languageCode);
 
 }  // namespace nivora

@@ -144,6 +144,46 @@ TEST_F(TransitTextsTest, TillTextHasTheMonthAndDayInUtcInTheLanguageFolder) {
   EXPECT_NE(makeTillText(end, "ru"), makeTillText(end, "en"));
 }
 
+// Each language's grammar around a date: Italian elides the article before a number read with a
+// vowel (1, 8, 11), French writes the first of the month as an ordinal, Russian puts the month in
+// the genitive, Korean and Chinese mark the day with its suffix.
+TEST_F(TransitTextsTest, TillTextReadsRightInEveryLanguageOnEveryDay) {
+  const char* ends[] = {"2026-03-01T12:00:00Z", "2026-04-08T12:00:00Z", "2026-03-11T12:00:00Z",
+                        "2026-03-21T12:00:00Z", "2026-08-01T12:00:00Z"};
+  const struct {
+    const char* language;
+    const char* expected[5];  // for each of `ends`
+  } cases[] = {
+      {"en",
+       {"Until March 1", "Until April 8", "Until March 11", "Until March 21", "Until August 1"}},
+      {"fr",
+       {"Jusqu’au 1er mars", "Jusqu’au 8 avril", "Jusqu’au 11 mars", "Jusqu’au 21 mars",
+        "Jusqu’au 1er août"}},
+      {"de",
+       {"Bis zum 1. März", "Bis zum 8. April", "Bis zum 11. März", "Bis zum 21. März",
+        "Bis zum 1. August"}},
+      {"es",
+       {"Hasta el 1 de marzo", "Hasta el 8 de abril", "Hasta el 11 de marzo",
+        "Hasta el 21 de marzo", "Hasta el 1 de agosto"}},
+      {"it",
+       {"Fino all’1 marzo", "Fino all’8 aprile", "Fino all’11 marzo", "Fino al 21 marzo",
+        "Fino all’1 agosto"}},
+      {"ru", {"До 1 марта", "До 8 апреля", "До 11 марта", "До 21 марта", "До 1 августа"}},
+      {"ko", {"3월 1일까지", "4월 8일까지", "3월 11일까지", "3월 21일까지", "8월 1일까지"}},
+      {"zh", {"持续至3月1日", "持续至4月8日", "持续至3月11日", "持续至3月21日", "持续至8月1日"}},
+      {"zht", {"持續至3月1日", "持續至4月8日", "持續至3月11日", "持續至3月21日", "持續至8月1日"}},
+      {"pt",
+       {"Até 1 de março", "Até 8 de abril", "Até 11 de março", "Até 21 de março",
+        "Até 1 de agosto"}},
+  };
+  for (const auto& c : cases) {
+    for (size_t i = 0; i < std::size(ends); ++i) {
+      SCOPED_TRACE(std::string(c.language) + " " + ends[i]);
+      EXPECT_EQ(makeTillText(at(ends[i]), c.language), c.expected[i]);
+    }
+  }
+}
+
 TEST(TransitDeepLink, PercentEncodesTheId) {
   const struct {
     const char* id;
