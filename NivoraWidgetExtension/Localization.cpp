@@ -6,6 +6,7 @@
 #include "NivoraWidgetExtension/SharedStore.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/PluralRules.h"
 
 namespace nivora {
 
@@ -65,9 +66,11 @@ std::string localizedForNumber(std::string_view key, int64_t number,
   if (const std::optional<platform::Bundle> folder =
           platform::Bundle::main().localizationBundle(stringsFolderName(languageCode))) {
     if (const auto table = folder->stringTable(); table.ok()) {
-      if (std::optional<std::string> text =
-              table->lookup(std::string(key) + "." + std::to_string(number)))
+      const std::string prefix = std::string(key) + ".";
+      if (std::optional<std::string> text = table->lookup(prefix + std::to_string(number)))
         return *text;
+      const std::string category = platform::pluralCategory(number, formattingLocale(languageCode));
+      if (std::optional<std::string> text = table->lookup(prefix + category)) return *text;
     }
   }
   return localized(key, languageCode);

@@ -36,10 +36,12 @@ platform::Locale formattingLocale(std::string_view languageCode);
 // no such key or the folder cannot be read.
 std::string localized(std::string_view key, std::string_view languageCode);
 
-// The text of `key` for the number it speaks of: the folder's entry "<key>.<number>" when it has
-// one (a language whose words change with the number: Italian "all’8", French "1er", Russian
-// "21 день"), else the text of `key` itself. Which numbers need an entry of their own is the
-// translation's business; the code only says which number is meant.
+// The text of `key` for the number it speaks of, for languages whose words change with the
+// number: the folder's entry "<key>.<number>" when it has one (Italian "all’8", French "1er"),
+// else its entry "<key>.<plural category of the number>" ("one", "few", "many", ... by the
+// language's plural rules: Russian "<key>.few" for 2–4 and 22–24), else the text of `key`
+// itself. Which entries a language needs is the translation's business; the code only says
+// which number is meant.
 std::string localizedForNumber(std::string_view key, int64_t number, std::string_view languageCode);
 
 }  // namespace nivora

@@ -184,53 +184,55 @@ TEST_F(TransitTextsTest, TillTextReadsRightInEveryLanguageOnEveryDay) {
   }
 }
 
-// Time left in every language, for the numbers whose words differ: Russian 2–4, 21 and 22–24
-// take other forms than 5–20, and one month is singular where two are plural.
+// Time left in every language, for the numbers whose words differ: Russian 1 and 21, 2–4 and
+// 22–24, and 5–20 take three forms, and one month is singular where two are plural.
 TEST_F(TransitTextsTest, RemainingTextReadsRightInEveryLanguageForEveryNumber) {
   const int64_t days[] = {1, 2, 5, 11, 21, 22, 30};
-  const int64_t months[] = {1, 2, 5};
+  const int64_t months[] = {1, 2, 5, 11, 21};
   const struct {
     const char* language;
     const char* days[7];
-    const char* months[3];
+    const char* months[5];
   } cases[] = {
       {"en",
        {"1 day left", "2 days left", "5 days left", "11 days left", "21 days left", "22 days left",
         "30 days left"},
-       {"1 mo. left", "2 mo. left", "5 mo. left"}},
+       {"1 mo. left", "2 mo. left", "5 mo. left", "11 mo. left", "21 mo. left"}},
       {"fr",
        {"Il reste 1 jour", "Il reste 2 jours", "Il reste 5 jours", "Il reste 11 jours",
         "Il reste 21 jours", "Il reste 22 jours", "Il reste 30 jours"},
-       {"Il reste 1 mois", "Il reste 2 mois", "Il reste 5 mois"}},
+       {"Il reste 1 mois", "Il reste 2 mois", "Il reste 5 mois", "Il reste 11 mois",
+        "Il reste 21 mois"}},
       {"de",
        {"Noch 1 Tag", "Noch 2 Tage", "Noch 5 Tage", "Noch 11 Tage", "Noch 21 Tage", "Noch 22 Tage",
         "Noch 30 Tage"},
-       {"Noch 1 Mon.", "Noch 2 Mon.", "Noch 5 Mon."}},
+       {"Noch 1 Mon.", "Noch 2 Mon.", "Noch 5 Mon.", "Noch 11 Mon.", "Noch 21 Mon."}},
       {"es",
        {"Queda 1 día", "Quedan 2 días", "Quedan 5 días", "Quedan 11 días", "Quedan 21 días",
         "Quedan 22 días", "Quedan 30 días"},
-       {"Queda 1 mes", "Quedan 2 meses", "Quedan 5 meses"}},
+       {"Queda 1 mes", "Quedan 2 meses", "Quedan 5 meses", "Quedan 11 meses", "Quedan 21 meses"}},
       {"it",
        {"Manca 1 giorno", "Mancano 2 giorni", "Mancano 5 giorni", "Mancano 11 giorni",
         "Mancano 21 giorni", "Mancano 22 giorni", "Mancano 30 giorni"},
-       {"Manca 1 mese", "Mancano 2 mesi", "Mancano 5 mesi"}},
+       {"Manca 1 mese", "Mancano 2 mesi", "Mancano 5 mesi", "Mancano 11 mesi", "Mancano 21 mesi"}},
       {"ru",
        {"Остался 1 день", "Осталось 2 дня", "Осталось 5 дней", "Осталось 11 дней",
         "Остался 21 день", "Осталось 22 дня", "Осталось 30 дней"},
-       {"Осталось месяцев: 1", "Осталось месяцев: 2", "Осталось месяцев: 5"}},
+       {"Остался 1 месяц", "Осталось 2 месяца", "Осталось 5 месяцев", "Осталось 11 месяцев",
+        "Остался 21 месяц"}},
       {"ko",
        {"1일 남음", "2일 남음", "5일 남음", "11일 남음", "21일 남음", "22일 남음", "30일 남음"},
-       {"1개월 남음", "2개월 남음", "5개월 남음"}},
+       {"1개월 남음", "2개월 남음", "5개월 남음", "11개월 남음", "21개월 남음"}},
       {"zh",
        {"剩余1天", "剩余2天", "剩余5天", "剩余11天", "剩余21天", "剩余22天", "剩余30天"},
-       {"剩余1个月", "剩余2个月", "剩余5个月"}},
+       {"剩余1个月", "剩余2个月", "剩余5个月", "剩余11个月", "剩余21个月"}},
       {"zht",
        {"剩餘1天", "剩餘2天", "剩餘5天", "剩餘11天", "剩餘21天", "剩餘22天", "剩餘30天"},
-       {"剩餘1個月", "剩餘2個月", "剩餘5個月"}},
+       {"剩餘1個月", "剩餘2個月", "剩餘5個月", "剩餘11個月", "剩餘21個月"}},
       {"pt",
        {"Falta 1 dia", "Faltam 2 dias", "Faltam 5 dias", "Faltam 11 dias", "Faltam 21 dias",
         "Faltam 22 dias", "Faltam 30 dias"},
-       {"Falta 1 mês", "Faltam 2 meses", "Faltam 5 meses"}},
+       {"Falta 1 mês", "Faltam 2 meses", "Faltam 5 meses", "Faltam 11 meses", "Faltam 21 meses"}},
   };
   const Date from = at("2025-03-10T00:00:00Z");
   for (const auto& c : cases) {
