@@ -3,9 +3,12 @@
 // the lookup of display texts in the matching packaged language folder. Every call reads anew;
 // nothing is cached. Safe from any thread.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/foundation/Locale.h"
 
 namespace nivora {
 
@@ -24,8 +27,21 @@ std::string standardSavedLanguageCode();
 // unknown is "en").
 std::string stringsFolderName(std::string_view languageCode);
 
+// The locale that dates and numbers are formatted in for a language code: the one named by its
+// language folder, so a date always speaks the language of the texts around it. "zht" formats as
+// zh-Hant; an unknown, region-qualified or empty code as English, like its texts.
+platform::Locale formattingLocale(std::string_view languageCode);
+
 // The text of `key` in the language folder of `languageCode`; the key itself when the table has
 // no such key or the folder cannot be read.
 std::string localized(std::string_view key, std::string_view languageCode);
+
+// The text of `key` for the number it speaks of, for languages whose words change with the
+// number: the folder's entry "<key>.<number>" when it has one (Italian "all’8", French "1er"),
+// else its entry "<key>.<plural category of the number>" ("one", "few", "many", ... by the
+// language's plural rules: Russian "<key>.few" for 2–4 and 22–24), else the text of `key`
+// itself. Which entries a language needs is the translation's business; the code only says
+// which number is meant.
+std::string localizedForNumber(std::string_view key, int64_t number, std::string_view languageCode);
 
 }  // namespace nivora

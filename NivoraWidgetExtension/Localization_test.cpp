@@ -7,6 +7,8 @@
 #include "NivoraWidgetExtension/TestStore.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/ScopedEnvironment.h"
+#include "platform/foundation/TemporaryDirectory.h"
 
 namespace nivora {
 namespace {
@@ -123,6 +125,72 @@ TEST(Localized, LooksUpTheFolderOfTheCode) {
             platform::Bundle::main().localizationBundle("fr-CA")->localizedString(
                 "calendar_widget_title"));
   EXPECT_EQ(localized("no_such_key", "fr"), "no_such_key");
+}
+
+TEST(LocalizedForNumber, TakesTheNumbersEntryElseItsCategorysElseTheKeys) {
+  platform::ScopedTemporaryDirectory resources("resources");
+  std::filesystem::create_directories(resources.path() / "it.lproj");
+  std::filesystem::create_directories(resources.path() / "en.lproj");
+  std::filesystem::create_directories(resources.path() / "ru.lproj");
+  std::ofstream(resources.path() / "it.lproj" / "Localizable.strings")
+      << "\"left\" = \"Mancano %d mesi\";\n\"left.1\" = \"Manca %d mese\";\n"
+         "\"left.-1\" = \"scaduto\";\n\"only.8\" = \"all’8\";\n";
+  std::ofstream(resources.path() / "en.lproj" / "Localizable.strings")
+      << "\"left\" = \"%d mo. left\";\n";
+  std::ofstream(resources.path() / "ru.lproj" / "Localizable.strings")
+      << "\"left\" = \"Осталось %d месяцев\";\n\"left.one\" = \"Остался %d месяц\";\n"
+         "\"left.few\" = \"Осталось %d месяца\";\n\"left.22\" = \"22\";\n";
+  const platform::ScopedEnvironment env("NIVORA_RESOURCES", resources.path().c_str());
+  const struct {
+    const char* key;
+    int64_t number;
+    const char* language;
+    const char* expected;
+  } cases[] = {
+      {"left", 1, "it", "Manca %d mese"},
+      {"left", 2, "it", "Mancano %d mesi"},
+      {"left", 11, "it", "Mancano %d mesi"},  // "left.1" is not a prefix match
+      {"left", -1, "it", "scaduto"},
+      {"left", 1, "en", "%d mo. left"},       // no entry for the number in this folder
+      {"left", 1, "ru", "Остался %d месяц"},  // Russian plural categories
+      {"left", 21, "ru", "Остался %d месяц"},
+      {"left", 3, "ru", "Осталось %d месяца"},
+      {"left", 11, "ru", "Осталось %d месяцев"},  // "many": no entry, the key's text
+      {"left", 22, "ru", "22"},                   // the number's own entry before its category
+      {"left", 1, "ja", "%d mo. left"},           // unknown codes read the English folder
+      {"only", 8, "it", "all’8"},                 // the number's entry even without the key's
+      {"only", 9, "it", "only"},                  // neither: the key itself, as for `localized`
+      {"missing", 1, "it", "missing"},
+      {"left", 1, "ko", "left"},  // folder not packaged
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "." + std::to_string(c.number) + " " + c.language);
+    EXPECT_EQ(localizedForNumber(c.key, c.number, c.language), c.expected);
+  }
+}
+
+// An entry for a number or a plural category only ever refines a key the same folder has.
+TEST(LocalizedForNumber, EveryNumberAndCategoryEntryOfThePackagedTablesRefinesAKeyOfItsFolder) {
+  const platform::Bundle main = platform::Bundle::main();
+  size_t numberEntries = 0;
+  for (const std::string& name : main.localizations()) {
+    SCOPED_TRACE(name);
+    const auto table = main.localizationBundle(name)->stringTable();
+    ASSERT_TRUE(table.ok()) << table.error();
+    for (const auto& [key, text] : table->entries()) {
+      const size_t dot = key.rfind('.');
+      if (dot == std::string::npos) continue;
+      const std::string suffix = key.substr(dot + 1);
+      const bool number =
+          !suffix.empty() && suffix.find_first_not_of("0123456789") == std::string::npos;
+      const bool category = suffix == "zero" || suffix == "one" || suffix == "two" ||
+                            suffix == "few" || suffix == "many" || suffix == "other";
+      if (!number && !category) continue;
+      ++numberEntries;
+      EXPECT_TRUE(table->lookup(key.substr(0, dot))) << key;
+    }
+  }
+  EXPECT_GT(numberEntries, 0u);
 }
 
 }  // namespace

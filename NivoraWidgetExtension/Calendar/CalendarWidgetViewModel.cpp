@@ -7,7 +7,6 @@
 #include "NivoraWidgetExtension/Localization.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Locale.h"
 
 namespace nivora {
 namespace {
@@ -41,10 +40,11 @@ std::string planetNameFor(platform::Date date) {
                    savedLanguageCode());
 }
 
-// The full weekday name in the saved language's own locale (the code itself, not its folder),
-// in the device's zone, first letter upper-cased and the rest lower-cased.
+// The full weekday name in the locale of the saved language's folder — the code itself is not
+// always a locale ("zht", "") — in the device's zone, first letter upper-cased and the rest
+// lower-cased.
 std::string weekdayNameFor(platform::Date date) {
-  const platform::DateFormatter formatter("EEEE", platform::Locale(savedLanguageCode()),
+  const platform::DateFormatter formatter("EEEE", formattingLocale(savedLanguageCode()),
                                           platform::TimeZone::current());
   return uppercasedFirst(formatter.string(date));
 }

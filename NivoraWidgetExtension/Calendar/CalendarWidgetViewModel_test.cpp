@@ -83,6 +83,18 @@ TEST_F(CalendarViewModelTest, WeekdayAndPlanetNamesFollowTheSavedLanguage) {
       {"ru", "Понедельник"},
       {"fr", "Lundi"},
       {"en", "Monday"},
+      {"es", "Lunes"},
+      {"it", "Lunedì"},
+      {"ko", "월요일"},
+      {"zh", "星期一"},
+      {"pt", "Segunda-feira"},
+      // Codes that are no locale by themselves take the locale of the folder their texts come
+      // from: the app's code for Traditional Chinese, and codes the folder table sends to English.
+      {"zht", "星期一"},
+      {"", "Monday"},
+      {"ja", "Monday"},
+      {"FR", "Monday"},
+      {"en-GB", "Monday"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.saved);

@@ -62,7 +62,8 @@ TransitsWidgetEntry makeStubTransitsEntry(platform::Date date) {
                                    localized("zodiacs_pisces", language)}),
            {"PlanetObject_saturn"},
            0.1,
-           platform::formatString(localized("transits_remaining_days", language), {int64_t{2}}),
+           platform::formatString(localizedForNumber("transits_remaining_days", 2, language),
+                                  {int64_t{2}}),
            "1/7",
            makeTransitDeepLink("")}};
 }

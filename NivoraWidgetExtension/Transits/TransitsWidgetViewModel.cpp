@@ -56,11 +56,15 @@ platform::Date clampedInstant(platform::Date instant, platform::Date dayStart) {
 }
 
 std::string makeTillText(platform::Date instant, std::string_view languageCode) {
-  const platform::Locale locale(stringsFolderName(languageCode));
+  const platform::Locale locale = formattingLocale(languageCode);
+  const platform::TimeZone utc = platform::TimeZone::utc();
   const std::string pattern = platform::localizedDatePattern("MMMMd", locale).value_or("MMMMd");
-  const platform::DateFormatter formatter(pattern, locale, platform::TimeZone::utc());
-  return platform::formatString(localized("transits_widget_till", languageCode),
-                                {formatter.string(instant)});
+  const platform::DateFormatter dayAndMonth(pattern, locale, utc);
+  // "MMMM" is the month's format form, the one that goes with a day (Russian genitive "марта").
+  const platform::DateFormatter month("MMMM", locale, utc);
+  const int day = platform::Calendar::gregorian(utc).components(instant).day;
+  return platform::formatString(localizedForNumber("transits_widget_till", day, languageCode),
+                                {dayAndMonth.string(instant), month.string(instant)});
 }
 
 std::string makeRemainingText(platform::Date end, platform::Date at,
@@ -69,8 +73,11 @@ std::string makeRemainingText(platform::Date end, platform::Date at,
   const auto days = static_cast<int64_t>(std::clamp(exact, -kLargestDayCount, kLargestDayCount));
   if (days <= 1) return localized("transits_remaining_day", languageCode);
   if (days <= 30)
-    return platform::formatString(localized("transits_remaining_days", languageCode), {days});
-  return platform::formatString(localized("transits_remaining_months", languageCode), {days / 30});
+    return platform::formatString(localizedForNumber("transits_remaining_days", days, languageCode),
+                                  {days});
+  const int64_t months = days / 30;
+  return platform::formatString(
+      localizedForNumber("transits_remaining_months", months, languageCode), {months});
 }
 
 platform::URL makeTransitDeepLink(std::string_view id) {

@@ -57,13 +57,15 @@ bool transitPrecedes(const WidgetTransitData& a, const WidgetTransitData& b,
 // `instant` limited to [dayStart, dayStart + 1 day].
 platform::Date clampedInstant(platform::Date instant, platform::Date dayStart);
 
-// "transits_widget_till" with the month and day of `instant` in UTC, in the locale of the
-// language's strings folder ("Until August 30").
+// "transits_widget_till" — or its entry for the day of the month, where the language needs
+// one — with the month and day of `instant` in UTC, in the locale of the language's strings
+// folder ("Until August 30"). The format gets two texts: the date as the locale writes a day
+// and month, then the month's name as it stands beside a day (for "Jusqu’au 1er %2$@").
 std::string makeTillText(platform::Date instant, std::string_view languageCode);
 
 // Whole days from `at` to `end`, rounded up: one day or less (also an event already over) is
 // "transits_remaining_day", up to 30 "transits_remaining_days", beyond that whole months of 30
-// days "transits_remaining_months".
+// days "transits_remaining_months"; each the entry for its number where the language has one.
 std::string makeRemainingText(platform::Date end, platform::Date at, std::string_view languageCode);
 
 // widget://transits?id=<id, percent-encoded>.
