@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Device.h"
@@ -234,6 +236,26 @@ TEST(TimeZoneTest, CurrentIsTheDeviceZoneOrUTC) {
     Device::Override device(Date{0}, c.device, "en_US");
     EXPECT_EQ(TimeZone::current().identifier(), c.expected);
   }
+}
+
+TEST(TimeZoneTest, LookupsAndOffsetsFromManyThreads) {
+  const Date july = *parseISO8601("2024-07-01T12:00:00Z");
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] {
+      for (int n = 0; n < 200; ++n) {
+        const auto nuuk = TimeZone::named(i % 2 ? "America/Nuuk" : "America/Godthab");
+        const auto cairo = TimeZone::named("Africa/Cairo");
+        if (!nuuk || !cairo || nuuk->secondsFromGMT(july) != -3600 ||
+            cairo->secondsFromGMT(july) != 10800) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(TimeZoneTest, EqualityIsByIdentifier) {
