@@ -28,7 +28,7 @@ constexpr int64_t kMaxAbsUnixSeconds = 4'000'000'000'000;  // about 126 000 year
 constexpr int64_t kLibraryMin = civil::gregorianDays(-32000, 1, 1) * kDay;
 constexpr int64_t kLibraryMax = civil::gregorianDays(32000, 1, 1) * kDay;
 constexpr const char* kZoneInfoDirectory = "/usr/share/zoneinfo/";
-constexpr size_t kMaxZoneFileBytes = 1 << 20;
+constexpr std::streamoff kMaxZoneFileBytes = 1 << 20;
 constexpr size_t kMaxCachedZones = 4096;
 
 // A stretch of time with one offset: [begin, end) in Unix seconds, unbounded at kMin / kMax.
@@ -220,13 +220,14 @@ Segment ruleSegment(const PosixRule& rule, int64_t t) {
 
 // The POSIX TZ string that ends a version 2+ zone file: the rule after its last transition.
 std::optional<PosixRule> zoneFileRule(const std::string& name) {
-  std::ifstream in(kZoneInfoDirectory + name, std::ios::binary);
+  std::ifstream in(kZoneInfoDirectory + name, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::string data(kMaxZoneFileBytes + 1, '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  data.resize(static_cast<size_t>(in.gcount()));
-  if (data.size() > kMaxZoneFileBytes || data.size() < 6 || data.compare(0, 4, "TZif") != 0 ||
-      data[4] < '2' || data.back() != '\n') {
+  const std::streamoff size = in.tellg();
+  if (size < 6 || size > kMaxZoneFileBytes) return std::nullopt;
+  std::string data(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(data.data(), size) || data.compare(0, 4, "TZif") != 0 || data[4] < '2' ||
+      data.back() != '\n') {
     return std::nullopt;
   }
   const size_t start = data.rfind('\n', data.size() - 2);
@@ -369,11 +370,19 @@ std::optional<TimeZone> TimeZone::named(std::string_view ianaId) {
     const auto it = cache.find(std::string(ianaId));
     if (it != cache.end()) return TimeZone(it->second.first, it->second.second);
   }
-  const auto lookUp = [](std::string_view id) -> std::optional<Found> {
+  // The library reads a zone's file on first use and throws when it cannot.
+  const auto database = [](std::string id, const date::time_zone* zone) -> std::optional<Found> {
+    try {
+      return Found{std::move(id), Impl::database(zone)};
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  const auto lookUp = [&database](std::string_view id) -> std::optional<Found> {
     if (id.empty() || id == "localtime" || id.find('\0') != std::string_view::npos) {
       return std::nullopt;  // "localtime" is the host's link to its own zone, not a zone's name
     }
-    if (const auto* zone = databaseZone(id)) return Found{std::string(id), Impl::database(zone)};
+    if (const auto* zone = databaseZone(id)) return database(std::string(id), zone);
     if (const auto offset = customOffset(id)) {
       return Found{customIdentifier(*offset), Impl::fixed(*offset)};
     }
@@ -387,7 +396,7 @@ std::optional<TimeZone> TimeZone::named(std::string_view ianaId) {
     if (U_FAILURE(status) || !isSystemId) return std::nullopt;
     std::string name;
     canonical.toUTF8String(name);
-    if (const auto* zone = databaseZone(name)) return Found{std::string(id), Impl::database(zone)};
+    if (const auto* zone = databaseZone(name)) return database(std::string(id), zone);
     return std::nullopt;
   };
   auto found = lookUp(ianaId);
