@@ -1,7 +1,7 @@
 #pragma once
-// The Gregorian calendar in one time zone (via ICU): local days, wall times and calendar-day
-// arithmetic. As on the platform, dates before 15 October 1582 are Julian. Immutable and cheap to
-// copy; every method is safe from any thread.
+// The Gregorian calendar in one time zone: local days, wall times and calendar-day arithmetic,
+// with the zone's offsets from the OS zone database (TimeZone). As on the platform, dates before
+// 15 October 1582 are Julian. Immutable and cheap to copy; every method is safe from any thread.
 //
 // Wall times that do not exist or exist twice are resolved the same way everywhere, as the
 // platform does with its `nextTime` matching, `first` repeated-time and `forward` direction:
@@ -14,8 +14,8 @@
 // outside that range, for instants that are not finite, and for invalid fields.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/TimeZone.h"
@@ -96,11 +96,9 @@ class Calendar {
                            int second = 0) const;
 
  private:
-  struct Impl;  // the ICU calendar prototype
-  Calendar(TimeZone zone, std::shared_ptr<const Impl> impl);
+  explicit Calendar(TimeZone zone) : zone_(std::move(zone)) {}
 
   TimeZone zone_;
-  std::shared_ptr<const Impl> impl_;
 };
 
 }  // namespace platform

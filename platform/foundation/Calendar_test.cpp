@@ -283,6 +283,12 @@ TEST(CalendarTest, DateFromLocalFields) {
       {"Pacific/Apia", 2011, 12, 30, 0, 0, "2011-12-31T00:00:00+14:00"},
       {"Asia/Kolkata", 2024, 2, 29, 12, 0, "2024-02-29T12:00:00+05:30"},
       {"Australia/Adelaide", 2024, 12, 31, 23, 30, "2024-12-31T23:30:00+10:30"},
+      {"Australia/Sydney", 2024, 10, 6, 2, 30, "2024-10-06T03:00:00+11:00"},
+      {"Australia/Sydney", 2024, 4, 7, 2, 30, "2024-04-07T02:30:00+11:00"},
+      // Julian before 15 October 1582 (ISO text is Gregorian): 4 October was followed by
+      // 15 October.
+      {"UTC", 1582, 10, 4, 12, 0, "1582-10-14T12:00:00Z"},
+      {"UTC", 1582, 10, 15, 12, 0, "1582-10-15T12:00:00Z"},
       {"UTC", 2023, 2, 29, 0, 0, nullptr},
       {"UTC", 2024, 4, 31, 0, 0, nullptr},
       {"UTC", 2024, 13, 1, 0, 0, nullptr},
@@ -297,6 +303,88 @@ TEST(CalendarTest, DateFromLocalFields) {
     EXPECT_EQ(text(in(c.zone).date(c.year, c.month, c.day, c.hour, c.minute)),
               c.expected ? toISO8601(at(c.expected)) : "none");
   }
+}
+
+// Rules changed after 2022 (instants from the published rules, as zdump prints them).
+TEST(CalendarTest, WallTimesFollowRulesChangedSince2022) {
+  struct Case {
+    const char* zone;
+    int year, month, day, hour, minute;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"America/Mexico_City", 2024, 7, 1, 12, 0, "2024-07-01T12:00:00-06:00"},
+      {"Asia/Almaty", 2024, 2, 29, 23, 59, "2024-02-29T23:59:00+06:00"},
+      {"Asia/Almaty", 2024, 3, 1, 0, 0, "2024-03-01T00:00:00+05:00"},
+      {"America/Asuncion", 2025, 7, 1, 12, 0, "2025-07-01T12:00:00-03:00"},
+      // Skipped wall times give the end of the gap: Nuuk jumps from 23:00 to 00:00 on
+      // 30 March 2024, Cairo from 00:00 to 01:00 on 26 April 2024.
+      {"America/Nuuk", 2024, 3, 30, 23, 30, "2024-03-31T00:00:00-01:00"},
+      {"Africa/Cairo", 2024, 4, 26, 0, 30, "2024-04-26T01:00:00+03:00"},
+      // Repeated ones their first occurrence: Nuuk goes back from 00:00 to 23:00 on
+      // 26 October 2024, Cairo from 24:00 to 23:00 on 31 October 2024.
+      {"America/Nuuk", 2024, 10, 26, 23, 30, "2024-10-26T23:30:00-01:00"},
+      {"Africa/Cairo", 2024, 10, 31, 23, 30, "2024-10-31T23:30:00+03:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.month) + "-" + std::to_string(c.day) +
+                 " " + std::to_string(c.hour));
+    EXPECT_EQ(text(in(c.zone).date(c.year, c.month, c.day, c.hour, c.minute)),
+              toISO8601(at(c.expected)));
+  }
+}
+
+TEST(CalendarTest, DaysFollowRulesChangedSince2022) {
+  struct Case {
+    const char* zone;
+    const char* instant;
+    const char* startOfDay;
+    const char* nextReload;  // nextDate at 00:01
+  };
+  const Case cases[] = {
+      {"America/Mexico_City", "2024-07-01T12:00:00-06:00", "2024-07-01T00:00:00-06:00",
+       "2024-07-02T00:01:00-06:00"},
+      {"Asia/Almaty", "2024-07-01T12:00:00+05:00", "2024-07-01T00:00:00+05:00",
+       "2024-07-02T00:01:00+05:00"},
+      {"America/Nuuk", "2024-03-31T12:00:00-01:00", "2024-03-31T00:00:00-01:00",
+       "2024-04-01T00:01:00-01:00"},
+      {"America/Asuncion", "2025-03-23T12:00:00-03:00", "2025-03-23T00:00:00-03:00",
+       "2025-03-24T00:01:00-03:00"},
+      // Cairo's 26 April 2024 begins at 01:00, when 00:01 is long skipped.
+      {"Africa/Cairo", "2024-04-25T12:00:00+02:00", "2024-04-25T00:00:00+02:00",
+       "2024-04-26T01:00:00+03:00"},
+      {"Africa/Cairo", "2024-04-26T12:00:00+03:00", "2024-04-26T01:00:00+03:00",
+       "2024-04-27T00:01:00+03:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.instant);
+    const Calendar calendar = in(c.zone);
+    EXPECT_EQ(toISO8601(calendar.startOfDay(at(c.instant))), toISO8601(at(c.startOfDay)));
+    EXPECT_EQ(text(calendar.nextDate(at(c.instant), {0, 1, {}})), toISO8601(at(c.nextReload)));
+  }
+  const DateComponents paraguay = in("America/Asuncion").components(at("2025-07-01T12:00:00Z"));
+  EXPECT_EQ(paraguay, (DateComponents{2025, 7, 1, 9, 0, 0, 3, 0}));
+}
+
+TEST(CalendarTest, JulianDatesBeforeTheGregorianSwitch) {
+  struct Case {
+    const char* instant;
+    DateComponents expected;
+  };
+  const Case cases[] = {
+      {"1582-10-15T00:00:00Z", {1582, 10, 15, 0, 0, 0, 6, 0}},  // Friday
+      {"1582-10-14T23:59:59Z", {1582, 10, 4, 23, 59, 59, 5, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instant);
+    EXPECT_EQ(in("UTC").components(at(c.instant)), c.expected);
+  }
+  // 1 January of year 1 (Julian) was a Saturday, two days before Gregorian 1 January 1.
+  const auto year1 = in("UTC").date(1, 1, 1);
+  ASSERT_TRUE(year1);
+  EXPECT_EQ(year1->unixSeconds(), -62135596800.0 - 2 * 86400);
+  EXPECT_EQ(in("UTC").weekday(*year1), 7);
+  EXPECT_EQ(text(in("UTC").addingDays(1, at("1582-10-14T12:00:00Z"))), "1582-10-15T12:00:00Z");
 }
 
 TEST(CalendarTest, DateRoundTripsComponents) {

@@ -7,9 +7,12 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <set>
+
+#include "platform/foundation/CivilDays.h"
 
 namespace platform {
 namespace {
@@ -46,6 +49,90 @@ icu::Locale icuLocale(const Locale& locale) {
   return result;
 }
 
+// An ICU zone that answers with our zone's offsets, so that ICU's own (older) rules never decide
+// a field. ICU still supplies the names: the identifier selects them, the daylight-saving part
+// picks the standard or daylight one, and the total is what GMT-offset formats print.
+class ZoneOffsets final : public icu::TimeZone {
+ public:
+  explicit ZoneOffsets(platform::TimeZone zone)
+      : icu::TimeZone(fromUtf8(zone.identifier())), zone_(std::move(zone)) {}
+
+  // The instant being formatted, for ICU's questions that name none (the raw offset). Set under
+  // the formatter's lock; ICU formats with a copy of its calendar, which copies this too.
+  void setReference(UDate unixMillis) const { reference_ = unixMillis; }
+
+  void getOffset(UDate date, UBool local, int32_t& rawOffset, int32_t& dstOffset,
+                 UErrorCode& status) const override {
+    if (U_FAILURE(status)) return;
+    if (!std::isfinite(date)) {
+      status = U_ILLEGAL_ARGUMENT_ERROR;
+      return;
+    }
+    double unixSeconds = std::floor(date / 1000.0);
+    if (local) {
+      const double wall =
+          std::clamp(unixSeconds, -kMaxAbsUnixSeconds * 1.1, kMaxAbsUnixSeconds * 1.1);
+      unixSeconds = static_cast<double>(zone_.unixSecondsOfWallTime(static_cast<int64_t>(wall)));
+    }
+    const Date instant = Date::fromUnix(unixSeconds);
+    const int total = zone_.secondsFromGMT(instant);
+    const int dst = zone_.daylightSavingSeconds(instant);
+    rawOffset = (total - dst) * 1000;
+    dstOffset = dst * 1000;
+  }
+
+  int32_t getOffset(uint8_t era, int32_t year, int32_t month, int32_t day, uint8_t dayOfWeek,
+                    int32_t millis, UErrorCode& status) const override {
+    return getOffset(era, year, month, day, dayOfWeek, millis, 0, status);
+  }
+
+  // The wall time of a Gregorian date (ICU's legacy form: month 0-based, era 0 = BC).
+  int32_t getOffset(uint8_t era, int32_t year, int32_t month, int32_t day, uint8_t /*dayOfWeek*/,
+                    int32_t millis, int32_t /*monthLength*/, UErrorCode& status) const override {
+    if (U_FAILURE(status)) return 0;
+    const int64_t extendedYear = era == 0 ? 1 - int64_t{year} : year;
+    const double wallMillis =
+        static_cast<double>(civil::gregorianDays(extendedYear, month + 1, day)) * 86400000.0 +
+        millis;
+    int32_t raw = 0;
+    int32_t dst = 0;
+    getOffset(wallMillis, true, raw, dst, status);
+    return raw + dst;
+  }
+
+  void setRawOffset(int32_t) override {}  // the database decides
+  int32_t getRawOffset() const override {
+    int32_t raw = 0;
+    int32_t dst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    getOffset(reference_, false, raw, dst, status);
+    return raw;
+  }
+  UBool useDaylightTime() const override {
+    UErrorCode status = U_ZERO_ERROR;
+    return inDaylightTime(reference_, status);
+  }
+  UBool inDaylightTime(UDate date, UErrorCode& status) const override {
+    int32_t raw = 0;
+    int32_t dst = 0;
+    getOffset(date, false, raw, dst, status);
+    return U_SUCCESS(status) && dst != 0;
+  }
+  UBool hasSameRules(const icu::TimeZone& other) const override {
+    const auto* same = dynamic_cast<const ZoneOffsets*>(&other);
+    return same && same->zone_ == zone_;
+  }
+  ZoneOffsets* clone() const override { return new ZoneOffsets(*this); }
+  UClassID getDynamicClassID() const override {
+    static char classId = 0;  // its address identifies the class
+    return &classId;
+  }
+
+ private:
+  platform::TimeZone zone_;
+  mutable UDate reference_ = 0;
+};
+
 // The formatter for the locale, or for the root locale when ICU refuses that one.
 std::unique_ptr<icu::SimpleDateFormat> makeFormat(const icu::UnicodeString& pattern,
                                                   const icu::Locale& locale, const TimeZone& zone) {
@@ -53,8 +140,7 @@ std::unique_ptr<icu::SimpleDateFormat> makeFormat(const icu::UnicodeString& patt
   auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
   if (U_FAILURE(status)) return nullptr;
   // Whatever calendar the locale prefers (Buddhist, Islamic...), the pattern reads Gregorian.
-  auto calendar = std::make_unique<icu::GregorianCalendar>(
-      icu::TimeZone::createTimeZone(fromUtf8(zone.identifier())), locale, status);
+  auto calendar = std::make_unique<icu::GregorianCalendar>(new ZoneOffsets(zone), locale, status);
   if (U_FAILURE(status)) return nullptr;
   format->adoptCalendar(calendar.release());
   return format;
@@ -92,6 +178,10 @@ std::string DateFormatter::string(Date date) const {
   UErrorCode status = U_ZERO_ERROR;
   {
     std::lock_guard lock(impl_->mutex);
+    if (const auto* zone =
+            dynamic_cast<const ZoneOffsets*>(&impl_->format->getCalendar()->getTimeZone())) {
+      zone->setReference(unixMillis);
+    }
     impl_->format->format(unixMillis, out, position, status);
   }
   if (U_FAILURE(status)) return "";

@@ -2,7 +2,9 @@
 // Formatting instants as text with a fixed pattern (ICU date-format patterns, e.g. "yyyy-MM-dd",
 // "EEEE", "MMMM d") in a locale and a time zone, always on the Gregorian calendar. A locale whose
 // language has no locale data (or an identifier that is not one) formats as the root locale,
-// never as the process's environment locale. Copies share one formatter;
+// never as the process's environment locale. The zone's offsets, and so every local field, are
+// TimeZone's (the OS zone database); ICU supplies the locale data, names and patterns, and zone
+// names follow the standard or daylight time TimeZone reports. Copies share one formatter;
 // safe from any thread.
 
 #include <memory>

@@ -50,6 +50,49 @@ TEST(DateFormatterTest, FormatsWithTheFixedPatternInLocaleAndZone) {
   }
 }
 
+// Local times and zone fields agree with the zone database's offsets, also where its rules
+// changed after 2022 (instants from the published rules).
+TEST(DateFormatterTest, FormatsWithTheZoneDatabaseOffsets) {
+  struct Case {
+    const char* pattern;
+    const char* zone;
+    const char* instant;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"HH:mm", "America/Mexico_City", "2024-07-01T12:00:00Z", "06:00"},
+      {"HH:mm", "Africa/Cairo", "2024-07-01T12:00:00Z", "15:00"},
+      {"HH:mm", "Africa/Cairo", "2024-04-25T21:59:59Z", "23:59"},
+      {"HH:mm", "Africa/Cairo", "2024-04-25T22:00:00Z", "01:00"},
+      {"HH:mm", "Asia/Almaty", "2024-07-01T12:00:00Z", "17:00"},
+      {"HH:mm", "America/Nuuk", "2024-07-01T12:00:00Z", "11:00"},
+      {"HH:mm", "America/Asuncion", "2025-07-01T12:00:00Z", "09:00"},
+      {"HH:mm", "Europe/Berlin", "2024-07-01T12:00:00Z", "14:00"},
+      {"HH:mm", "America/New_York", "2024-07-01T12:00:00Z", "08:00"},
+      {"HH:mm", "Australia/Sydney", "2024-07-01T12:00:00Z", "22:00"},
+      {"HH:mm", "Australia/Sydney", "2024-01-01T12:00:00Z", "23:00"},
+      {"HH:mm", "Asia/Kolkata", "2024-07-01T12:00:00Z", "17:30"},
+      {"HH:mm", "GMT+03:00", "2024-07-01T12:00:00Z", "15:00"},
+      {"HH:mm", "America/New_York", "2100-07-01T12:00:00Z", "08:00"},
+      {"yyyy-MM-dd", "Asia/Almaty", "2024-02-29T18:30:00Z", "2024-02-29"},
+      // Zone fields: the offset, and the standard or daylight name that goes with it.
+      {"HH:mm O", "America/Mexico_City", "2024-07-01T12:00:00Z", "06:00 GMT-6"},
+      {"xxx", "America/Nuuk", "2024-07-01T12:00:00Z", "-01:00"},
+      {"ZZZZ", "Asia/Almaty", "2024-07-01T12:00:00Z", "GMT+05:00"},
+      {"zzzz", "America/Mexico_City", "2024-07-01T12:00:00Z", "Central Standard Time"},
+      {"zzzz", "Europe/Berlin", "2024-07-01T12:00:00Z", "Central European Summer Time"},
+      {"zzzz", "Europe/Dublin", "2024-07-01T12:00:00Z", "Irish Standard Time"},
+      {"zzzz", "Europe/Dublin", "2024-01-01T12:00:00Z", "Greenwich Mean Time"},
+      {"VV", "America/Mexico_City", "2024-07-01T12:00:00Z", "America/Mexico_City"},
+      {"z", "GMT+03:00", "2024-07-01T12:00:00Z", "GMT+3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + c.zone + " " + c.instant);
+    const DateFormatter formatter(c.pattern, Locale("en_US"), zone(c.zone));
+    EXPECT_EQ(formatter.string(*parseISO8601(c.instant)), c.expected);
+  }
+}
+
 TEST(DateFormatterTest, InstantThatIsNotFiniteGivesEmptyText) {
   const DateFormatter formatter("yyyy", Locale("en"), TimeZone::utc());
   EXPECT_EQ(formatter.string(Date{std::nan("")}), "");

@@ -1,7 +1,6 @@
 #include "platform/foundation/Device.h"
 
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include <date/tz.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -25,14 +24,14 @@ std::string environment(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
+// The zone /etc/localtime names, as the OS zone database knows it; UTC when there is none.
 std::string hostTimeZone() {
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-  icu::UnicodeString id;
-  if (zone) zone->getID(id);
-  std::string out;
-  id.toUTF8String(out);
-  if (out.empty() || out == "Etc/Unknown") return "UTC";
-  return out;
+  try {
+    const date::time_zone* zone = date::current_zone();
+    if (zone && !zone->name().empty()) return std::string(zone->name());
+  } catch (const std::exception&) {
+  }
+  return "UTC";
 }
 
 }  // namespace
