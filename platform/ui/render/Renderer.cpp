@@ -531,28 +531,51 @@ class Player {
     cairo_surface_destroy(layer);
   }
 
+  // Each line at its place in the box by its alignment and paragraph direction (TextDraw), from
+  // its own extents: the x offset the layout gives a line (a right-to-left paragraph sits at the
+  // wrap width's right edge) is taken out. A line whose ink reaches past an edge of the box
+  // (marks, overhanging glyphs) moves back inside when the box is wide enough for the ink, else
+  // keeps its start edge.
   void drawText(const DL::DrawText& c) {
     if (!fonts_) return;
     const auto& impl = fonts_->impl();
     std::lock_guard lock(impl.mutex);
     const TextDraw& t = c.text;
-    PangoLayout* layout = impl.makeLayout(t.text, t.style, t.wrapWidth, t.maxLines);
+    const FontSet::Impl::TextLayout laid =
+        impl.makeLayout(t.text, t.style, t.wrapWidth, t.maxLines);
     cairo_save(cr_);
     cairo_new_path(cr_);
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout);
     do {
-      PangoRectangle logical;
-      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+      PangoRectangle ink, logical;
+      pango_layout_line_get_extents(line, &ink, &logical);
       const double lineWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+      const bool rtl = pango_layout_line_get_resolved_direction(line) == PANGO_DIRECTION_RTL;
       const double room = c.box.width - lineWidth;
-      const double dx = t.alignment == TextAlignment::center     ? room / 2
-                        : t.alignment == TextAlignment::trailing ? room
-                                                                 : 0;
+      double dx = 0;
+      if (t.alignment == TextAlignment::center) {
+        dx = room / 2;
+      } else {
+        const bool atRight =
+            (t.alignment == TextAlignment::trailing) != (rtl && !t.absoluteAlignment);
+        dx = atRight ? room : 0;
+      }
+      // The line's logical box now starts at box.x + dx; keep its ink inside where it can be.
+      const double origin = c.box.x + dx - static_cast<double>(logical.x) / PANGO_SCALE;
+      const double inkLeft = origin + static_cast<double>(ink.x) / PANGO_SCALE;
+      const double inkRight = inkLeft + static_cast<double>(ink.width) / PANGO_SCALE;
+      double shift = 0;
+      if (ink.width > 0 && inkRight - inkLeft <= c.box.width) {
+        if (inkLeft < c.box.x) shift = c.box.x - inkLeft;
+        if (inkRight > c.box.x + c.box.width) shift = c.box.x + c.box.width - inkRight;
+      } else if (ink.width > 0) {
+        shift = rtl ? c.box.x + c.box.width - inkRight : c.box.x - inkLeft;
+      }
       const double baseline =
           static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
-      cairo_move_to(cr_, c.box.x + dx - static_cast<double>(logical.x) / PANGO_SCALE,
-                    c.box.y + baseline);
-      pango_cairo_layout_line_path(cr_, pango_layout_iter_get_line_readonly(iter));
+      cairo_move_to(cr_, origin + shift, c.box.y + baseline);
+      pango_cairo_layout_line_path(cr_, line);
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
     cairo_pattern_t* p = makePattern(t.paint, c.box);
@@ -561,7 +584,6 @@ class Player {
     cairo_fill(cr_);
     cairo_pattern_destroy(p);
     cairo_restore(cr_);
-    g_object_unref(layout);
   }
 
   static cairo_surface_t* surfaceOf(const Bitmap& bitmap) {
