@@ -320,7 +320,7 @@ TEST(LayoutTest, TimerTextStaysOnOneLineInANarrowFrame) {
     ASSERT_NE(box, nullptr);
     const auto& draw = std::get<TextDraw>(box->draw);
     EXPECT_EQ(draw.maxLines, 1) << result.dump();
-    EXPECT_NEAR(box->frame.height, 12.5 * c.scale, 0.01) << result.dump();
+    EXPECT_NEAR(box->frame.height, 12.5 * draw.scale, 0.01) << result.dump();  // one line
     EXPECT_LE(box->frame.width, 30);
     EXPECT_NEAR(draw.scale, c.scale, 0.004);
     EXPECT_EQ(draw.truncated, c.truncated);

@@ -274,9 +274,6 @@ PangoLayout* FontSet::Impl::plainLayout(std::string_view text, const TextStyle& 
     pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum 1"));
   }
   pango_layout_set_attributes(layout, attributes);
-  if (style.lineSpacing > 0 && std::isfinite(style.lineSpacing)) {
-    pango_layout_set_spacing(layout, static_cast<int>(style.lineSpacing * PANGO_SCALE));
-  }
   pango_attr_list_unref(attributes);
   if (wrapWidth) {
     pango_layout_set_width(layout,
@@ -333,9 +330,11 @@ FontSet::Impl::TextLayout FontSet::Impl::makeLayout(std::string_view text, const
   // its own pinned to its paragraph's direction by a mark; the last kept one runs on to its
   // paragraph's end (cut at the width with an ellipsis), and an ellipsis follows it when more
   // lines were dropped.
-  if (!maxLines) return out;
-  const int limit = std::max(1, *maxLines);
-  if (pango_layout_get_line_count(out.layout) <= limit) return out;
+  const int limit = maxLines ? std::max(1, *maxLines) : 0;
+  if (!maxLines || pango_layout_get_line_count(out.layout) <= limit) {
+    placeLines(out, style);
+    return out;
+  }
   // The lines index the layout's own copy (bytes that are not UTF-8 never reach it).
   const std::string source = pango_layout_get_text(out.layout);
   text = source;
@@ -363,7 +362,46 @@ FontSet::Impl::TextLayout FontSet::Impl::makeLayout(std::string_view text, const
     pango_layout_set_height(out.layout, -1);
   }
   out.truncated = dropped || pango_layout_is_ellipsized(out.layout);
+  placeLines(out, style);
   return out;
+}
+
+LineExtent drawnExtent(PangoLayoutLine* line) {
+  PangoRectangle ink, logical;
+  pango_layout_line_get_extents(line, &ink, &logical);
+  int left = logical.x, right = logical.x + logical.width;
+  if (ink.width > 0 && ink.height > 0) {
+    left = std::min(left, ink.x);
+    right = std::max(right, ink.x + ink.width);
+  }
+  return {static_cast<double>(left) / PANGO_SCALE, static_cast<double>(right - left) / PANGO_SCALE};
+}
+
+void FontSet::Impl::placeLines(TextLayout& laid, const TextStyle& style) const {
+  // A line of the requested face: an empty layout takes its metrics from the first family.
+  PangoLayout* empty = plainLayout("", style, std::nullopt);
+  PangoRectangle emptyLogical;
+  pango_layout_get_extents(empty, nullptr, &emptyLogical);
+  const double ascent = static_cast<double>(pango_layout_get_baseline(empty)) / PANGO_SCALE;
+  const double descent = static_cast<double>(emptyLogical.height) / PANGO_SCALE - ascent;
+  g_object_unref(empty);
+  const double spacing =
+      style.lineSpacing > 0 && std::isfinite(style.lineSpacing) ? style.lineSpacing : 0;
+  laid.lines.clear();
+  double y = 0;
+  for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l; l = l->next) {
+    PangoRectangle ink;
+    pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(l->data), &ink, nullptr);
+    double above = ascent, below = descent;
+    if (ink.width > 0 && ink.height > 0) {  // ink.y is from the baseline, up negative
+      above = std::max(above, -static_cast<double>(ink.y) / PANGO_SCALE);
+      below = std::max(below, static_cast<double>(ink.y + ink.height) / PANGO_SCALE);
+    }
+    if (!laid.lines.empty()) y += spacing;
+    laid.lines.push_back({y, y + above, above + below});
+    y += above + below;
+  }
+  laid.height = y;
 }
 
 }  // namespace platform::ui

@@ -17,6 +17,13 @@
 
 namespace platform::ui {
 
+// What a line of a layout covers across, in points from its origin: its logical extent and its
+// ink together.
+struct LineExtent {
+  double left = 0, width = 0;
+};
+LineExtent drawnExtent(PangoLayoutLine* line);
+
 struct FontSet::Impl {
   struct Face {
     std::string family;
@@ -32,16 +39,31 @@ struct FontSet::Impl {
   mutable std::mutex mutex;  // guards every use of the context and layouts made from it
 
   // A text laid out for measuring and drawing; owns its layout.
+  //
+  // Line boxes: a line is as tall as a line of the requested face (its ascent and descent,
+  // line height multiple included) grown to hold the ink drawn on it. The fallback faces'
+  // own line metrics (the Arabic face's are twice the Latin face's) never count, so a text keeps
+  // its height in every script while everything drawn stays inside it.
+  struct LineBox {
+    double top = 0;       // from the top of the text, in points
+    double baseline = 0;  // from the top of the text
+    double height = 0;
+  };
   struct TextLayout {
     PangoLayout* layout = nullptr;
-    bool truncated = false;  // lines were dropped or a line was cut, and an ellipsis shows it
+    bool truncated = false;      // lines were dropped or a line was cut, and an ellipsis shows it
+    std::vector<LineBox> lines;  // one a line of the layout, in order
+    double height = 0;           // of all lines and the spacing between them
 
     explicit TextLayout(PangoLayout* l) : layout(l) {}
     ~TextLayout() {
       if (layout) g_object_unref(layout);
     }
     TextLayout(TextLayout&& other) noexcept
-        : layout(std::exchange(other.layout, nullptr)), truncated(other.truncated) {}
+        : layout(std::exchange(other.layout, nullptr)),
+          truncated(other.truncated),
+          lines(std::move(other.lines)),
+          height(other.height) {}
     TextLayout& operator=(TextLayout&&) = delete;
   };
 
@@ -65,6 +87,8 @@ struct FontSet::Impl {
   // `text` in `style`, wrapped at `wrapWidth` when there is one, with no line limit.
   PangoLayout* plainLayout(std::string_view text, const TextStyle& style,
                            std::optional<double> wrapWidth) const;
+  // Fills the line boxes of `laid`.
+  void placeLines(TextLayout& laid, const TextStyle& style) const;
 };
 
 }  // namespace platform::ui

@@ -13,18 +13,15 @@ TextMetrics FontTextMeasurer::measure(std::string_view text, const TextStyle& st
   const auto& impl = fonts_->impl();
   std::lock_guard lock(impl.mutex);
   const FontSet::Impl::TextLayout laid = impl.makeLayout(text, style, width, maxLines);
-  // The widest line, not the union of the lines where the layout puts them: a right-to-left
-  // paragraph sits at the layout's right edge, which says nothing of the space it takes.
+  // The widest line as drawn: its logical extent and its ink together (marks and overhanging
+  // glyphs reach past the advance). Not the union of the lines where the layout puts them: a
+  // right-to-left paragraph sits at the wrap width's right edge, which says nothing of its width.
   double widest = 0;
   for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l; l = l->next) {
-    PangoRectangle logical;
-    pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(l->data), nullptr, &logical);
-    widest = std::max(widest, static_cast<double>(logical.width) / PANGO_SCALE);
+    widest = std::max(widest, drawnExtent(static_cast<PangoLayoutLine*>(l->data)).width);
   }
-  PangoRectangle logical;
-  pango_layout_get_extents(laid.layout, nullptr, &logical);
   TextMetrics metrics;
-  metrics.size = {widest, static_cast<double>(logical.height) / PANGO_SCALE};
+  metrics.size = {widest, laid.height};
   if (width) metrics.size.width = std::min(metrics.size.width, std::max(0.0, *width));
   metrics.lineCount = pango_layout_get_line_count(laid.layout);
   metrics.truncated = laid.truncated;

@@ -531,11 +531,10 @@ class Player {
     cairo_surface_destroy(layer);
   }
 
-  // Each line at its place in the box by its alignment and paragraph direction (TextDraw), from
-  // its own extents: the x offset the layout gives a line (a right-to-left paragraph sits at the
-  // wrap width's right edge) is taken out. A line whose ink reaches past an edge of the box
-  // (marks, overhanging glyphs) moves back inside when the box is wide enough for the ink, else
-  // keeps its start edge.
+  // Each line on its line box's baseline, placed across the box by its alignment and paragraph
+  // direction (TextDraw) from what it draws: its logical extent and its ink together, without the
+  // x offset the layout gives it (a right-to-left paragraph sits at the wrap width's right edge).
+  // A line wider than the box keeps its start edge in it.
   void drawText(const DL::DrawText& c) {
     if (!fonts_) return;
     const auto& impl = fonts_->impl();
@@ -545,39 +544,24 @@ class Player {
         impl.makeLayout(t.text, t.style, t.wrapWidth, t.maxLines);
     cairo_save(cr_);
     cairo_new_path(cr_);
-    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout);
-    do {
-      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-      PangoRectangle ink, logical;
-      pango_layout_line_get_extents(line, &ink, &logical);
-      const double lineWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+    size_t index = 0;
+    for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l && index < laid.lines.size();
+         l = l->next, ++index) {
+      PangoLayoutLine* line = static_cast<PangoLayoutLine*>(l->data);
+      const LineExtent drawn = drawnExtent(line);
       const bool rtl = pango_layout_line_get_resolved_direction(line) == PANGO_DIRECTION_RTL;
-      const double room = c.box.width - lineWidth;
+      const double room = c.box.width - drawn.width;
       double dx = 0;
-      if (t.alignment == TextAlignment::center) {
+      if (room < 0) {
+        dx = rtl ? room : 0;
+      } else if (t.alignment == TextAlignment::center) {
         dx = room / 2;
-      } else {
-        const bool atRight =
-            (t.alignment == TextAlignment::trailing) != (rtl && !t.absoluteAlignment);
-        dx = atRight ? room : 0;
+      } else if ((t.alignment == TextAlignment::trailing) != (rtl && !t.absoluteAlignment)) {
+        dx = room;
       }
-      // The line's logical box now starts at box.x + dx; keep its ink inside where it can be.
-      const double origin = c.box.x + dx - static_cast<double>(logical.x) / PANGO_SCALE;
-      const double inkLeft = origin + static_cast<double>(ink.x) / PANGO_SCALE;
-      const double inkRight = inkLeft + static_cast<double>(ink.width) / PANGO_SCALE;
-      double shift = 0;
-      if (ink.width > 0 && inkRight - inkLeft <= c.box.width) {
-        if (inkLeft < c.box.x) shift = c.box.x - inkLeft;
-        if (inkRight > c.box.x + c.box.width) shift = c.box.x + c.box.width - inkRight;
-      } else if (ink.width > 0) {
-        shift = rtl ? c.box.x + c.box.width - inkRight : c.box.x - inkLeft;
-      }
-      const double baseline =
-          static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
-      cairo_move_to(cr_, origin + shift, c.box.y + baseline);
+      cairo_move_to(cr_, c.box.x + dx - drawn.left, c.box.y + laid.lines[index].baseline);
       pango_cairo_layout_line_path(cr_, line);
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
+    }
     cairo_pattern_t* p = makePattern(t.paint, c.box);
     cairo_set_source(cr_, p);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);

@@ -66,6 +66,50 @@ std::optional<Ink> inkBetween(const RenderedImage& image, double top, double bot
   return ink;
 }
 
+// The first and last rows (points) holding ink, or none.
+std::optional<std::pair<double, double>> inkRows(const RenderedImage& image) {
+  const Bitmap& b = image.bitmap;
+  std::optional<std::pair<double, double>> rows;
+  for (int y = 0; y < b.height; ++y) {
+    for (int x = 0; x < b.width; ++x) {
+      if ((b.pixels[static_cast<size_t>(y) * b.width + x] >> 24) < 64) continue;
+      if (!rows) rows = {y / b.scale, 0};
+      rows->second = (y + 1) / b.scale;
+      break;
+    }
+  }
+  return rows;
+}
+
+TEST(ScriptFacesTest, FallbackScriptsKeepTheLineHeightAndDrawInsideTheirFrame) {
+  const FontTextMeasurer measurer(fonts());
+  const CatalogAssetSizes assets;
+  const Font font = Font::custom("Roobert-SemiBold", 20);
+  const double latin = measurer.lineHeight({font, 0});
+  for (const std::string text : {"Full Moon Jy", "ירח מלא בסרטן", "البدر في برج السرطان",
+                                 "ดาวเสาร์ถอยหลัง", "पूर्णिमा का चाँद", "上弦月"}) {
+    SCOPED_TRACE(text);
+    const LayoutResult result =
+        layout(Text(text).font(font).foregroundColor(Color::white()).id("t").padding(20),
+               {300, 100}, {}, measurer, assets);
+    const Rect frame = result.find("t")->frame;
+    // The face's own line, grown only as far as the ink needs (the Arabic face's line
+    // metrics alone would make it 75% taller).
+    EXPECT_GE(frame.height, latin - 0.01);
+    EXPECT_LE(frame.height, latin * 1.25) << result.dump();
+    auto image = play(makeDisplayList(result), 3, fonts());
+    ASSERT_TRUE(image.ok()) << image.error();
+    const auto rows = inkRows(*image);
+    const auto columns = inkBetween(*image, 0, 200);
+    ASSERT_TRUE(rows && columns);
+    const double pixel = 1.0 / 3;  // an edge pixel the ink only touches
+    EXPECT_GE(rows->first, frame.y - pixel);
+    EXPECT_LE(rows->second, frame.y + frame.height + pixel);
+    EXPECT_GE(columns->left, frame.x - pixel);
+    EXPECT_LE(columns->right, frame.x + frame.width + pixel);
+  }
+}
+
 // The box of the first text drawn in `box` (itself or a descendant).
 const LayoutBox* textBox(const LayoutBox& box) {
   if (std::holds_alternative<TextDraw>(box.draw)) return &box;
