@@ -398,7 +398,7 @@ void FontSet::Impl::placeLines(TextLayout& laid, const TextStyle& style) const {
       below = std::max(below, static_cast<double>(ink.y + ink.height) / PANGO_SCALE);
     }
     if (!laid.lines.empty()) y += spacing;
-    laid.lines.push_back({y, y + above, above + below});
+    laid.lines.push_back({y + above, above + below});
     y += above + below;
   }
   laid.height = y;

@@ -42,11 +42,10 @@ struct FontSet::Impl {
   //
   // Line boxes: a line is as tall as a line of the requested face (its ascent and descent,
   // line height multiple included) grown to hold the ink drawn on it. The fallback faces'
-  // own line metrics (the Arabic face's are twice the Latin face's) never count, so a text keeps
-  // its height in every script while everything drawn stays inside it.
+  // own line metrics (the Arabic face's are nearly twice the Latin face's) never count, so a text
+  // keeps its height in every script while everything drawn stays inside it.
   struct LineBox {
-    double top = 0;       // from the top of the text, in points
-    double baseline = 0;  // from the top of the text
+    double baseline = 0;  // from the top of the text, in points
     double height = 0;
   };
   struct TextLayout {
