@@ -7,8 +7,9 @@
 //   as its line limit and the proposed height allow (at least one). A text that does not fit
 //   those lines shrinks, down to its minimum scale factor, to the largest size at which it fits;
 //   if it still does not fit it is cut with an ellipsis at the minimum scale. Its size is its
-//   widest line by its lines' height. Timer texts are texts of what they read at the render
-//   instant.
+//   widest line by its lines' height. The line limit counts every line, line feeds and
+//   separators included. Timer texts are texts of what they read at the render instant, always
+//   on one line.
 // - Images are their intrinsic size (a missing picture is 0 x 0); a resizable image takes the
 //   proposal, its intrinsic size standing in for an absent dimension.
 // - Shapes, colours and gradients take the proposal; absent dimensions are 10.
@@ -244,8 +245,12 @@ const TextResult& Engine::text(const Node* node, const std::string& content, con
     TextStyle style;
     std::optional<int> limit;
   };
+  // A timer text is one line whatever the line limit says: wider than its room (a digit more
+  // than the width was reserved for), it shrinks or is cut like any one-line text.
+  const std::optional<int> lineLimit =
+      std::holds_alternative<TimerTextNode>(node->value) ? std::optional<int>(1) : env.lineLimit;
   auto attempt = [&](double scale) {
-    Attempt a{{}, base, env.lineLimit};
+    Attempt a{{}, base, lineLimit};
     a.style.font.size = base.font.size * scale;
     a.style.tracking = base.tracking * scale;
     if (p.height && std::isfinite(*p.height)) {

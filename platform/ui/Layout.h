@@ -31,7 +31,18 @@ class AssetSizes {
 const AssetSizes& noAssets();
 
 // A text as laid out: what the player draws, wrapped at `wrapWidth` (none: unwrapped) into at
-// most `maxLines` lines, at `scale` times the font's size, each line aligned in the box.
+// most `maxLines` lines in all (every line counts, whatever broke it), at `scale` times the
+// font's size, each line aligned in the box.
+//
+// Alignment and direction. The layout direction is always left to right (the app has no
+// right-to-left localisation), but every paragraph is laid out from its own base direction, the
+// one of its first strong character (Hebrew, Arabic: right to left; none: left to right), so its
+// characters run right to left where they should. `alignment` is relative to that paragraph
+// direction, as the natural alignment of the platform's text system is: leading puts a line at
+// its paragraph's start edge (the left edge of a left-to-right paragraph, the right edge of a
+// right-to-left one), trailing at the end edge, center in the middle. With `absoluteAlignment`
+// (the toolkit's left and right alignments) leading is always the left edge and trailing the
+// right. A line's ink stays inside the box where the box is wide enough for it.
 struct TextDraw {
   std::string text;
   TextStyle style;  // font size already scaled
@@ -41,6 +52,7 @@ struct TextDraw {
   bool truncated = false;
   TextAlignment alignment = TextAlignment::leading;
   Paint paint;
+  bool absoluteAlignment = false;
 };
 
 struct ImageDraw {

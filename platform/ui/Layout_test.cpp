@@ -52,7 +52,8 @@ TEST(LayoutTest, FramesFollowTheProposalRules) {
        {{"text", {0, 3.75, 20, 12.5}}, {"spacer", {20, 10, 150, 0}}, {"box", {170, 5, 30, 10}}}},
       // Regression: a text beside a spacer was offered half the row and cut.
       {"a text beside a spacer gets the row less the spacer's minimum",
-       HStack(VerticalAlignment::center, 0, {T("abcdefghijklmnop").id("text"), Spacer().id("spacer")}),
+       HStack(VerticalAlignment::center, 0,
+              {T("abcdefghijklmnop").id("text"), Spacer().id("spacer")}),
        {100, 20},
        {{"text", {0, 3.75, 80, 12.5}}, {"spacer", {80, 10, 20, 0}}}},
       {"equal children share the width after spacing",
@@ -176,6 +177,19 @@ TEST(LayoutTest, TextWrapsThenShrinksThenTruncates) {
        {10, 12.5},
        1,
        false},
+      {"a line feed counts against the limit",
+       T("aaaa\nbbbb").lineLimit(1),
+       {50, 100},
+       {25, 12.5},
+       1,
+       true},
+      {"so does a line separator",
+       T("aaaa\u2028bbbb").lineLimit(1),
+       {50, 100},
+       {25, 12.5},
+       1,
+       true},
+      {"and a carriage return", T("aaaa\r\nbb\rcc").lineLimit(2), {50, 100}, {20, 25}, 1, true},
       {"a word wider than the line breaks between characters",
        T("abcdefghijkl"),
        {30, 100},
@@ -281,6 +295,36 @@ TEST(LayoutTest, TimerTextReadsAtTheRenderInstant) {
       layout(TimerText({{0}, end}).font(Font::custom("Roobert-SemiBold", 12)).id("t"), {100, 20},
              env, kMeasurer);
   EXPECT_EQ(std::get<TextDraw>(result.find("t")->draw).text, "2:05");
+}
+
+TEST(LayoutTest, TimerTextStaysOnOneLineInANarrowFrame) {
+  const Date end{10000};
+  Environment env;
+  env.now = end.addingSeconds(-3600);  // "1:00:00": 35 points at size 10
+  const struct {
+    std::string name;
+    View timer;
+    double scale;
+    bool truncated;
+  } cases[] = {
+      {"cut", TimerText({{0}, end}), 1, true},
+      {"cut despite a larger line limit", TimerText({{0}, end}).lineLimit(3), 1, true},
+      {"shrunk", TimerText({{0}, end}).minimumScaleFactor(0.5), 0.857, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LayoutResult result =
+        layout(c.timer.font(Font::custom("Roobert-SemiBold", 10)).id("t").frame(30, std::nullopt),
+               {100, 100}, env, kMeasurer);
+    const LayoutBox* box = result.find("t");
+    ASSERT_NE(box, nullptr);
+    const auto& draw = std::get<TextDraw>(box->draw);
+    EXPECT_EQ(draw.maxLines, 1) << result.dump();
+    EXPECT_NEAR(box->frame.height, 12.5 * draw.scale, 0.01) << result.dump();  // one line
+    EXPECT_LE(box->frame.width, 30);
+    EXPECT_NEAR(draw.scale, c.scale, 0.004);
+    EXPECT_EQ(draw.truncated, c.truncated);
+  }
 }
 
 TEST(LayoutTest, ProgressFillsInProportionToTheTimeLeft) {

@@ -21,6 +21,34 @@ std::vector<std::string_view> splitKeepEmpty(std::string_view text, char separat
   }
 }
 
+// The text cut at every line feed, carriage return (CR LF once), vertical tab, form feed,
+// U+0085, U+2028 and U+2029.
+std::vector<std::string_view> hardLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 0;
+    if (text.substr(i, 2) == "\r\n") {
+      length = 2;
+    } else if (std::string_view("\n\r\v\f").find(text[i]) != std::string_view::npos) {
+      length = 1;
+    } else if (text.substr(i, 2) == "\u0085") {
+      length = 2;
+    } else if (text.substr(i, 3) == "\u2028" || text.substr(i, 3) == "\u2029") {
+      length = 3;
+    }
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    lines.push_back(text.substr(start, i - start));
+    i += length;
+    start = i;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
 size_t codePoints(std::string_view text) {
   return std::count_if(text.begin(), text.end(),
                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
@@ -33,7 +61,7 @@ TextMetrics FixedWidthTextMeasurer::measure(std::string_view text, const TextSty
                                             std::optional<int> maxLines) const {
   const double a = std::max(0.0, style.font.size * advance_ + style.tracking);
   std::vector<double> lines;  // widths
-  for (std::string_view paragraph : splitKeepEmpty(text, '\n')) {
+  for (std::string_view paragraph : hardLines(text)) {
     if (!width) {
       lines.push_back(codePoints(paragraph) * a);
       continue;

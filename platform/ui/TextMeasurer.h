@@ -30,10 +30,12 @@ class TextMeasurer {
  public:
   virtual ~TextMeasurer() = default;
 
-  // Lays `text` out in `style`: wrapping at word boundaries to `width` (none: each paragraph on
-  // one line; a word wider than the width breaks between characters), keeping at most
-  // `maxLines` lines (none: all) with an ellipsis ending a cut text. Never fails; an empty text
-  // is one empty line.
+  // Lays `text` out in `style`: wrapping at word boundaries to `width` (none: each line on its
+  // own; a word wider than the width breaks between characters), keeping at most `maxLines`
+  // lines in all (none: all) with an ellipsis ending a cut text. A line feed, carriage return
+  // (CR LF once), vertical tab, form feed, U+0085, U+2028 or U+2029 always starts a line, and
+  // such lines count against the limit like wrapped ones. Never fails; an empty text is one
+  // empty line.
   virtual TextMetrics measure(std::string_view text, const TextStyle& style,
                               std::optional<double> width, std::optional<int> maxLines) const = 0;
 

@@ -14,14 +14,21 @@ ui::Font toFont(const UIFont& font) {
                                : ui::Font::custom(font.faceName, font.pointSize);
 }
 
-ui::TextAlignment toAlignment(NSTextAlignment alignment) {
+// Natural (and justified, drawn as natural) follows each paragraph's own direction: a Hebrew or
+// Arabic paragraph starts at the right edge in the left-to-right interface too. Left and right are
+// the edges themselves.
+void setAlignment(ui::TextDraw& draw, NSTextAlignment alignment) {
+  draw.absoluteAlignment =
+      alignment == NSTextAlignment::left || alignment == NSTextAlignment::right;
   switch (alignment) {
     case NSTextAlignment::center:
-      return ui::TextAlignment::center;
+      draw.alignment = ui::TextAlignment::center;
+      break;
     case NSTextAlignment::right:
-      return ui::TextAlignment::trailing;
+      draw.alignment = ui::TextAlignment::trailing;
+      break;
     default:
-      return ui::TextAlignment::leading;
+      draw.alignment = ui::TextAlignment::leading;
   }
 }
 
@@ -110,7 +117,7 @@ ui::TextDraw UILabel::textDraw(std::optional<double> width) const {
     }
   }
   draw.style = ui::TextStyle{toFont(font), tracking, lineSpacing, lineHeightMultiple};
-  draw.alignment = toAlignment(alignment);
+  setAlignment(draw, alignment);
   draw.paint = ui::ColorValue(color);
   if (numberOfLines_ != 1) {
     draw.wrapWidth = width;
@@ -134,7 +141,11 @@ CGSize UILabel::intrinsicContentSize() {
     }
   }
   ui::TextDraw d = textDraw(width);
-  if (numberOfLines_ == 1) d.wrapWidth.reset(), d.maxLines.reset();
+  if (numberOfLines_ == 1) {
+    // Its own width, on one line even when the text holds line feeds or separators.
+    d.wrapWidth.reset();
+    d.maxLines = 1;
+  }
   const auto metrics = measurer().measure(d.text, d.style, d.wrapWidth, d.maxLines);
   return {ceilToPixels(metrics.size.width), ceilToPixels(metrics.size.height)};
 }

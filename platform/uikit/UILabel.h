@@ -2,6 +2,9 @@
 // Labels: one text in one font, colour and alignment, on one line or wrapped over several, drawn
 // vertically centred in the bounds (as the platform draws them). The intrinsic size is the text's
 // measured size with the packaged faces; a label of several lines measures at its given width.
+// The number of lines counts every line of the text, those line feeds and separators start
+// included. Natural alignment follows each paragraph's direction (right-to-left paragraphs start
+// at the right edge; the interface itself stays left to right); left and right are absolute.
 //
 // Attributed text: the attributes at the start of the text style the whole label (font, colour,
 // tracking, paragraph alignment, line spacing and line height multiple); runs with other

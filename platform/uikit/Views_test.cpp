@@ -260,6 +260,63 @@ TEST(RenderTest, LabelsAndImagesDrawTheirContent) {
   EXPECT_NEAR(blue, 25 * 50, 60);
 }
 
+// The horizontal extent (points) of the opaque ink of a picture drawn at scale 1.
+std::pair<double, double> inkColumns(const ui::RenderedImage& image) {
+  double left = 1e9, right = -1e9;
+  for (int y = 0; y < image.bitmap.height; ++y) {
+    for (int x = 0; x < image.bitmap.width; ++x) {
+      if (image.pixelAt({x + 0.5, y + 0.5}).alpha < 64) continue;
+      left = std::min<double>(left, x);
+      right = std::max<double>(right, x + 1);
+    }
+  }
+  return {left, right};
+}
+
+TEST(RenderTest, LabelsAlignRightToLeftParagraphsByTheirDirection) {
+  TestScreen screen;
+  const struct {
+    NSTextAlignment alignment;
+    double left, right;  // where the ink must start and end, within 2 points; -1: anywhere
+  } cases[] = {
+      {NSTextAlignment::natural, -1, 200},    // a Hebrew paragraph starts at the right
+      {NSTextAlignment::justified, -1, 200},  // drawn as natural
+      {NSTextAlignment::left, 0, -1},
+      {NSTextAlignment::right, -1, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.alignment));
+    auto label = UIView::make<UILabel>(CGRect{0, 0, 200, 40});
+    label->setText("ירח מלא בסרטן");
+    label->setFont(UIFont{"Roobert-SemiBold", 17});
+    label->setTextAlignment(c.alignment);
+    auto image = renderView(*label, 1);
+    ASSERT_TRUE(image.ok()) << image.error();
+    const auto [left, right] = inkColumns(*image);
+    ASSERT_LT(left, right) << "nothing drawn";
+    EXPECT_LT(right - left, 150);  // one short line
+    if (c.left >= 0) EXPECT_NEAR(left, c.left, 2);
+    if (c.right >= 0) EXPECT_NEAR(right, c.right, 2);
+  }
+}
+
+TEST(LabelTest, LineFeedsCountAgainstTheNumberOfLines) {
+  TestScreen screen;
+  auto heightOf = [](const std::string& text, int lines) {
+    auto label = UIView::make<UILabel>(CGRect{0, 0, 200, 100});
+    label->setText(text);
+    label->setFont(UIFont{"Roobert-SemiBold", 17});
+    label->setNumberOfLines(lines);
+    return label->intrinsicContentSize().height;
+  };
+  const double one = heightOf("Full Moon", 1);
+  EXPECT_GT(one, 0);
+  EXPECT_EQ(heightOf("Full Moon\nin Cancer", 1), one);
+  EXPECT_EQ(heightOf("Full Moon\u2028in Cancer", 1), one);
+  EXPECT_EQ(heightOf("Full\nMoon\nin Cancer", 2), heightOf("Full\nMoon", 2));
+  EXPECT_GT(heightOf("Full\nMoon", 2), one);
+}
+
 TEST(FormatTest, PointsPrintShortAndNeverOverflow) {
   const struct {
     double value;

@@ -2,11 +2,13 @@
 
 #include <cairo.h>
 #include <fcntl.h>
+#include <pango/pangofc-font.h>
 #include <pango/pangofc-fontmap.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -96,12 +98,21 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
     return Error{"malformed font map " + (directory / "fonts.json").string()};
   }
   std::vector<std::string> files;
+  // An entry names its family and either one file ("file") or several weights of it ("files").
   auto readFace = [&](const nlohmann::json& entry) -> std::optional<Impl::Face> {
-    if (!entry.is_object() || !entry.contains("file") || !entry["file"].is_string() ||
-        !entry.contains("family") || !entry["family"].is_string()) {
+    if (!entry.is_object() || !entry.contains("family") || !entry["family"].is_string()) {
       return std::nullopt;
     }
-    files.push_back(entry["file"].get<std::string>());
+    if (entry.contains("file") && entry["file"].is_string()) {
+      files.push_back(entry["file"].get<std::string>());
+    } else if (entry.contains("files") && entry["files"].is_array() && !entry["files"].empty()) {
+      for (const auto& file : entry["files"]) {
+        if (!file.is_string()) return std::nullopt;
+        files.push_back(file.get<std::string>());
+      }
+    } else {
+      return std::nullopt;
+    }
     Impl::Face face{entry["family"].get<std::string>(), 400};
     if (entry.contains("weight") && entry["weight"].is_number_integer()) {
       face.weight = entry["weight"].get<int>();
@@ -213,18 +224,37 @@ bool FontSet::hasFace(std::string_view faceName) const {
   return impl_->faces.find(faceName) != impl_->faces.end();
 }
 
-int FontSet::unknownGlyphs(std::string_view text) const {
+int FontSet::unknownGlyphs(std::string_view text, const Font& font) const {
   std::lock_guard lock(impl_->mutex);
-  PangoLayout* layout =
-      impl_->makeLayout(text, TextStyle{Font::body(), 0}, std::nullopt, std::nullopt);
-  const int unknown = pango_layout_get_unknown_glyphs_count(layout);
-  g_object_unref(layout);
-  return unknown;
+  const Impl::TextLayout laid =
+      impl_->makeLayout(text, TextStyle{font, 0}, std::nullopt, std::nullopt);
+  return pango_layout_get_unknown_glyphs_count(laid.layout);
 }
 
-PangoLayout* FontSet::Impl::makeLayout(std::string_view text, const TextStyle& style,
-                                       std::optional<double> wrapWidth,
-                                       std::optional<int> maxLines) const {
+std::vector<std::string> FontSet::filesUsed(std::string_view text, const Font& font) const {
+  std::lock_guard lock(impl_->mutex);
+  const Impl::TextLayout laid =
+      impl_->makeLayout(text, TextStyle{font, 0}, std::nullopt, std::nullopt);
+  std::vector<std::string> files;
+  for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l; l = l->next) {
+    for (GSList* r = static_cast<PangoLayoutLine*>(l->data)->runs; r; r = r->next) {
+      PangoFont* runFont = static_cast<PangoGlyphItem*>(r->data)->item->analysis.font;
+      if (!runFont || !PANGO_IS_FC_FONT(runFont)) continue;
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(runFont)), FC_FILE, 0,
+                             &file) != FcResultMatch) {
+        continue;
+      }
+      const std::string name =
+          std::filesystem::path(reinterpret_cast<const char*>(file)).filename().string();
+      if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+    }
+  }
+  return files;
+}
+
+PangoLayout* FontSet::Impl::plainLayout(std::string_view text, const TextStyle& style,
+                                        std::optional<double> wrapWidth) const {
   PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* d = description(style.font);
   pango_layout_set_font_description(layout, d);
@@ -244,21 +274,134 @@ PangoLayout* FontSet::Impl::makeLayout(std::string_view text, const TextStyle& s
     pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum 1"));
   }
   pango_layout_set_attributes(layout, attributes);
-  if (style.lineSpacing > 0 && std::isfinite(style.lineSpacing)) {
-    pango_layout_set_spacing(layout, static_cast<int>(style.lineSpacing * PANGO_SCALE));
-  }
   pango_attr_list_unref(attributes);
-  if (wrapWidth || maxLines) {
-    // Without a wrap width only paragraphs make lines; a huge width keeps the line limit working.
-    const double width = wrapWidth ? *wrapWidth : 1e6;
-    pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
+  if (wrapWidth) {
+    pango_layout_set_width(layout,
+                           static_cast<int>(std::floor(std::max(0.0, *wrapWidth) * PANGO_SCALE)));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
-  if (maxLines) {
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_height(layout, -std::max(1, *maxLines));
-  }
   return layout;
+}
+
+namespace {
+
+// The length of a line or paragraph separator at the start of `text` (0: none).
+size_t separatorAt(std::string_view text) {
+  if (text.empty()) return 0;
+  if (text[0] == '\n' || text[0] == '\r' || text[0] == '\v' || text[0] == '\f') return 1;
+  if (text.starts_with("\u2028") || text.starts_with("\u2029")) return 3;
+  if (text.starts_with("\u0085")) return 2;
+  return 0;
+}
+
+// The length of `text` without the white space and separators ending it.
+size_t trimmedLength(std::string_view text) {
+  size_t end = text.size();
+  for (;;) {
+    if (end >= 1 &&
+        (text[end - 1] == ' ' || text[end - 1] == '\t' || separatorAt(text.substr(end - 1)) == 1)) {
+      end -= 1;
+    } else if (end >= 2 && separatorAt(text.substr(end - 2)) == 2) {
+      end -= 2;
+    } else if (end >= 3 && separatorAt(text.substr(end - 3)) == 3) {
+      end -= 3;
+    } else {
+      return end;
+    }
+  }
+}
+
+// Where the line starting at `from` ends without wrapping: at the next separator or the end.
+size_t hardLineEnd(std::string_view text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (separatorAt(text.substr(i)) > 0) return i;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+FontSet::Impl::TextLayout FontSet::Impl::makeLayout(std::string_view text, const TextStyle& style,
+                                                    std::optional<double> wrapWidth,
+                                                    std::optional<int> maxLines) const {
+  TextLayout out(plainLayout(text, style, wrapWidth));
+  // The text library limits lines per paragraph (a negative height), so the limit over the whole
+  // text is kept here. The first lines are laid out again as they broke, each as a paragraph of
+  // its own pinned to its paragraph's direction by a mark; the last kept one runs on to its
+  // paragraph's end (cut at the width with an ellipsis), and an ellipsis follows it when more
+  // lines were dropped.
+  const int limit = maxLines ? std::max(1, *maxLines) : 0;
+  if (!maxLines || pango_layout_get_line_count(out.layout) <= limit) {
+    placeLines(out, style);
+    return out;
+  }
+  // The lines index the layout's own copy (bytes that are not UTF-8 never reach it).
+  const std::string source = pango_layout_get_text(out.layout);
+  text = source;
+  std::string kept;
+  size_t keptEnd = 0;  // in `text`
+  for (int i = 0; i < limit; ++i) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(out.layout, i);
+    const size_t start = std::min(static_cast<size_t>(line->start_index), text.size());
+    keptEnd = i + 1 < limit
+                  ? std::min(start + static_cast<size_t>(std::max(0, line->length)), text.size())
+                  : hardLineEnd(text, start);
+    const std::string_view piece = text.substr(start, keptEnd - start);
+    kept += pango_layout_line_get_resolved_direction(line) == PANGO_DIRECTION_RTL
+                ? "\u200F"   // right-to-left mark
+                : "\u200E";  // left-to-right mark
+    kept += piece.substr(0, trimmedLength(piece));
+    if (i + 1 < limit) kept += '\n';
+  }
+  const bool dropped = trimmedLength(text.substr(keptEnd)) > 0;
+  if (dropped) kept += "\u2026";
+  g_object_unref(out.layout);
+  out.layout = plainLayout(kept, style, wrapWidth);
+  if (wrapWidth) {
+    pango_layout_set_ellipsize(out.layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_height(out.layout, -1);
+  }
+  out.truncated = dropped || pango_layout_is_ellipsized(out.layout);
+  placeLines(out, style);
+  return out;
+}
+
+LineExtent drawnExtent(PangoLayoutLine* line) {
+  PangoRectangle ink, logical;
+  pango_layout_line_get_extents(line, &ink, &logical);
+  int left = logical.x, right = logical.x + logical.width;
+  if (ink.width > 0 && ink.height > 0) {
+    left = std::min(left, ink.x);
+    right = std::max(right, ink.x + ink.width);
+  }
+  return {static_cast<double>(left) / PANGO_SCALE, static_cast<double>(right - left) / PANGO_SCALE};
+}
+
+void FontSet::Impl::placeLines(TextLayout& laid, const TextStyle& style) const {
+  // A line of the requested face: an empty layout takes its metrics from the first family.
+  PangoLayout* empty = plainLayout("", style, std::nullopt);
+  PangoRectangle emptyLogical;
+  pango_layout_get_extents(empty, nullptr, &emptyLogical);
+  const double ascent = static_cast<double>(pango_layout_get_baseline(empty)) / PANGO_SCALE;
+  const double descent = static_cast<double>(emptyLogical.height) / PANGO_SCALE - ascent;
+  g_object_unref(empty);
+  const double spacing =
+      style.lineSpacing > 0 && std::isfinite(style.lineSpacing) ? style.lineSpacing : 0;
+  laid.lines.clear();
+  double y = 0;
+  for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l; l = l->next) {
+    PangoRectangle ink;
+    pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(l->data), &ink, nullptr);
+    double above = ascent, below = descent;
+    if (ink.width > 0 && ink.height > 0) {  // ink.y is from the baseline, up negative
+      above = std::max(above, -static_cast<double>(ink.y) / PANGO_SCALE);
+      below = std::max(below, static_cast<double>(ink.y + ink.height) / PANGO_SCALE);
+    }
+    if (!laid.lines.empty()) y += spacing;
+    laid.lines.push_back({y + above, above + below});
+    y += above + below;
+  }
+  laid.height = y;
 }
 
 }  // namespace platform::ui

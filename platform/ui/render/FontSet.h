@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Expected.h"
 #include "platform/ui/Font.h"
@@ -41,8 +42,12 @@ class FontSet {
   // Whether a packaged face has that name ("Roobert-SemiBold").
   bool hasFace(std::string_view faceName) const;
 
-  // How many characters of `text` no face of the set can draw (shown as boxes).
-  int unknownGlyphs(std::string_view text) const;
+  // How many characters of `text` no face of the set can draw in `font` (shown as boxes).
+  int unknownGlyphs(std::string_view text, const Font& font = Font::body()) const;
+
+  // The files of the packaged faces ("NotoSansHebrew-Bold.ttf") that draw `text` in `font`, in
+  // the order their runs come in the text, each once. For tests and logs.
+  std::vector<std::string> filesUsed(std::string_view text, const Font& font) const;
 
   struct Impl;
   const Impl& impl() const { return *impl_; }

@@ -9,12 +9,20 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Layout.h"
 #include "platform/ui/render/FontSet.h"
 
 namespace platform::ui {
+
+// What a line of a layout covers across, in points from its origin: its logical extent and its
+// ink together.
+struct LineExtent {
+  double left = 0, width = 0;
+};
+LineExtent drawnExtent(PangoLayoutLine* line);
 
 struct FontSet::Impl {
   struct Face {
@@ -30,11 +38,56 @@ struct FontSet::Impl {
   PangoContext* context = nullptr;
   mutable std::mutex mutex;  // guards every use of the context and layouts made from it
 
-  // A layout of `text` as TextDraw describes it (style, wrap width, line limit). Call with the
-  // mutex held; the caller owns the result (g_object_unref).
-  PangoLayout* makeLayout(std::string_view text, const TextStyle& style,
-                          std::optional<double> wrapWidth, std::optional<int> maxLines) const;
+  // A text laid out for measuring and drawing; owns its layout.
+  //
+  // Line boxes: a line is as tall as a line of the requested face (its ascent and descent,
+  // line height multiple included) grown to hold the ink drawn on it. The fallback faces'
+  // own line metrics (the Arabic face's are nearly twice the Latin face's) never count, so a text
+  // keeps its height in every script while everything drawn stays inside it.
+  struct LineBox {
+    double baseline = 0;  // from the top of the text, in points
+    double height = 0;
+  };
+  struct TextLayout {
+    PangoLayout* layout = nullptr;
+    bool truncated = false;      // lines were dropped or a line was cut, and an ellipsis shows it
+    std::vector<LineBox> lines;  // one a line of the layout, in order
+    double height = 0;           // of all lines and the spacing between them
+
+    explicit TextLayout(PangoLayout* l) : layout(l) {}
+    ~TextLayout() {
+      if (layout) g_object_unref(layout);
+    }
+    TextLayout(TextLayout&& other) noexcept
+        : layout(std::exchange(other.layout, nullptr)),
+          truncated(other.truncated),
+          lines(std::move(other.lines)),
+          height(other.height) {}
+    TextLayout& operator=(TextLayout&&) = delete;
+  };
+
+  // `text` laid out as TextDraw describes it (style, wrap width, line limit). Call with the mutex
+  // held.
+  //
+  // Lines: paragraphs end at a line feed, a carriage return (CR LF counts once) and U+2029; a
+  // U+2028 line separator breaks the line inside its paragraph; without a wrap width these are
+  // the only breaks. The line limit counts every line of the whole text, whatever made it: the
+  // first `maxLines` lines are kept as they broke and the last kept one ends in an ellipsis when
+  // anything but white space was dropped after it.
+  //
+  // Direction: the text library's bidirectional algorithm lays every paragraph out from its own
+  // base direction, the first strong character's (none: left to right); the layout itself stays
+  // left to right. Each line's direction is pango_layout_line_get_resolved_direction().
+  TextLayout makeLayout(std::string_view text, const TextStyle& style,
+                        std::optional<double> wrapWidth, std::optional<int> maxLines) const;
   PangoFontDescription* description(const Font& font) const;
+
+ private:
+  // `text` in `style`, wrapped at `wrapWidth` when there is one, with no line limit.
+  PangoLayout* plainLayout(std::string_view text, const TextStyle& style,
+                           std::optional<double> wrapWidth) const;
+  // Fills the line boxes of `laid`.
+  void placeLines(TextLayout& laid, const TextStyle& style) const;
 };
 
 }  // namespace platform::ui

@@ -1,5 +1,7 @@
 #include "platform/ui/render/FontTextMeasurer.h"
 
+#include <algorithm>
+
 #include "platform/ui/render/FontSetImpl.h"
 
 namespace platform::ui {
@@ -10,16 +12,19 @@ TextMetrics FontTextMeasurer::measure(std::string_view text, const TextStyle& st
   if (!fonts_) return {};
   const auto& impl = fonts_->impl();
   std::lock_guard lock(impl.mutex);
-  PangoLayout* layout = impl.makeLayout(text, style, width, maxLines);
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
+  const FontSet::Impl::TextLayout laid = impl.makeLayout(text, style, width, maxLines);
+  // The widest line as drawn: its logical extent and its ink together (marks and overhanging
+  // glyphs reach past the advance). Not the union of the lines where the layout puts them: a
+  // right-to-left paragraph sits at the wrap width's right edge, which says nothing of its width.
+  double widest = 0;
+  for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l; l = l->next) {
+    widest = std::max(widest, drawnExtent(static_cast<PangoLayoutLine*>(l->data)).width);
+  }
   TextMetrics metrics;
-  metrics.size = {static_cast<double>(logical.width) / PANGO_SCALE,
-                  static_cast<double>(logical.height) / PANGO_SCALE};
+  metrics.size = {widest, laid.height};
   if (width) metrics.size.width = std::min(metrics.size.width, std::max(0.0, *width));
-  metrics.lineCount = pango_layout_get_line_count(layout);
-  metrics.truncated = pango_layout_is_ellipsized(layout);
-  g_object_unref(layout);
+  metrics.lineCount = pango_layout_get_line_count(laid.layout);
+  metrics.truncated = laid.truncated;
   return metrics;
 }
 

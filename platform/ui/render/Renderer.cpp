@@ -531,37 +531,43 @@ class Player {
     cairo_surface_destroy(layer);
   }
 
+  // Each line on its line box's baseline, placed across the box by its alignment and paragraph
+  // direction (TextDraw) from what it draws: its logical extent and its ink together, without the
+  // x offset the layout gives it (a right-to-left paragraph sits at the wrap width's right edge).
+  // A line wider than the box keeps its start edge in it.
   void drawText(const DL::DrawText& c) {
     if (!fonts_) return;
     const auto& impl = fonts_->impl();
     std::lock_guard lock(impl.mutex);
     const TextDraw& t = c.text;
-    PangoLayout* layout = impl.makeLayout(t.text, t.style, t.wrapWidth, t.maxLines);
+    const FontSet::Impl::TextLayout laid =
+        impl.makeLayout(t.text, t.style, t.wrapWidth, t.maxLines);
     cairo_save(cr_);
     cairo_new_path(cr_);
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    do {
-      PangoRectangle logical;
-      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-      const double lineWidth = static_cast<double>(logical.width) / PANGO_SCALE;
-      const double room = c.box.width - lineWidth;
-      const double dx = t.alignment == TextAlignment::center     ? room / 2
-                        : t.alignment == TextAlignment::trailing ? room
-                                                                 : 0;
-      const double baseline =
-          static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
-      cairo_move_to(cr_, c.box.x + dx - static_cast<double>(logical.x) / PANGO_SCALE,
-                    c.box.y + baseline);
-      pango_cairo_layout_line_path(cr_, pango_layout_iter_get_line_readonly(iter));
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
+    size_t index = 0;
+    for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l && index < laid.lines.size();
+         l = l->next, ++index) {
+      PangoLayoutLine* line = static_cast<PangoLayoutLine*>(l->data);
+      const LineExtent drawn = drawnExtent(line);
+      const bool rtl = pango_layout_line_get_resolved_direction(line) == PANGO_DIRECTION_RTL;
+      const double room = c.box.width - drawn.width;
+      double dx = 0;
+      if (room < 0) {
+        dx = rtl ? room : 0;
+      } else if (t.alignment == TextAlignment::center) {
+        dx = room / 2;
+      } else if ((t.alignment == TextAlignment::trailing) != (rtl && !t.absoluteAlignment)) {
+        dx = room;
+      }
+      cairo_move_to(cr_, c.box.x + dx - drawn.left, c.box.y + laid.lines[index].baseline);
+      pango_cairo_layout_line_path(cr_, line);
+    }
     cairo_pattern_t* p = makePattern(t.paint, c.box);
     cairo_set_source(cr_, p);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr_);
     cairo_pattern_destroy(p);
     cairo_restore(cr_);
-    g_object_unref(layout);
   }
 
   static cairo_surface_t* surfaceOf(const Bitmap& bitmap) {

@@ -39,17 +39,19 @@ RenderedImage draw(const View& view, Size size, double scale = 2, Environment en
 TEST(FontSetTest, FaceNamesMapToPackagedFaces) {
   auto set = fonts();
   ASSERT_TRUE(set);
+  const std::string fallbacks =
+      ",WenQuanYi Micro Hei,Noto Sans Hebrew,Noto Sans Arabic,Noto Sans Thai,Noto Sans Devanagari";
   const struct {
     Font font;
-    std::string description;
+    std::string family, rest;
   } cases[] = {
-      {Font::custom("Roobert-Regular", 12), "Inter,WenQuanYi Micro Hei 12px"},
-      {Font::custom("Roobert-SemiBold", 14), "Inter,WenQuanYi Micro Hei Semi-Bold 14px"},
-      {Font::custom("Recoleta-Bold", 20), "Caladea,WenQuanYi Micro Hei Bold 20px"},
-      {Font::system(18, FontWeight::semibold), "Inter,WenQuanYi Micro Hei Semi-Bold 18px"},
-      {Font::custom("NoSuchFace", 10), "Inter,WenQuanYi Micro Hei 10px"},
+      {Font::custom("Roobert-Regular", 12), "Inter", " 12px"},
+      {Font::custom("Roobert-SemiBold", 14), "Inter", " Semi-Bold 14px"},
+      {Font::custom("Recoleta-Bold", 20), "Caladea", " Bold 20px"},
+      {Font::system(18, FontWeight::semibold), "Inter", " Semi-Bold 18px"},
+      {Font::custom("NoSuchFace", 10), "Inter", " 10px"},
   };
-  for (const auto& c : cases) EXPECT_EQ(set->describe(c.font), c.description);
+  for (const auto& c : cases) EXPECT_EQ(set->describe(c.font), c.family + fallbacks + c.rest);
 }
 
 TEST(FontSetTest, EveryLanguageHasGlyphs) {

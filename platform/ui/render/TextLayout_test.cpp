@@ -1,0 +1,263 @@
+// Texts in every script users' stored texts carry: glyphs from the packaged faces, bidirectional
+// paragraphs inside their frames, and line limits that count every line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/ui/render/FontTextMeasurer.h"
+#include "platform/ui/render/Renderer.h"
+
+namespace platform::ui {
+namespace {
+
+const std::string kHebrew = "הירח המלא מגיע הלילה אל השמיים הבהירים מעל העיר";
+const std::string kArabic = "القمر المكتمل يصل الليلة إلى السماء الصافية فوق المدينة";
+
+std::shared_ptr<const FontSet> fonts() {
+  auto set = FontSet::shared();
+  EXPECT_NE(set, nullptr) << "packaged fonts missing";
+  return set;
+}
+
+TEST(ScriptFacesTest, StoredScriptsDrawWithThePackagedFaces) {
+  auto set = fonts();
+  ASSERT_TRUE(set);
+  const struct {
+    std::string text;
+    Font font;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"שלום עולם", Font::custom("Roobert-Regular", 14), {"NotoSansHebrew-Regular.ttf"}},
+      {"שלום עולם", Font::custom("Roobert-SemiBold", 14), {"NotoSansHebrew-Bold.ttf"}},
+      {"مرحبا بالعالم", Font::custom("Roobert-Medium", 14), {"NotoSansArabic-Regular.ttf"}},
+      {"مرحبا بالعالم", Font::custom("Roobert-Bold", 14), {"NotoSansArabic-Bold.ttf"}},
+      {"พระจันทร์เต็มดวง", Font::system(14), {"NotoSansThai-Regular.ttf"}},
+      {"พระจันทร์เต็มดวง", Font::custom("Recoleta-Bold", 20), {"NotoSansThai-Bold.ttf"}},
+      {"पूर्णिमा का चाँद", Font::custom("Roobert-Regular", 14), {"NotoSansDevanagari-Regular.ttf"}},
+      {"पूर्णिमा का चाँद", Font::custom("Roobert-SemiBold", 14), {"NotoSansDevanagari-Bold.ttf"}},
+      {"Full Moon ירח מלא",
+       Font::custom("Roobert-Regular", 14),
+       {"Inter-Regular.otf", "NotoSansHebrew-Regular.ttf"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " in " + set->describe(c.font));
+    EXPECT_EQ(set->unknownGlyphs(c.text, c.font), 0);
+    EXPECT_EQ(set->filesUsed(c.text, c.font), c.files);
+  }
+}
+
+// The horizontal extent of the ink in rows top..bottom (points), or none.
+struct Ink {
+  double left, right;
+};
+std::optional<Ink> inkBetween(const RenderedImage& image, double top, double bottom) {
+  const Bitmap& b = image.bitmap;
+  std::optional<Ink> ink;
+  const int y0 = std::max(0, static_cast<int>(top * b.scale));
+  const int y1 = std::min(b.height, static_cast<int>(bottom * b.scale));
+  for (int y = y0; y < y1; ++y) {
+    for (int x = 0; x < b.width; ++x) {
+      if ((b.pixels[static_cast<size_t>(y) * b.width + x] >> 24) < 64) continue;
+      const double left = x / b.scale, right = (x + 1) / b.scale;
+      ink = ink ? Ink{std::min(ink->left, left), std::max(ink->right, right)} : Ink{left, right};
+    }
+  }
+  return ink;
+}
+
+// The first and last rows (points) holding ink, or none.
+std::optional<std::pair<double, double>> inkRows(const RenderedImage& image) {
+  const Bitmap& b = image.bitmap;
+  std::optional<std::pair<double, double>> rows;
+  for (int y = 0; y < b.height; ++y) {
+    for (int x = 0; x < b.width; ++x) {
+      if ((b.pixels[static_cast<size_t>(y) * b.width + x] >> 24) < 64) continue;
+      if (!rows) rows = {y / b.scale, 0};
+      rows->second = (y + 1) / b.scale;
+      break;
+    }
+  }
+  return rows;
+}
+
+TEST(ScriptFacesTest, FallbackScriptsKeepTheLineHeightAndDrawInsideTheirFrame) {
+  const FontTextMeasurer measurer(fonts());
+  const CatalogAssetSizes assets;
+  const Font font = Font::custom("Roobert-SemiBold", 20);
+  const double latin = measurer.lineHeight({font, 0});
+  for (const std::string text : {"Full Moon Jy", "ירח מלא בסרטן", "البدر في برج السرطان",
+                                 "ดาวเสาร์ถอยหลัง", "पूर्णिमा का चाँद", "上弦月"}) {
+    SCOPED_TRACE(text);
+    const LayoutResult result =
+        layout(Text(text).font(font).foregroundColor(Color::white()).id("t").padding(20),
+               {300, 100}, {}, measurer, assets);
+    const Rect frame = result.find("t")->frame;
+    // The face's own line, grown only as far as the ink needs (the Arabic face's line
+    // metrics alone would make it 75% taller).
+    EXPECT_GE(frame.height, latin - 0.01);
+    EXPECT_LE(frame.height, latin * 1.25) << result.dump();
+    auto image = play(makeDisplayList(result), 3, fonts());
+    ASSERT_TRUE(image.ok()) << image.error();
+    const auto rows = inkRows(*image);
+    const auto columns = inkBetween(*image, 0, 200);
+    ASSERT_TRUE(rows && columns);
+    const double pixel = 1.0 / 3;  // an edge pixel the ink only touches
+    EXPECT_GE(rows->first, frame.y - pixel);
+    EXPECT_LE(rows->second, frame.y + frame.height + pixel);
+    EXPECT_GE(columns->left, frame.x - pixel);
+    EXPECT_LE(columns->right, frame.x + frame.width + pixel);
+  }
+}
+
+// The box of the first text drawn in `box` (itself or a descendant).
+const LayoutBox* textBox(const LayoutBox& box) {
+  if (std::holds_alternative<TextDraw>(box.draw)) return &box;
+  for (const auto& child : box.children) {
+    if (const LayoutBox* found = textBox(child)) return found;
+  }
+  return nullptr;
+}
+
+enum class Edge { left, right, middle };
+
+TEST(BidiTextTest, ParagraphsStayInTheirFrameAlignedByTheirDirection) {
+  const FontTextMeasurer measurer(fonts());
+  const CatalogAssetSizes assets;
+  const Font font = Font::custom("Roobert-SemiBold", 14);
+  struct Case {
+    std::string name;
+    View text;
+    std::vector<Edge> lines;  // where each line's ink must sit in the text's frame
+  } cases[] = {
+      {"Hebrew, leading: every line at the right edge",
+       Text(kHebrew).multilineTextAlignment(TextAlignment::leading),
+       {Edge::right, Edge::right, Edge::right}},
+      {"Hebrew, trailing: at its end, the left edge",
+       Text(kHebrew).multilineTextAlignment(TextAlignment::trailing),
+       {Edge::left, Edge::left, Edge::left}},
+      {"Hebrew, centred",
+       Text(kHebrew).multilineTextAlignment(TextAlignment::center),
+       {Edge::middle, Edge::middle, Edge::middle}},
+      {"Arabic, two lines, cut", Text(kArabic).lineLimit(2), {Edge::right, Edge::right}},
+      {"English then Hebrew paragraphs",
+       Text("Full moon tonight\nירח מלא"),
+       {Edge::left, Edge::right}},
+      {"English then Hebrew, limited, at its ideal width",
+       Text("Full moon tonight\nירח מלא").lineLimit(2).fixedSize(),
+       {Edge::left, Edge::right}},
+      {"Hebrew then English, at its ideal width",
+       Text("ירח מלא\nFull moon tonight").fixedSize(),
+       {Edge::right, Edge::left}},
+  };
+  const double width = 160;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const View view = c.text.font(font)
+                          .foregroundColor(Color::white())
+                          .frame(width, 200, Alignment::topLeading());
+    const LayoutResult result = layout(view, {width, 200}, {}, measurer, assets);
+    const LayoutBox* box = textBox(result.root);
+    ASSERT_NE(box, nullptr);
+    const Rect frame = box->frame;
+    EXPECT_LE(frame.width, width) << result.dump();
+    const auto& draw = std::get<TextDraw>(box->draw);
+    ASSERT_EQ(measurer.measure(draw.text, draw.style, draw.wrapWidth, draw.maxLines).lineCount,
+              static_cast<int>(c.lines.size()))
+        << result.dump();
+    // Hebrew and Arabic lines are a little taller than Latin ones; the bands leave a margin.
+    const double lineHeight = frame.height / c.lines.size();
+    auto image = play(makeDisplayList(result), 3, fonts());
+    ASSERT_TRUE(image.ok()) << image.error();
+    ASSERT_TRUE(inkBetween(*image, 0, 200)) << "nothing drawn";
+    const Ink all = *inkBetween(*image, 0, 200);
+    EXPECT_GE(all.left, frame.x - 0.01);
+    EXPECT_LE(all.right, frame.x + frame.width + 0.01);
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i + 1));
+      const auto ink =
+          inkBetween(*image, frame.y + lineHeight * i + 2, frame.y + lineHeight * (i + 1) - 2);
+      ASSERT_TRUE(ink);
+      const double before = ink->left - frame.x, after = frame.x + frame.width - ink->right;
+      switch (c.lines[i]) {
+        case Edge::left:
+          EXPECT_LT(before, 2);
+          break;
+        case Edge::right:
+          EXPECT_LT(after, 2);
+          break;
+        case Edge::middle:
+          EXPECT_NEAR(before, after, 2);
+          break;
+      }
+    }
+  }
+}
+
+TEST(LineLimitTest, EveryLineCountsAgainstTheLimit) {
+  const FontTextMeasurer measurer(fonts());
+  const TextStyle style{Font::custom("Roobert-SemiBold", 14), 0};
+  const struct {
+    std::string name, text;
+    int limit;
+    std::optional<double> width;
+    int lines;
+    bool truncated;
+    std::string line = "Full";  // a text of one line as tall as each line
+  } cases[] = {
+      {"line feed, one line", "Full Moon\nin Cancer", 1, std::nullopt, 1, true},
+      {"line feed, one line, in a width", "Full Moon\nin Cancer", 1, 200, 1, true},
+      {"carriage return", "Full Moon\rin Cancer", 1, 200, 1, true},
+      {"CR LF", "Full Moon\r\nin Cancer", 1, 200, 1, true},
+      {"line separator", "Full Moon\u2028in Cancer", 1, 200, 1, true},
+      {"paragraph separator", "Full Moon\u2029in Cancer", 1, 200, 1, true},
+      {"Hebrew with a line feed", "ירח\nמלא", 1, 200, 1, true, "ירח"},
+      {"a trailing line feed drops nothing", "Full Moon\n", 1, 200, 1, false},
+      {"three paragraphs in two lines", "New\nFull\nNew", 2, 200, 2, true},
+      {"two paragraphs fit two lines", "New\nFull", 2, 200, 2, false},
+      {"wrapped paragraph and a second", "the moon rises over the quiet sea\nand sets", 2, 90, 2,
+       true},
+      {"first paragraph of many lines", "the moon rises over the quiet sea tonight\nand sets", 3,
+       90, 3, true},
+      {"bytes that are not UTF-8", "Full\xff Moon\nin Cancer", 1, 200, 1, true},
+      {"no limit keeps every line", "a\nb\u2028c\u2029d", 0, 200, 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextMetrics m = measurer.measure(
+        c.text, style, c.width, c.limit > 0 ? std::optional<int>(c.limit) : std::nullopt);
+    EXPECT_EQ(m.lineCount, c.lines);
+    const double line = measurer.measure(c.line, style, std::nullopt, std::nullopt).size.height;
+    EXPECT_NEAR(m.size.height, c.lines * line, 0.01);
+    EXPECT_EQ(m.truncated, c.truncated);
+    if (c.width) EXPECT_LE(m.size.width, *c.width);
+  }
+}
+
+TEST(LineLimitTest, ALineFeedInAOneLineTitleChangesNeitherSizeNorLines) {
+  const FontTextMeasurer measurer(fonts());
+  const CatalogAssetSizes assets;
+  auto laidOut = [&](const std::string& text) {
+    const View view = Text(text)
+                          .font(Font::custom("Roobert-SemiBold", 14))
+                          .foregroundColor(Color::white())
+                          .lineLimit(1)
+                          .id("t")
+                          .frame(200, 100, Alignment::topLeading());
+    return layout(view, {200, 100}, {}, measurer, assets);
+  };
+  const LayoutResult plain = laidOut("Full Moon");
+  const double height = plain.find("t")->frame.height;
+  for (const std::string text : {"Full Moon\nin Cancer", "Full Moon\u2028in Cancer"}) {
+    SCOPED_TRACE(text);
+    const LayoutResult result = laidOut(text);
+    EXPECT_DOUBLE_EQ(result.find("t")->frame.height, height);
+    auto image = play(makeDisplayList(result), 2, fonts());
+    ASSERT_TRUE(image.ok()) << image.error();
+    EXPECT_TRUE(inkBetween(*image, 0, height));
+    EXPECT_FALSE(inkBetween(*image, height + 1, 100)) << "a second line was drawn";
+  }
+}
+
+}  // namespace
+}  // namespace platform::ui
