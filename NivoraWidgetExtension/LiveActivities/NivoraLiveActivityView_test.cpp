@@ -77,8 +77,9 @@ TEST(LiveActivityStatus, ReadsTheDeviceLanguagesTableUpperCased) {
     ASSERT_TRUE(table.ok()) << table.error();
     for (const char* key : {"live_activity.happening_now", "live_activity.is_coming", "Nivora"})
       EXPECT_TRUE(table->lookup(key).has_value()) << key;
-    if (folder != "en")
+    if (folder != "en") {
       EXPECT_NE(table->lookup("live_activity.is_coming"), std::optional<std::string>("Is coming"));
+    }
   }
 
   // Without a table the key itself shows, upper-cased.

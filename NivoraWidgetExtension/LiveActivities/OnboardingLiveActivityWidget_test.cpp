@@ -33,7 +33,9 @@ TEST(OnboardingLiveActivityAttributes, EveryMemberIsRequired) {
     SCOPED_TRACE(c.json);
     auto state = ContentState::decode(Json::parse(c.json));
     EXPECT_EQ(state.ok(), c.decodes);
-    if (state.ok()) EXPECT_EQ(ContentState::decode(state->encode()).value(), *state);
+    if (state.ok()) {
+      EXPECT_EQ(ContentState::decode(state->encode()).value(), *state);
+    }
   }
   auto attributes = OnboardingLiveActivityAttributes::decode(
       Json::parse(R"({"sessionId":"s1","startDate":5.5})"));

@@ -295,8 +295,12 @@ TEST(RenderTest, LabelsAlignRightToLeftParagraphsByTheirDirection) {
     const auto [left, right] = inkColumns(*image);
     ASSERT_LT(left, right) << "nothing drawn";
     EXPECT_LT(right - left, 150);  // one short line
-    if (c.left >= 0) EXPECT_NEAR(left, c.left, 2);
-    if (c.right >= 0) EXPECT_NEAR(right, c.right, 2);
+    if (c.left >= 0) {
+      EXPECT_NEAR(left, c.left, 2);
+    }
+    if (c.right >= 0) {
+      EXPECT_NEAR(right, c.right, 2);
+    }
   }
 }
 

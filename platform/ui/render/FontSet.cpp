@@ -12,9 +12,10 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/bundle/Bundle.h"
+#include "platform/foundation/Json.h"
 #include "platform/ui/render/FontSetImpl.h"
 
 namespace platform::ui {
@@ -91,15 +92,19 @@ FontSet::~FontSet() {
 
 Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::path& directory) {
   auto impl = std::make_unique<Impl>();
-  std::ifstream in(directory / "fonts.json");
-  if (!in) return Error{"cannot read " + (directory / "fonts.json").string()};
-  const auto json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  const std::filesystem::path mapFile = directory / "fonts.json";
+  std::ifstream in(mapFile, std::ios::binary);
+  std::ostringstream text;
+  if (!in || !(text << in.rdbuf())) return Error{"cannot read " + mapFile.string()};
+  const Expected<json::Json> parsed = json::parse(text.str());
+  if (!parsed) return Error{mapFile.string() + ": " + parsed.error()};
+  const json::Json& json = *parsed;
   if (!json.is_object() || !json.contains("faces") || !json["faces"].is_object()) {
-    return Error{"malformed font map " + (directory / "fonts.json").string()};
+    return Error{"malformed font map " + mapFile.string()};
   }
   std::vector<std::string> files;
   // An entry names its family and either one file ("file") or several weights of it ("files").
-  auto readFace = [&](const nlohmann::json& entry) -> std::optional<Impl::Face> {
+  auto readFace = [&](const json::Json& entry) -> std::optional<Impl::Face> {
     if (!entry.is_object() || !entry.contains("family") || !entry["family"].is_string()) {
       return std::nullopt;
     }

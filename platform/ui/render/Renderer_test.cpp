@@ -72,7 +72,11 @@ TEST(FontSetTest, BrokenFontMapsAreErrors) {
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().find("gone.otf"), std::string::npos);
   std::ofstream(dir.path() / "fonts.json") << "{not json";
-  EXPECT_FALSE(FontSet::load(dir.path()).ok());
+  const auto broken = FontSet::load(dir.path());
+  ASSERT_FALSE(broken.ok());
+  EXPECT_NE(broken.error().find("fonts.json: malformed JSON at line 1, column 2"),
+            std::string::npos)
+      << broken.error();
 }
 
 TEST(FontSetTest, AnotherSetComesAndGoesWithoutDisturbingTheShared) {

@@ -230,7 +230,9 @@ TEST(LineLimitTest, EveryLineCountsAgainstTheLimit) {
     const double line = measurer.measure(c.line, style, std::nullopt, std::nullopt).size.height;
     EXPECT_NEAR(m.size.height, c.lines * line, 0.01);
     EXPECT_EQ(m.truncated, c.truncated);
-    if (c.width) EXPECT_LE(m.size.width, *c.width);
+    if (c.width) {
+      EXPECT_LE(m.size.width, *c.width);
+    }
   }
 }
 
