@@ -4,38 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/foundation/CivilDays.h"
+
 namespace platform {
 namespace {
-
-// Days from 1970-01-01 to the given proleptic Gregorian date (Howard Hinnant's algorithm).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
-}
-
-bool isLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned daysInMonth(int64_t y, unsigned m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
-}
 
 class Reader {
  public:
@@ -92,10 +64,10 @@ std::string toISO8601(Date date) {
     secondOfDay += 86400;
     days -= 1;
   }
-  int64_t y = 0;
-  unsigned m = 0;
-  unsigned d = 0;
-  civilFromDays(days, y, m, d);
+  const civil::YearMonthDay civilDate = civil::gregorianDate(days);
+  const long long y = civilDate.year;
+  const auto m = static_cast<unsigned>(civilDate.month);
+  const auto d = static_cast<unsigned>(civilDate.day);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lld",
                 static_cast<long long>(y), m, d, static_cast<long long>(secondOfDay / 3600),
@@ -159,11 +131,10 @@ std::optional<Date> parseISO8601(std::string_view text) {
     offsetSeconds = sign * (oh * 3600 + om * 60);
   }
   if (!r.atEnd()) return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > static_cast<int>(daysInMonth(year, month)) ||
+  if (month < 1 || month > 12 || day < 1 || day > civil::daysInGregorianMonth(year, month) ||
       hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
-  const int64_t days =
-      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  const int64_t days = civil::gregorianDays(year, month, day);
   const double unix =
       static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds) +
       fraction;
