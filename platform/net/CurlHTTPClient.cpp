@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/net/HTTPClient.h"
@@ -47,14 +48,34 @@ std::string unsupportedReason(const URL& url) {
 struct Transfer {
   CURL* easy = nullptr;
   size_t maxBodyBytes = 0;
+  const HTTPBodySink* sink = nullptr;  // when set, the body goes there instead of into `body`
+  size_t received = 0;
   std::vector<uint8_t> body;
   bool tooLarge = false;
   bool reserved = false;
+  std::optional<std::string> sinkError;
 };
 
+// Any return value but `bytes` aborts the transfer.
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const size_t bytes = size * count;
+  if (bytes > transfer->maxBodyBytes - transfer->received) {
+    transfer->tooLarge = true;
+    return 0;
+  }
+  transfer->received += bytes;
+  if (transfer->sink) {
+    long status = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    const Status taken = (*transfer->sink)(static_cast<int>(status),
+                                           {reinterpret_cast<const uint8_t*>(data), bytes});
+    if (!taken) {
+      transfer->sinkError = taken.error();
+      return 0;
+    }
+    return bytes;
+  }
   if (!transfer->reserved) {
     // One allocation of the announced size instead of repeated growth.
     transfer->reserved = true;
@@ -64,10 +85,6 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
         length > 0 && static_cast<uint64_t>(length) <= transfer->maxBodyBytes) {
       transfer->body.reserve(static_cast<size_t>(length));
     }
-  }
-  if (bytes > transfer->maxBodyBytes - transfer->body.size()) {
-    transfer->tooLarge = true;
-    return 0;  // anything but `bytes` aborts the transfer
   }
   transfer->body.insert(transfer->body.end(), data, data + bytes);
   return bytes;
@@ -114,6 +131,7 @@ class CurlHTTPClient final : public HTTPClient {
     Transfer transfer;
     transfer.easy = easy;
     transfer.maxBodyBytes = request.maxBodyBytes;
+    if (request.bodySink) transfer.sink = &request.bodySink;
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy, CURLOPT_URL, request.url.absoluteString().c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -153,6 +171,7 @@ class CurlHTTPClient final : public HTTPClient {
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
       return Error{"the response is larger than " + std::to_string(request.maxBodyBytes) +
                    " bytes"};
+    if (transfer.sinkError) return Error{*transfer.sinkError};
     if (result != CURLE_OK) return Error{errorText[0] ? errorText : curl_easy_strerror(result)};
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);

@@ -1,17 +1,21 @@
 #pragma once
 // HTTP for the programs: GET requests over http and https only (redirects are followed, again
 // only to http and https), with an optional time-out, a cap on the body size and cancellation.
-// Three shapes serve the callers: the blocking whole-contents read of a URL, a request sent on the
-// calling thread with the response status, and an asynchronous data task.
+// Four shapes serve the callers: the blocking whole-contents read of a URL, the blocking download
+// of a URL into a file, a request sent on the calling thread with the response status, and an
+// asynchronous data task.
 //
 // Failures carry a one-line description fit for a log: it may name the host, never the path,
 // the query or credentials of the URL.
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +28,11 @@ namespace platform {
 // A body larger than this fails the request unless it sets a cap of its own.
 inline constexpr size_t kDefaultMaxBodyBytes = 20 * 1024 * 1024;
 
+// Takes each piece of a response body as it arrives, with the status code of the response it
+// belongs to (redirects give it no body). A failure abandons the transfer, and the request fails
+// with that reason.
+using HTTPBodySink = std::function<Status(int statusCode, std::span<const uint8_t> bytes)>;
+
 struct HTTPRequest {
   explicit HTTPRequest(URL url) : url(std::move(url)) {}
 
@@ -35,6 +44,9 @@ struct HTTPRequest {
   size_t maxBodyBytes = kDefaultMaxBodyBytes;
   // None: the token bound to the calling thread (CancellationToken::current()), if any.
   std::optional<CancellationToken> cancellation;
+  // When set, the body goes to it as it arrives instead of into HTTPResponse::body, which then
+  // stays empty; the cap still counts every byte.
+  HTTPBodySink bodySink;
 };
 
 struct HTTPResponse {
@@ -63,6 +75,24 @@ class HTTPClient {
 // send() does, and also when the final status is not 2xx ("HTTP status 404"), so that an error
 // page is never taken for the resource.
 Expected<std::vector<uint8_t>> readContents(const URL& url);
+
+// The outcome of downloadToFile(): success, or the step that failed and why.
+struct FileDownloadStatus {
+  enum class Failure { none, transfer, file };
+  Failure failure = Failure::none;
+  // For a transfer, the reason readContents() gives; for the file, "cannot ..." with the path.
+  std::string error;
+
+  bool ok() const { return failure == Failure::none; }
+};
+
+// The blocking download of a URL into `file`: the request, limits and failures of readContents()
+// (the cap may be set lower), but the body is written to disk as it arrives instead of being held
+// in memory. It goes to a fresh file beside `file` and is renamed over `file` only once the whole
+// body has arrived with a 2xx status, so a failed, cancelled, cut-short or oversized download
+// leaves neither `file` nor a part of it behind. A non-2xx body is never written.
+FileDownloadStatus downloadToFile(const URL& url, const std::filesystem::path& file,
+                                  size_t maxBodyBytes = kDefaultMaxBodyBytes);
 
 // An asynchronous request. resume() sends it on a thread of the task's own and calls the
 // completion there, exactly once; cancel() abandons it, and the completion then receives the

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/testing/LoopbackServer.h"
 
 namespace platform {
@@ -20,6 +23,18 @@ URL url(const std::string& text) {
 }
 
 std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string fileContents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> entryNames(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
 
 class HTTPClientTest : public ::testing::Test {
  protected:
@@ -115,6 +130,122 @@ TEST_F(HTTPClientTest, BodiesOverTheCapFail) {
       EXPECT_EQ(response.error(), "the response is larger than " + std::to_string(cap) + " bytes");
     }
   }
+}
+
+TEST_F(HTTPClientTest, ABodySinkTakesTheBodyPieceByPiece) {
+  HTTPRequest request(url(server_.url("/moved")));
+  std::string received;
+  std::vector<int> statuses;
+  request.bodySink = [&](int status, std::span<const uint8_t> bytes) {
+    statuses.push_back(status);
+    received.append(bytes.begin(), bytes.end());
+    return Status::success();
+  };
+  const Expected<HTTPResponse> response = HTTPClient::shared()->send(request);
+  ASSERT_TRUE(response.ok()) << response.error();
+  EXPECT_EQ(response->statusCode, 200);
+  EXPECT_TRUE(response->body.empty());
+  EXPECT_EQ(received, picture_);
+  // The redirect's own answer never reaches the sink.
+  ASSERT_FALSE(statuses.empty());
+  for (int status : statuses) EXPECT_EQ(status, 200);
+
+  request.bodySink = [](int, std::span<const uint8_t>) -> Status { return Error{"no room"}; };
+  const Expected<HTTPResponse> refused = HTTPClient::shared()->send(request);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "no room");
+}
+
+class DownloadToFileTest : public HTTPClientTest {
+ protected:
+  void SetUp() override {
+    HTTPClientTest::SetUp();
+    ASSERT_TRUE(directory_.ok());
+    server_.serve("/large.png", 200, large_, "image/png");
+    server_.serveCutShort("/cut-short.png", large_.substr(0, large_.size() / 2));
+  }
+
+  std::filesystem::path file() const { return directory_.path() / "image.png"; }
+
+  // A few megabytes, so the body arrives in many pieces.
+  const std::string large_ = [] {
+    std::string bytes(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) % 256);
+    return bytes;
+  }();
+  ScopedTemporaryDirectory directory_{"download"};
+};
+
+TEST_F(DownloadToFileTest, TheFileHoldsExactlyWhatTheServerSent) {
+  for (const char* path : {"/large.png", "/moved", "/picture.png"}) {
+    SCOPED_TRACE(path);
+    const FileDownloadStatus status = downloadToFile(url(server_.url(path)), file());
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(fileContents(file()), std::string(path) == "/large.png" ? large_ : picture_);
+    // Nothing is left beside it.
+    EXPECT_EQ(entryNames(directory_.path()), std::vector<std::string>{"image.png"});
+  }
+}
+
+TEST_F(DownloadToFileTest, AFailedDownloadLeavesNoFileNorPartOfOne) {
+  using Failure = FileDownloadStatus::Failure;
+  const struct {
+    std::string path;
+    size_t cap;
+    std::string errorPart;
+  } cases[] = {
+      {"/large.png", large_.size() - 1,
+       "the response is larger than " + std::to_string(large_.size() - 1) + " bytes"},
+      {"/large.png", large_.size() / 2, "the response is larger than"},
+      {"/missing.png", kDefaultMaxBodyBytes, "HTTP status 404"},
+      {"/broken", kDefaultMaxBodyBytes, "HTTP status 500"},
+      {"/cut-short.png", kDefaultMaxBodyBytes, ""},
+      {"/to-file", kDefaultMaxBodyBytes, "file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const FileDownloadStatus status = downloadToFile(url(server_.url(c.path)), file(), c.cap);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.failure, Failure::transfer);
+    EXPECT_NE(status.error.find(c.errorPart), std::string::npos) << status.error;
+    EXPECT_EQ(entryNames(directory_.path()), std::vector<std::string>{});
+  }
+}
+
+TEST_F(DownloadToFileTest, AFailedDownloadKeepsTheFileThatWasThere) {
+  std::ofstream(file()) << "the earlier picture";
+  for (const char* path : {"/cut-short.png", "/missing.png"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(downloadToFile(url(server_.url(path)), file()).ok());
+    EXPECT_EQ(fileContents(file()), "the earlier picture");
+    EXPECT_EQ(entryNames(directory_.path()), std::vector<std::string>{"image.png"});
+  }
+  ASSERT_TRUE(downloadToFile(url(server_.url("/picture.png")), file()).ok());
+  EXPECT_EQ(fileContents(file()), picture_);
+}
+
+TEST_F(DownloadToFileTest, AFileThatCannotBeWrittenIsAFileFailure) {
+  const FileDownloadStatus status =
+      downloadToFile(url(server_.url("/picture.png")), directory_.path() / "absent" / "image.png");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.failure, FileDownloadStatus::Failure::file);
+  EXPECT_NE(status.error.find("cannot create a file beside"), std::string::npos) << status.error;
+  EXPECT_EQ(server_.requestCount("/picture.png"), 0);
+}
+
+TEST_F(DownloadToFileTest, CancellationLeavesNoFile) {
+  const CancellationToken token;
+  std::optional<FileDownloadStatus> status;
+  std::thread reader([&] {
+    const CancellationScope scope(token);
+    status = downloadToFile(url(server_.url("/silent")), file());
+  });
+  ASSERT_TRUE(server_.waitForRequests("/silent", 1));
+  token.cancel();
+  reader.join();
+  ASSERT_TRUE(status && !status->ok());
+  EXPECT_EQ(status->error, "cancelled");
+  EXPECT_EQ(entryNames(directory_.path()), std::vector<std::string>{});
 }
 
 TEST_F(HTTPClientTest, ARefusedConnectionFails) {

@@ -13,7 +13,7 @@ namespace platform::testing {
 namespace {
 
 struct Route {
-  enum class Kind { serve, redirect, stall } kind = Kind::serve;
+  enum class Kind { serve, cutShort, redirect, stall } kind = Kind::serve;
   int status = 200;
   std::string body;  // the location of a redirect
   std::string contentType;
@@ -57,6 +57,15 @@ struct LoopbackServer::Impl {
       case Route::Kind::serve:
         response.status = route.status;
         response.set_content(route.body, route.contentType.c_str());
+        return;
+      case Route::Kind::cutShort:
+        response.status = 200;
+        response.set_content_provider(
+            route.body.size() * 2, "application/octet-stream",
+            [body = route.body](size_t offset, size_t, httplib::DataSink& sink) {
+              if (offset < body.size()) sink.write(body.data() + offset, body.size() - offset);
+              return offset < body.size();  // false drops the connection
+            });
         return;
       case Route::Kind::redirect:
         response.status = route.status;
@@ -111,6 +120,12 @@ void LoopbackServer::serve(std::string path, int status, std::string body,
   std::lock_guard lock(impl_->mutex);
   impl_->routes[std::move(path)] =
       Route{Route::Kind::serve, status, std::move(body), std::move(contentType)};
+  impl_->released.notify_all();
+}
+
+void LoopbackServer::serveCutShort(std::string path, std::string body) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes[std::move(path)] = Route{Route::Kind::cutShort, 200, std::move(body), ""};
   impl_->released.notify_all();
 }
 

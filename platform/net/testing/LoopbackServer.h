@@ -26,6 +26,9 @@ class LoopbackServer {
   // Answers the path with that status and body.
   void serve(std::string path, int status, std::string body,
              std::string contentType = "application/octet-stream");
+  // Answers the path with status 200 announcing twice the body's length, sends the body, then
+  // drops the connection: a transfer cut short mid-body.
+  void serveCutShort(std::string path, std::string body);
   // Answers the path with a redirect to `location`.
   void redirect(std::string path, std::string location, int status = 302);
   // Reads requests for the path and holds them unanswered until the path gets another route
