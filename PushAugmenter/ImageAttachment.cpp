@@ -24,6 +24,31 @@ std::optional<platform::NotificationAttachment> fail(const std::string& reason) 
   return std::nullopt;
 }
 
+// <temporary directory>/<fresh UUID>, created; none (logged) on failure.
+std::optional<std::filesystem::path> makeAttachmentDirectory() {
+  const std::filesystem::path directory =
+      platform::temporaryDirectory() / platform::makeUUIDString();
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) {
+    fail("cannot create the directory " + directory.string() + ": " + error.message());
+    return std::nullopt;
+  }
+  return directory;
+}
+
+std::optional<platform::NotificationAttachment> attachmentOfFile(
+    std::string_view identifier, const std::filesystem::path& file,
+    const std::optional<platform::json::Json>& options) {
+  const std::optional<platform::URL> url = platform::fileURL(file);
+  if (!url) return fail("no file URL for " + file.string());
+  platform::Expected<platform::NotificationAttachment> attachment =
+      platform::NotificationAttachment::make(std::string(identifier), *url,
+                                             options.value_or(platform::json::Json::object()));
+  if (!attachment) return fail(attachment.error());
+  return std::move(attachment).value();
+}
+
 }  // namespace
 
 std::optional<platform::NotificationAttachment> makeAttachment(
@@ -31,14 +56,10 @@ std::optional<platform::NotificationAttachment> makeAttachment(
     const std::optional<platform::json::Json>& options) {
   if (!isPlainFileName(identifier))
     return fail("the attachment identifier is not a plain file name");
-  const std::filesystem::path directory =
-      platform::temporaryDirectory() / platform::makeUUIDString();
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  if (error)
-    return fail("cannot create the directory " + directory.string() + ": " + error.message());
+  const std::optional<std::filesystem::path> directory = makeAttachmentDirectory();
+  if (!directory) return std::nullopt;
 
-  const std::filesystem::path file = directory / std::string(identifier);
+  const std::filesystem::path file = *directory / std::string(identifier);
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()),
@@ -49,23 +70,24 @@ std::optional<platform::NotificationAttachment> makeAttachment(
                   std::generic_category().message(errno));
     }
   }
-
-  const std::optional<platform::URL> url = platform::fileURL(file);
-  if (!url) return fail("no file URL for " + file.string());
-  platform::Expected<platform::NotificationAttachment> attachment =
-      platform::NotificationAttachment::make(std::string(identifier), *url,
-                                             options.value_or(platform::json::Json::object()));
-  if (!attachment) return fail(attachment.error());
-  return std::move(attachment).value();
+  return attachmentOfFile(identifier, file, options);
 }
 
 std::optional<platform::NotificationAttachment> downloadImageAttachment(const platform::URL& url) {
-  const platform::Expected<std::vector<uint8_t>> bytes = platform::readContents(url);
-  if (!bytes) {
-    platform::printLine("Error downloading image: " + bytes.error());
+  const std::optional<std::filesystem::path> directory = makeAttachmentDirectory();
+  if (!directory) return std::nullopt;
+  const std::filesystem::path file = *directory / std::string(kImageAttachmentIdentifier);
+  const platform::FileDownloadStatus download = platform::downloadToFile(url, file);
+  if (!download.ok()) {
+    // The download left nothing inside, so only the empty directory goes.
+    std::error_code ignored;
+    std::filesystem::remove(*directory, ignored);
+    if (download.failure == platform::FileDownloadStatus::Failure::file)
+      return fail(download.error);
+    platform::printLine("Error downloading image: " + download.error);
     return std::nullopt;
   }
-  return makeAttachment(kImageAttachmentIdentifier, *bytes);
+  return attachmentOfFile(kImageAttachmentIdentifier, file, std::nullopt);
 }
 
 }  // namespace nivora::push

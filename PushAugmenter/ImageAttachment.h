@@ -1,7 +1,7 @@
 #pragma once
-// The picture of a notification: downloaded whole, written to a file of its own in the process's
-// temporary directory and wrapped as an attachment. Failures are logged to standard output, one
-// line each, and give no attachment. Attachment directories are never removed.
+// The picture of a notification: downloaded into a file of its own in the process's temporary
+// directory and wrapped as an attachment. Failures are logged to standard output, one line each,
+// and give no attachment. Attachment directories are never removed once they hold a file.
 
 #include <cstdint>
 #include <optional>
@@ -25,9 +25,12 @@ std::optional<platform::NotificationAttachment> makeAttachment(
     std::string_view identifier, const std::vector<uint8_t>& data,
     const std::optional<platform::json::Json>& options = std::nullopt);
 
-// Reads the whole contents of `url` on the calling thread (http and https only, at most the
-// client's size cap, abandoned when the thread's cancellation fires) and makes the attachment
-// "image.png" of them. A failed read logs "Error downloading image: " and the reason.
+// Downloads `url` on the calling thread (http and https only, at most the client's size cap,
+// abandoned when the thread's cancellation fires) straight into
+// <temporary directory>/<fresh UUID>/image.png, so the picture is never held in memory whole, and
+// makes the attachment "image.png" of that file. A failed download logs "Error downloading image: "
+// and the reason (a file that cannot be written: "error " and the reason) and leaves neither the
+// file, a part of it, nor the directory behind.
 std::optional<platform::NotificationAttachment> downloadImageAttachment(const platform::URL& url);
 
 }  // namespace nivora::push

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "PushAugmenter/TestEnvironment.h"
+#include "platform/net/HTTPClient.h"
 
 namespace nivora::push {
 namespace {
@@ -66,6 +68,42 @@ TEST_F(ImageAttachmentTest, DownloadsAreAttachedAsImagePng) {
   EXPECT_EQ(downloadImageAttachment(*platform::URL::parse(server_.url("/missing.png"))),
             std::nullopt);
   EXPECT_EQ(logLines(), std::vector<std::string>{"Error downloading image: HTTP status 404"});
+}
+
+TEST_F(ImageAttachmentTest, ALargePictureIsAttachedFromItsFinalFile) {
+  std::string large(4 * 1024 * 1024 + 3, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 31 + i / 251) % 256);
+  server_.serve("/large.png", 200, large, "image/png");
+
+  const auto attachment = downloadImageAttachment(*platform::URL::parse(server_.url("/large.png")));
+  ASSERT_TRUE(attachment) << output_.str();
+  const std::filesystem::path file = *platform::filePath(attachment->url());
+  EXPECT_EQ(file.filename(), "image.png");
+  EXPECT_EQ(fileContents(file), large);
+  ASSERT_EQ(temporaryFolders().size(), 1u);
+  EXPECT_EQ(file.parent_path(), temporaryFolders()[0]);
+  // The file written aside was renamed into place: nothing else is in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(ImageAttachmentTest, AFailedDownloadLeavesNoFolderBehind) {
+  server_.serve("/too-large.png", 200, std::string(platform::kDefaultMaxBodyBytes + 1, 'x'));
+  server_.serveCutShort("/cut-short.png", picture_);
+  const std::pair<const char*, const char*> cases[] = {
+      {"/too-large.png", "Error downloading image: the response is larger than 20971520 bytes"},
+      {"/missing.png", "Error downloading image: HTTP status 404"},
+      {"/cut-short.png", "Error downloading image: "},
+      {"/to-file.png", "Error downloading image: "},
+  };
+  for (const auto& [path, logStart] : cases) {
+    SCOPED_TRACE(path);
+    output_.str("");
+    EXPECT_EQ(downloadImageAttachment(*platform::URL::parse(server_.url(path))), std::nullopt);
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_TRUE(logLines()[0].starts_with(logStart)) << logLines()[0];
+    EXPECT_TRUE(temporaryFolders().empty());
+  }
 }
 
 }  // namespace
