@@ -21,8 +21,11 @@ std::string systemError(int error) { return std::generic_category().message(erro
 // A fresh file beside the final one, removed again unless it was renamed into place.
 class AsideFile {
  public:
-  explicit AsideFile(const std::filesystem::path& file)
-      : path_((file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string()) {
+  explicit AsideFile(const std::filesystem::path& file) {
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".XXXXXX";
+    path_ = (file.parent_path() / name).string();
     fd_ = ::mkstemp(path_.data());
     created_ = fd_ >= 0;
     if (!created_) creationError_ = errno;
