@@ -705,19 +705,6 @@ Expected<RenderedImage> play(const DisplayList& list, double scale,
   return image;
 }
 
-Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
-  const Bitmap& b = image.bitmap;
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(b.pixels.data())),
-      CAIRO_FORMAT_ARGB32, b.width, b.height, b.width * 4);
-  const cairo_status_t status = cairo_surface_write_to_png(surface, out.c_str());
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    return Error{"cannot write " + out.string() + ": " + cairo_status_to_string(status)};
-  }
-  return {};
-}
-
 Expected<LayoutResult> renderPNG(const View& view, Size size, double scale,
                                  const Environment& environment, Date renderInstant,
                                  const std::filesystem::path& out) {

@@ -1,9 +1,12 @@
 #include "platform/ui/render/Renderer.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <webp/encode.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "platform/bundle/Bundle.h"
@@ -221,6 +224,122 @@ TEST(RendererTest, RenderPNGWritesTheFileAndReturnsTapTargets) {
   EXPECT_FALSE(renderPNG(view, {158, 158}, 0, {}, Date{0}, dir.path() / "x.png").ok());
   EXPECT_FALSE(renderPNG(view, {0, 158}, 2, {}, Date{0}, dir.path() / "x.png").ok());
   EXPECT_FALSE(renderPNG(view, {158, 158}, 2, {}, Date{0}, dir.path() / "no" / "x.png").ok());
+}
+
+// The file's header and its pixels as straight RGBA bytes, through libpng's own reader.
+struct DecodedPNG {
+  png_uint_32 width = 0, height = 0, format = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+DecodedPNG readPNG(const std::filesystem::path& file) {
+  DecodedPNG decoded;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) {
+    ADD_FAILURE() << file << ": " << image.message;
+    return decoded;
+  }
+  decoded.width = image.width;
+  decoded.height = image.height;
+  decoded.format = image.format;
+  image.format = PNG_FORMAT_RGBA;
+  decoded.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, decoded.rgba.data(), 0, nullptr)) {
+    ADD_FAILURE() << file << ": " << image.message;
+    png_image_free(&image);
+  }
+  return decoded;
+}
+
+void writeWithCairo(const Bitmap& b, const std::filesystem::path& file) {
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(b.pixels.data())),
+      CAIRO_FORMAT_ARGB32, b.width, b.height, b.width * 4);
+  EXPECT_EQ(cairo_surface_write_to_png(surface, file.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(surface);
+}
+
+// Every alpha with colours across its whole premultiplied range (and a few beyond it, which
+// premultiplied data should not hold but a bitmap can), or only opaque pixels.
+Bitmap testPattern(bool opaque) {
+  Bitmap b{256, 64, 1, {}};
+  for (int y = 0; y < b.height; ++y) {
+    for (int x = 0; x < b.width; ++x) {
+      const std::uint32_t a = opaque ? 255 : static_cast<std::uint32_t>(x);
+      auto channel = [&](int salt) {
+        const std::uint32_t c = static_cast<std::uint32_t>((y * 37 + x * salt) % 256);
+        return y == 0 ? c : (a == 0 ? 0 : c % (a + 1));
+      };
+      b.pixels.push_back(a << 24 | channel(7) << 16 | channel(13) << 8 | channel(29));
+    }
+  }
+  return b;
+}
+
+TEST(PNGWriterTest, FilesReadBackToTheSamePixelsAsTheDrawingLibrarysOwnWriter) {
+  ScopedTemporaryDirectory dir("ui-test");
+  const struct {
+    std::string name;
+    Bitmap bitmap;
+    png_uint_32 format;
+  } cases[] = {
+      {"translucent", testPattern(false), PNG_FORMAT_RGBA},
+      {"opaque", testPattern(true), PNG_FORMAT_RGB},
+      {"one transparent pixel", {1, 1, 1, {0x00000000u}}, PNG_FORMAT_RGBA},
+      {"one column", {1, 3, 1, {0xFF102030u, 0x80402010u, 0x01010000u}}, PNG_FORMAT_RGBA},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writePNG({c.bitmap}, dir.path() / "ours.png").ok());
+    writeWithCairo(c.bitmap, dir.path() / "cairo.png");
+    const DecodedPNG ours = readPNG(dir.path() / "ours.png");
+    const DecodedPNG theirs = readPNG(dir.path() / "cairo.png");
+    EXPECT_EQ(ours.width, static_cast<png_uint_32>(c.bitmap.width));
+    EXPECT_EQ(ours.height, static_cast<png_uint_32>(c.bitmap.height));
+    EXPECT_EQ(ours.format, c.format);
+    EXPECT_EQ(ours.format, theirs.format);
+    ASSERT_EQ(ours.rgba.size(), c.bitmap.pixels.size() * 4);
+    ASSERT_EQ(ours.rgba.size(), theirs.rgba.size());
+    for (size_t i = 0; i < ours.rgba.size(); i += 4) {
+      ASSERT_TRUE(std::equal(&ours.rgba[i], &ours.rgba[i] + 4, &theirs.rgba[i]))
+          << "pixel " << i / 4 << " 0x" << std::hex << c.bitmap.pixels[i / 4];
+    }
+  }
+}
+
+TEST(PNGWriterTest, WritesAValidFileOrReportsWhyNot) {
+  ScopedTemporaryDirectory dir("ui-test");
+  const std::filesystem::path file = dir.path() / "p.png";
+  ASSERT_TRUE(writePNG({testPattern(false)}, file).ok());
+  const DecodedPNG decoded = readPNG(file);
+  EXPECT_EQ(decoded.width, 256u);
+  EXPECT_EQ(decoded.height, 64u);
+  // Straight colour: premultiplied 0x80 of 0x80 alpha is full intensity.
+  RenderedImage half{{2, 1, 1, {0x80800000u, 0x80008000u}}};
+  ASSERT_TRUE(writePNG(half, file).ok());
+  EXPECT_EQ(readPNG(file).rgba, (std::vector<std::uint8_t>{255, 0, 0, 128, 0, 255, 0, 128}));
+
+  const struct {
+    std::string name;
+    Bitmap bitmap;
+    std::filesystem::path file;
+    std::string error;
+  } bad[] = {
+      {"missing folder", {1, 1, 1, {0xFF000000u}}, dir.path() / "no" / "x.png", "cannot write"},
+      {"a folder", {1, 1, 1, {0xFF000000u}}, dir.path(), "cannot write"},
+      {"no pixels", {0, 0, 1, {}}, dir.path() / "e.png", "no pixels"},
+      {"short pixels", {2, 2, 1, {0xFF000000u}}, dir.path() / "s.png", "pixel count"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.name);
+    Status written = writePNG({c.bitmap}, c.file);
+    ASSERT_FALSE(written.ok());
+    EXPECT_NE(written.error().find(c.error), std::string::npos) << written.error();
+    EXPECT_NE(written.error().find(c.file.string()), std::string::npos) << written.error();
+    if (c.file != dir.path()) EXPECT_FALSE(std::filesystem::exists(c.file));
+  }
 }
 
 std::vector<std::uint8_t> jpegBytes() {
