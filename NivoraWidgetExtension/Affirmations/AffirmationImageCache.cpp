@@ -17,7 +17,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/HTTPClient.h"
-#include "platform/ui/render/ImageDecoder.h"
+#include "platform/ui/Drawing.h"
 
 namespace nivora {
 namespace {
@@ -51,7 +51,10 @@ AffirmationImage decodeFile(const fs::path& file, bool* readable) {
   std::optional<std::vector<uint8_t>> bytes = readWholeFile(file);
   *readable = bytes.has_value();
   if (!bytes) return nullptr;
-  auto image = platform::ui::decodeImage(*bytes);
+  // Without the picture decoders (a broken install) the picture is as good as undecodable.
+  const auto drawing = platform::ui::drawing();
+  if (!drawing) return nullptr;
+  auto image = (*drawing)->decodeImage(*bytes, 1);
   return image ? *image : nullptr;
 }
 

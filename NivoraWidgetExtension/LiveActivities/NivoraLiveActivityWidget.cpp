@@ -6,8 +6,8 @@
 #include "NivoraUI/FontsService.h"
 #include "NivoraUI/UIColorHex.h"
 #include "platform/foundation/Device.h"
+#include "platform/ui/Drawing.h"
 #include "platform/ui/ViewNode.h"
-#include "platform/ui/render/FontTextMeasurer.h"
 
 namespace nivora {
 namespace {
@@ -118,16 +118,18 @@ std::string_view NivoraLiveActivityWidget::compactTimerTemplate(double secondsLe
 double NivoraLiveActivityWidget::compactTimerWidth(platform::Date until) {
   const std::string_view pattern =
       compactTimerTemplate(until.secondsSince(platform::Device::now()));
-  const std::shared_ptr<const FontSet> fonts = FontSet::shared();
-  const Font font = fonts && fonts->hasFace(FontFace::roobertSemiBold)
-                        ? face(FontFace::roobertSemiBold, kCompactTimerFontSize)
-                        : Font::system(kCompactTimerFontSize, FontWeight::semibold);
-  const FontTextMeasurer measurer(fonts);
+  // Without the drawing stack (a broken install) the digits are measured at a fixed width.
+  const auto drawing = platform::ui::drawing();
+  const bool packaged = drawing && (*drawing)->hasFontFace(FontFace::roobertSemiBold);
+  const Font font = packaged ? face(FontFace::roobertSemiBold, kCompactTimerFontSize)
+                             : Font::system(kCompactTimerFontSize, FontWeight::semibold);
+  const std::shared_ptr<const TextMeasurer> measurer =
+      drawing ? (*drawing)->textMeasurer() : std::make_shared<const FixedWidthTextMeasurer>();
   double widest = 0;
   for (char digit = '0'; digit <= '9'; ++digit) {
     std::string text(pattern);
     std::replace(text.begin(), text.end(), '0', digit);
-    widest = std::max(widest, measurer.measure(text, {font, 0}, std::nullopt, 1).size.width);
+    widest = std::max(widest, measurer->measure(text, {font, 0}, std::nullopt, 1).size.width);
   }
   return std::ceil(widest) + 2;
 }

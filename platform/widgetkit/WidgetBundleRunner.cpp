@@ -11,8 +11,7 @@
 
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/ui/DeviceWidgetSizes.h"
-#include "platform/ui/render/FontTextMeasurer.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 #include "platform/widgetkit/ActivityPresentation.h"
 
 namespace platform {
@@ -83,8 +82,10 @@ Expected<json::Json> renderEntry(const AnyTimelineEntry& entry, const RequestOpt
   environment.widgetFamily = family;
   environment.now = entry.date;
   const std::filesystem::path path = std::filesystem::path(*options.renderDirectory) / file;
+  const Expected<const ui::DrawingFunctions*> drawing = ui::drawing();
+  if (!drawing) return Error{drawing.error()};
   Expected<ui::LayoutResult> drawn =
-      ui::renderPNG(entry.content(), size, options.scale, environment, entry.date, path);
+      (*drawing)->renderPNG(entry.content(), size, options.scale, environment, entry.date, path);
   if (!drawn) return Error{drawn.error()};
   return json::Json{{"file", path.string()},
                     {"width", size.width},
@@ -278,21 +279,27 @@ int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, 
   const Date now = Device::now();
   ui::Environment environment;
   environment.now = now;
-  const ui::FontTextMeasurer measurer;
-  const ui::CatalogAssetSizes assets;
+  // Sizing the presentations needs the real fonts even when nothing is drawn.
+  const Expected<const ui::DrawingFunctions*> drawing = ui::drawing();
+  if (!drawing) {
+    err << options.name << ": " << drawing.error() << "\n";
+    return 1;
+  }
+  const std::shared_ptr<const ui::TextMeasurer> measurer = (*drawing)->textMeasurer();
+  const std::shared_ptr<const ui::AssetSizes> assets = (*drawing)->assetSizes();
   const double screenWidth = *ui::screenWidth(options.device);
   json::Json presentations = json::Json::object();
   for (ActivityPresentation presentation : kActivityPresentations) {
     const ui::View view = activityPresentationView(*content, presentation);
     const ui::Size size =
-        activityPresentationSize(view, presentation, screenWidth, environment, measurer, assets);
+        activityPresentationSize(view, presentation, screenWidth, environment, *measurer, *assets);
     json::Json item = {{"width", size.width}, {"height", size.height}};
     if (options.renderDirectory) {
       const std::filesystem::path path =
           std::filesystem::path(*options.renderDirectory) /
           fmt::format("{}-{}.png", options.name, activityPresentationFileName(presentation));
       Expected<ui::LayoutResult> drawn =
-          ui::renderPNG(view, size, options.scale, environment, now, path);
+          (*drawing)->renderPNG(view, size, options.scale, environment, now, path);
       if (!drawn) {
         err << "--render: " << activityPresentationName(presentation) << ": " << drawn.error()
             << "\n";
@@ -302,7 +309,7 @@ int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, 
       item["tapTargets"] = tapTargetsJson(drawn->tapTargets);
     } else {
       item["tapTargets"] =
-          tapTargetsJson(ui::layout(view, size, environment, measurer, assets).tapTargets);
+          tapTargetsJson(ui::layout(view, size, environment, *measurer, *assets).tapTargets);
     }
     presentations[std::string(activityPresentationName(presentation))] = std::move(item);
   }

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -70,8 +71,8 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
     return Error{failed + "the picture has no pixels or a wrong pixel count"};
   }
   // An opaque picture is written without alpha, a quarter fewer bytes to compress.
-  bool opaque = true;
-  for (std::uint32_t p : b.pixels) opaque &= (p >> 24) == 255;
+  const bool opaque = std::all_of(b.pixels.begin(), b.pixels.end(),
+                                  [](std::uint32_t p) { return (p >> 24) == 255; });
 
   std::FILE* file = std::fopen(out.c_str(), "wb");
   if (!file) return Error{failed + std::strerror(errno)};
