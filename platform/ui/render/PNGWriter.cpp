@@ -1,14 +1,16 @@
-// writePNG: libpng itself, with settings chosen for drawn pictures (large flat areas, a few
-// anti-aliased edges) rather than the library defaults the drawing library's writer uses.
+// writePNG: the PNG container written here around one zlib stream from libdeflate, with
+// settings chosen for drawn pictures (large flat areas, a few anti-aliased edges).
 
-#include <png.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/render/Renderer.h"
@@ -16,25 +18,33 @@
 namespace platform::ui {
 namespace {
 
-// Measured on drawn widgets at scale 3 against the library defaults (adaptive filtering, level
-// 6): no row filter at level 4 makes files within a few per cent of the same size (flat areas
-// compress as well unfiltered, and text and gradients lose little) for a third of the work.
-// Lower levels grow the files by more than a tenth with any fixed filter.
-constexpr int kFilter = PNG_FILTER_NONE;
+using png_byte = std::uint8_t;
+
+// Measured on every widget and Live Activity picture at scale 3: unfiltered rows at libdeflate's
+// level 4 make files 2 % smaller than the drawing library's own writer (adaptive filtering, zlib
+// level 6) for under a fifth of its work, and a quarter less work than zlib at level 4. Level 1
+// grows some files by more than a tenth.
 constexpr int kLevel = 4;
+// PNG's one row filter type byte for "none".
+constexpr png_byte kNoFilter = 0;
 
-struct Failure {
-  std::jmp_buf jump;
-  char message[200] = "";
-};
-
-void fail(png_structp png, png_const_charp message) {
-  auto* failure = static_cast<Failure*>(png_get_error_ptr(png));
-  std::snprintf(failure->message, sizeof failure->message, "%s", message ? message : "");
-  std::longjmp(failure->jump, 1);
+std::array<png_byte, 4> bigEndian(std::uint32_t value) {
+  return {static_cast<png_byte>(value >> 24), static_cast<png_byte>(value >> 16),
+          static_cast<png_byte>(value >> 8), static_cast<png_byte>(value)};
 }
 
-void ignoreWarning(png_structp, png_const_charp) {}
+// Writes one chunk: length, type, data, and the CRC of type and data. False when the write
+// fails.
+bool putChunk(std::FILE* out, std::string_view type, const png_byte* data, size_t size) {
+  const auto length = bigEndian(static_cast<std::uint32_t>(size));
+  std::uint32_t crc = libdeflate_crc32(0, type.data(), type.size());
+  if (size > 0) crc = libdeflate_crc32(crc, data, size);
+  const auto check = bigEndian(crc);
+  return std::fwrite(length.data(), 1, 4, out) == 4 &&
+         std::fwrite(type.data(), 1, type.size(), out) == type.size() &&
+         (size == 0 || std::fwrite(data, 1, size, out) == size) &&
+         std::fwrite(check.data(), 1, 4, out) == 4;
+}
 
 // One row as RGBA (or RGB when `opaque`) bytes, not premultiplied. The rounding is the drawing
 // library's own PNG writer's, so both files read back to the same pixels; a colour component
@@ -65,8 +75,9 @@ void straighten(const std::uint32_t* in, int width, bool opaque, png_byte* out) 
 Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
   const Bitmap& b = image.bitmap;
   const std::string failed = "cannot write " + out.string() + ": ";
-  if (b.width <= 0 || b.height <= 0 || b.width > PNG_USER_WIDTH_MAX ||
-      b.height > PNG_USER_HEIGHT_MAX ||
+  // PNG's limit is 2^31 - 1 a side; pictures here stay far below it.
+  constexpr int kMaxSide = 1 << 20;
+  if (b.width <= 0 || b.height <= 0 || b.width > kMaxSide || b.height > kMaxSide ||
       b.pixels.size() != static_cast<size_t>(b.width) * static_cast<size_t>(b.height)) {
     return Error{failed + "the picture has no pixels or a wrong pixel count"};
   }
@@ -74,38 +85,51 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
   const bool opaque = std::all_of(b.pixels.begin(), b.pixels.end(),
                                   [](std::uint32_t p) { return (p >> 24) == 255; });
 
+  // The image data: each row behind its filter type byte.
+  const size_t rowBytes = static_cast<size_t>(b.width) * (opaque ? 3 : 4);
+  std::vector<png_byte> rows((rowBytes + 1) * b.height);
+  for (int y = 0; y < b.height; ++y) {
+    png_byte* row = rows.data() + (rowBytes + 1) * y;
+    row[0] = kNoFilter;
+    straighten(b.pixels.data() + static_cast<size_t>(y) * b.width, b.width, opaque, row + 1);
+  }
+  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+      libdeflate_alloc_compressor(kLevel), &libdeflate_free_compressor);
+  if (!compressor) return Error{failed + "out of memory"};
+  std::vector<png_byte> compressed(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
+  compressed.resize(libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(),
+                                             compressed.data(), compressed.size()));
+  if (compressed.empty()) return Error{failed + "the picture could not be compressed"};
+  rows = {};
+
   std::FILE* file = std::fopen(out.c_str(), "wb");
   if (!file) return Error{failed + std::strerror(errno)};
-  // Everything with a destructor lives before setjmp: a libpng failure jumps back here.
-  std::vector<png_byte> row(static_cast<size_t>(b.width) * (opaque ? 3 : 4));
-  std::error_code ignored;
-  Failure failure;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, fail, ignoreWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(failure.jump)) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    std::filesystem::remove(out, ignored);
-    return Error{failed + (failure.message[0] ? failure.message : "out of memory")};
+  static constexpr png_byte kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  bool written = std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature;
+  std::array<png_byte, 13> header{};
+  std::ranges::copy(bigEndian(static_cast<std::uint32_t>(b.width)), header.begin());
+  std::ranges::copy(bigEndian(static_cast<std::uint32_t>(b.height)), header.begin() + 4);
+  // 8 bits a channel, RGB (2) or RGBA (6); deflate, the one filter method, no interlace.
+  header[8] = 8;
+  header[9] = opaque ? 2 : 6;
+  written = written && putChunk(file, "IHDR", header.data(), header.size());
+  // White, the background viewers show under transparency.
+  static constexpr png_byte kWhite[] = {0, 255, 0, 255, 0, 255};
+  written = written && putChunk(file, "bKGD", kWhite, sizeof kWhite);
+  // The stream in IDAT chunks of at most 1 MiB, as readers expect reasonably sized chunks.
+  constexpr size_t kChunk = 1 << 20;
+  for (size_t at = 0; written && at < compressed.size(); at += kChunk) {
+    written =
+        putChunk(file, "IDAT", compressed.data() + at, std::min(kChunk, compressed.size() - at));
   }
-  png_init_io(png, file);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilter);
-  png_set_compression_level(png, kLevel);
-  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
-  png_set_IHDR(png, info, b.width, b.height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color_16 white{0, 255, 255, 255, 255};  // the background viewers show under transparency
-  png_set_bKGD(png, info, &white);
-  png_write_info(png, info);
-  for (int y = 0; y < b.height; ++y) {
-    straighten(b.pixels.data() + static_cast<size_t>(y) * b.width, b.width, opaque, row.data());
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
+  written = written && putChunk(file, "IEND", nullptr, 0);
+  const int writeError = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    const int error = written ? errno : writeError;
+    std::error_code ignored;
     std::filesystem::remove(out, ignored);
-    return Error{failed + std::strerror(errno)};
+    return Error{failed + std::strerror(error)};
   }
   return {};
 }
