@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace platform::ui {
 namespace {
@@ -204,6 +206,39 @@ void storeRaster(const std::filesystem::path& file, cairo_surface_t* surface) {
   }
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(aside.c_str(), file.c_str()) != 0) ::unlink(aside.c_str());
+}
+
+void pruneRasters(const std::filesystem::path& folder, std::uintmax_t budget) {
+  namespace fs = std::filesystem;
+  struct Picture {
+    fs::file_time_type written;
+    std::uintmax_t bytes;
+    fs::path path;
+  };
+  std::vector<Picture> pictures;
+  std::uintmax_t total = 0;
+  const auto now = fs::file_time_type::clock::now();
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    const auto written = it->last_write_time(e);
+    const std::uintmax_t bytes = e ? 0 : it->file_size(e);
+    if (e || !it->is_regular_file(e)) continue;
+    if (it->path().filename().string().starts_with(".")) {
+      if (now - written > std::chrono::hours(1)) fs::remove(it->path(), e);
+      continue;
+    }
+    pictures.push_back({written, bytes, it->path()});
+    total += bytes;
+  }
+  if (total <= budget) return;
+  std::sort(pictures.begin(), pictures.end(),
+            [](const Picture& a, const Picture& b) { return a.written < b.written; });
+  for (const auto& picture : pictures) {
+    if (total <= budget / 4 * 3) break;
+    std::error_code e;
+    if (fs::remove(picture.path, e)) total -= picture.bytes;
+  }
 }
 
 }  // namespace platform::ui

@@ -13,6 +13,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,5 +43,14 @@ cairo_surface_t* loadRaster(const std::filesystem::path& file, int width, int he
 // Writes the pixels of the image surface to `file` (creating its folder), atomically. Failures
 // are silent: the cache is only an aid.
 void storeRaster(const std::filesystem::path& file, cairo_surface_t* surface);
+
+// What the renderer lets the folder hold; a few dozen pictures at widget sizes are far less.
+inline constexpr std::uintmax_t kRasterFolderBudget = std::uintmax_t{64} << 20;
+
+// Keeps the pictures of `folder` within `budget` bytes: once they pass it, the least recently
+// written go until three quarters of it are left (a picture still in use is simply drawn and
+// stored again). Files written aside and older than an hour, left by a process that ended while
+// writing, go too. Failures are silent.
+void pruneRasters(const std::filesystem::path& folder, std::uintmax_t budget);
 
 }  // namespace platform::ui

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -248,6 +250,33 @@ TEST(RasterFileCacheFunctionsTest, ConcurrentWritersLeaveWholeFiles) {
   cairo_surface_destroy(surface);
   // Nothing written aside is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+}
+
+TEST(RasterFileCacheFunctionsTest, PruningDropsTheOldestPicturesAndStaleLeftovers) {
+  ScopedTemporaryDirectory dir("raster-cache");
+  ASSERT_TRUE(dir.ok());
+  const auto now = fs::file_time_type::clock::now();
+  // Four pictures of 100 bytes written a minute apart, oldest first, and two files being written.
+  const std::vector<std::string> names = {"a", "b", "c", "d"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    writeBytes(dir.path() / names[i], std::string(100, 'x'));
+    fs::last_write_time(dir.path() / names[i], now - std::chrono::minutes(10 - i));
+  }
+  writeBytes(dir.path() / ".left.XXXXXX", "x");
+  fs::last_write_time(dir.path() / ".left.XXXXXX", now - std::chrono::hours(2));
+  writeBytes(dir.path() / ".busy.XXXXXX", "x");
+  auto present = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+
+  pruneRasters(dir.path(), 400);  // within the budget: only the stale leftover goes
+  EXPECT_EQ(present(), (std::vector<std::string>{".busy.XXXXXX", "a", "b", "c", "d"}));
+  pruneRasters(dir.path(), 350);  // over it: down to three quarters (261 bytes), oldest first
+  EXPECT_EQ(present(), (std::vector<std::string>{".busy.XXXXXX", "c", "d"}));
 }
 
 }  // namespace

@@ -78,7 +78,10 @@ class RasterCache {
     }
     cairo_surface_t* surface = drawSVG(bytes, file, intrinsic, width, height);
     g_free(contents);
-    if (surface && !cached.empty()) storeRaster(cached, surface);
+    if (surface && !cached.empty()) {
+      storeRaster(cached, surface);
+      pruneRasters(cached.parent_path(), kRasterFolderBudget);
+    }
     return surface;
   }
 
