@@ -97,12 +97,12 @@ TEST_F(RasterFileCacheTest, LaterDrawsReadTheStoredPixels) {
   ASSERT_EQ(files.size(), 1u);
   const std::string stored = readBytes(files[0]);
   ASSERT_EQ(stored.size(), kFileBytes);
-  EXPECT_EQ(stored.substr(kHeaderBytes), pixelBytes(first));
+  EXPECT_TRUE(stored.substr(kHeaderBytes) == pixelBytes(first)) << "stored pixels differ";
   EXPECT_EQ(first.pixelAt({15, 10}), (RenderedImage::RGBA{255, 0, 0, 255}));
 
   // The same bytes under another name (another process would start with nothing in memory).
   const RenderedImage second = drawPicture("second", kPicture);
-  EXPECT_EQ(pixelBytes(second), pixelBytes(first));
+  EXPECT_TRUE(pixelBytes(second) == pixelBytes(first)) << "pixels differ";
   EXPECT_EQ(cacheFiles().size(), 1u);
 
   // Proof that the pixels come from the file: a file of opaque blue is drawn as such.
@@ -146,8 +146,8 @@ TEST_F(RasterFileCacheTest, DamagedFilesAreIgnoredAndReplaced) {
     c.damage(damaged);
     writeBytes(file, damaged);
     const RenderedImage image = drawPicture("copy" + std::to_string(n++), kPicture);
-    EXPECT_EQ(pixelBytes(image), pixelBytes(reference));
-    EXPECT_EQ(readBytes(file), good);
+    EXPECT_TRUE(pixelBytes(image) == pixelBytes(reference)) << "pixels differ";
+    EXPECT_TRUE(readBytes(file) == good) << "the file was not replaced";
     EXPECT_EQ(cacheFiles().size(), 1u);
   }
 }
