@@ -17,6 +17,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/render/FontSetImpl.h"
+#include "platform/ui/render/RasterFileCache.h"
 
 namespace platform::ui {
 namespace {
@@ -46,15 +47,8 @@ std::string xmlEscaped(const std::string& text) {
 
 std::filesystem::path cacheDirectory() {
   std::error_code ec;
-  std::filesystem::path base;
-  if (const char* xdg = getenv("XDG_CACHE_HOME"); xdg && *xdg) {
-    base = xdg;
-  } else if (const char* home = getenv("HOME"); home && *home) {
-    base = std::filesystem::path(home) / ".cache";
-  } else {
-    base = std::filesystem::temp_directory_path(ec);
-  }
-  std::filesystem::path dir = base / "nivora" / "fontconfig";
+  std::filesystem::path dir = nivoraCacheDirectory("fontconfig");
+  if (dir.empty()) dir = std::filesystem::temp_directory_path(ec) / "nivora" / "fontconfig";
   std::filesystem::create_directories(dir, ec);
   if (ec) dir = std::filesystem::temp_directory_path(ec) / "nivora-fontconfig";
   std::filesystem::create_directories(dir, ec);

@@ -14,6 +14,7 @@
 #include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/FontTextMeasurer.h"
 #include "platform/ui/render/ImageDecoder.h"
+#include "platform/ui/render/RasterFileCache.h"
 
 namespace platform::ui {
 namespace {
@@ -22,7 +23,8 @@ using DL = DisplayList;
 
 // Vector pictures drawn at a pixel size, kept for the process: a timeline draws the same pictures
 // again and again, and some vector pictures (filters) take far longer to draw than to copy.
-// Bounded: when the pixels kept would pass the budget, everything is dropped.
+// Bounded: when the pixels kept would pass the budget, everything is dropped. What it does not
+// hold comes from the raster file cache shared by all processes before it is drawn anew.
 class RasterCache {
  public:
   static RasterCache& shared() {
@@ -55,9 +57,43 @@ class RasterCache {
     auto operator<=>(const Key&) const = default;
   };
 
+  // Reads the picture from the raster file cache or draws it there. The pixels are drawn from the
+  // same bytes that name the cache file, so a file changing meanwhile cannot store one picture
+  // under another's name.
   static cairo_surface_t* draw(const std::filesystem::path& file, Size intrinsic, int width,
                                int height) {
-    RsvgHandle* svg = rsvg_handle_new_from_file(file.c_str(), nullptr);
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(file.c_str(), &contents, &length, nullptr)) return nullptr;
+    const std::string_view bytes(contents, length);
+    std::filesystem::path cached;
+    if (isSelfContainedSVG(bytes)) {
+      if (auto folder = nivoraCacheDirectory("rasters"); !folder.empty()) {
+        cached = folder / rasterCacheName(bytes, intrinsic, width, height);
+        if (cairo_surface_t* surface = loadRaster(cached, width, height)) {
+          g_free(contents);
+          return surface;
+        }
+      }
+    }
+    cairo_surface_t* surface = drawSVG(bytes, file, intrinsic, width, height);
+    g_free(contents);
+    if (surface && !cached.empty()) {
+      storeRaster(cached, surface);
+      pruneRasters(cached.parent_path(), kRasterFolderBudget);
+    }
+    return surface;
+  }
+
+  // The SVG `bytes` of `file` (which resolves their relative references) at width x height.
+  static cairo_surface_t* drawSVG(std::string_view bytes, const std::filesystem::path& file,
+                                  Size intrinsic, int width, int height) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(bytes.data(), bytes.size(), nullptr);
+    GFile* base = g_file_new_for_path(file.c_str());
+    RsvgHandle* svg =
+        rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, nullptr);
+    g_object_unref(base);
+    g_object_unref(stream);
     if (!svg) return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
@@ -70,6 +106,7 @@ class RasterCache {
       cairo_surface_destroy(surface);
       return nullptr;
     }
+    cairo_surface_flush(surface);
     return surface;
   }
 

@@ -1,0 +1,244 @@
+#include "platform/ui/render/RasterFileCache.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <librsvg/rsvg.h>
+#include <pixman.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace platform::ui {
+namespace {
+
+constexpr char kMagic[4] = {'N', 'V', 'R', 'S'};
+// Raised whenever the layout of the file or the way pictures are drawn into it changes.
+constexpr std::uint32_t kFormatVersion = 1;
+constexpr int kMaxSide = 16384;
+
+struct Header {
+  char magic[4];
+  std::uint32_t version, width, height;
+};
+static_assert(sizeof(Header) == 16);
+
+bool readFully(int fd, void* buffer, size_t size) {
+  auto* at = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t n = ::read(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool writeFully(int fd, const void* buffer, size_t size) {
+  const auto* at = static_cast<const char*>(buffer);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Closes the descriptor when it goes.
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Whether the reference starting at `at` (after "href=" or "url(", quotes and blanks skipped)
+// stays inside the document.
+bool staysInside(std::string_view svg, size_t at) {
+  while (at < svg.size() && (svg[at] == ' ' || svg[at] == '\t' || svg[at] == '\n' ||
+                             svg[at] == '\r' || svg[at] == '"' || svg[at] == '\'')) {
+    ++at;
+  }
+  const std::string_view rest = svg.substr(std::min(at, svg.size()));
+  return rest.starts_with("#") || rest.starts_with("data:");
+}
+
+}  // namespace
+
+std::filesystem::path nivoraCacheDirectory(std::string_view name) {
+  std::filesystem::path base;
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the environment is not written after start.
+  if (const char* xdg = getenv("XDG_CACHE_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = getenv("HOME"); home && *home) {  // NOLINT(concurrency-mt-unsafe)
+    base = std::filesystem::path(home) / ".cache";
+  } else {
+    return {};
+  }
+  return base / "nivora" / std::string(name);
+}
+
+bool isSelfContainedSVG(std::string_view svg) {
+  if (svg.find("@import") != std::string_view::npos ||
+      svg.find("include") != std::string_view::npos) {
+    return false;
+  }
+  for (size_t at = svg.find("href"); at != std::string_view::npos; at = svg.find("href", at + 1)) {
+    size_t i = at + 4;
+    while (i < svg.size() && (svg[i] == ' ' || svg[i] == '\t' || svg[i] == '\n' || svg[i] == '\r'))
+      ++i;
+    if (i < svg.size() && svg[i] == '=' && !staysInside(svg, i + 1)) return false;
+  }
+  for (size_t at = svg.find("url("); at != std::string_view::npos; at = svg.find("url(", at + 1)) {
+    if (!staysInside(svg, at + 4)) return false;
+  }
+  return true;
+}
+
+std::string rasterCacheName(std::string_view svg, Size intrinsic, int width, int height) {
+  char context[256];
+  std::snprintf(context, sizeof context, "v%u rsvg %u.%u.%u cairo %s pixman %s size %.17g %.17g",
+                kFormatVersion, rsvg_major_version, rsvg_minor_version, rsvg_micro_version,
+                cairo_version_string(), pixman_version_string(), intrinsic.width, intrinsic.height);
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  // The context ends at its terminating zero, which no version string holds.
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(context), std::strlen(context) + 1);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(svg.data()),
+                    static_cast<gssize>(svg.size()));
+  std::string name = g_checksum_get_string(checksum);
+  g_checksum_free(checksum);
+  return name + "-" + std::to_string(width) + "x" + std::to_string(height) + ".v" +
+         std::to_string(kFormatVersion);
+}
+
+cairo_surface_t* loadRaster(const std::filesystem::path& file, int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+  const FileDescriptor in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) return nullptr;
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  struct stat info {};
+  if (::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) != sizeof(Header) + rowBytes * height) {
+    return nullptr;
+  }
+  Header header{};
+  if (!readFully(in.fd, &header, sizeof header) ||
+      std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kFormatVersion ||
+      header.width != static_cast<std::uint32_t>(width) ||
+      header.height != static_cast<std::uint32_t>(height)) {
+    return nullptr;
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  bool ok = true;
+  if (stride == rowBytes) {
+    ok = readFully(in.fd, data, rowBytes * height);
+  } else {
+    for (int y = 0; ok && y < height; ++y) ok = readFully(in.fd, data + y * stride, rowBytes);
+  }
+  // Premultiplied pixels never have a component above their alpha; the player and the picture
+  // readers rely on it, so a file that breaks it is not used.
+  for (int y = 0; ok && y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = row[x], a = p >> 24;
+      if (((p >> 16) & 0xFF) > a || ((p >> 8) & 0xFF) > a || (p & 0xFF) > a) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  if (!ok) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+void storeRaster(const std::filesystem::path& file, cairo_surface_t* surface) {
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+    return;
+  }
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) return;
+  // A name of its own in the same folder (same file system, so the rename is atomic); the dot
+  // keeps half-written files apart from finished ones.
+  std::string name = ".";
+  name += file.filename().string();
+  name += ".XXXXXX";
+  std::string aside = (file.parent_path() / name).string();
+  const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  cairo_surface_flush(surface);
+  const Header header{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]},
+                      kFormatVersion,
+                      static_cast<std::uint32_t>(width),
+                      static_cast<std::uint32_t>(height)};
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  bool ok = writeFully(fd, &header, sizeof header);
+  if (stride == rowBytes) {
+    ok = ok && writeFully(fd, data, rowBytes * height);
+  } else {
+    for (int y = 0; ok && y < height; ++y) ok = writeFully(fd, data + y * stride, rowBytes);
+  }
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(aside.c_str(), file.c_str()) != 0) ::unlink(aside.c_str());
+}
+
+void pruneRasters(const std::filesystem::path& folder, std::uintmax_t budget) {
+  namespace fs = std::filesystem;
+  struct Picture {
+    fs::file_time_type written;
+    std::uintmax_t bytes;
+    fs::path path;
+  };
+  std::vector<Picture> pictures;
+  std::uintmax_t total = 0;
+  const auto now = fs::file_time_type::clock::now();
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    const auto written = it->last_write_time(e);
+    const std::uintmax_t bytes = e ? 0 : it->file_size(e);
+    if (e || !it->is_regular_file(e)) continue;
+    if (it->path().filename().string().starts_with(".")) {
+      if (now - written > std::chrono::hours(1)) fs::remove(it->path(), e);
+      continue;
+    }
+    pictures.push_back({written, bytes, it->path()});
+    total += bytes;
+  }
+  if (total <= budget) return;
+  std::sort(pictures.begin(), pictures.end(),
+            [](const Picture& a, const Picture& b) { return a.written < b.written; });
+  for (const auto& picture : pictures) {
+    if (total <= budget / 4 * 3) break;
+    std::error_code e;
+    if (fs::remove(picture.path, e)) total -= picture.bytes;
+  }
+}
+
+}  // namespace platform::ui
