@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The extension as the OS starts it: a request that neither draws nor downloads loads neither
-# stack; drawing and downloading load their modules from beside the binary; a binary whose
-# modules are missing still serves plain requests and says why it cannot draw.
+# stack; drawing and downloading load their modules from beside the binary, librsvg only for
+# pictures not yet in the raster cache; a binary whose modules are missing still serves plain
+# requests and says why it cannot draw.
 #
 #   process_test.sh BIN_DIR
 set -euo pipefail
@@ -36,11 +37,17 @@ grep -q '"entries"' "$work/plain.json" || fail "plain timeline printed no entrie
 LD_DEBUG=files "${ext[@]}" snapshot --kind NivoraCalendarWidget --family systemSmall --scale 1 \
   --render "$work/drawn" >"$work/drawn.json" 2>"$work/drawn.log" ||
   fail "snapshot --render failed: $(grep -v '^ *[0-9]*:' "$work/drawn.log" | tail -n 3)"
-[ "$(loaded_modules "$work/drawn.log")" = "libnivora_drawing.so " ] ||
-  fail "drawing loaded '$(loaded_modules "$work/drawn.log")', not the drawing module alone"
+[ "$(loaded_modules "$work/drawn.log")" = "libnivora_drawing.so libnivora_svg.so " ] ||
+  fail "a first drawing loaded '$(loaded_modules "$work/drawn.log")', not the drawing and vector picture modules"
 png=$(find "$work/drawn" -name '*.png' | head -n 1)
 [ -n "$png" ] && [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] ||
   fail "snapshot --render wrote no PNG"
+# Drawn again, the vector pictures come from the raster cache: librsvg stays unloaded.
+LD_DEBUG=files "${ext[@]}" snapshot --kind NivoraCalendarWidget --family systemSmall --scale 1 \
+  --render "$work/again" >/dev/null 2>"$work/again.log" || fail "a second snapshot --render failed"
+[ "$(loaded_modules "$work/again.log")" = "libnivora_drawing.so " ] ||
+  fail "drawing from cached pictures loaded '$(loaded_modules "$work/again.log")'"
+cmp -s "$png" "$work/again/$(basename "$png")" || fail "the picture drawn from the raster cache differs"
 
 printf '{"eventId":"e1","eventType":"full_moon","eventTitle":"Full Moon","eventEndDate":737337600}' \
   >"$work/attributes.json"

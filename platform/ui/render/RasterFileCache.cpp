@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <glib.h>
-#include <librsvg/rsvg.h>
+#include <librsvg/rsvg.h>  // the version it was built with, for the cache key
 #include <pixman.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -107,7 +107,7 @@ bool isSelfContainedSVG(std::string_view svg) {
 std::string rasterCacheName(std::string_view svg, Size intrinsic, int width, int height) {
   char context[256];
   std::snprintf(context, sizeof context, "v%u rsvg %u.%u.%u cairo %s pixman %s size %.17g %.17g",
-                kFormatVersion, rsvg_major_version, rsvg_minor_version, rsvg_micro_version,
+                kFormatVersion, LIBRSVG_MAJOR_VERSION, LIBRSVG_MINOR_VERSION, LIBRSVG_MICRO_VERSION,
                 cairo_version_string(), pixman_version_string(), intrinsic.width, intrinsic.height);
   GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
   // The context ends at its terminating zero, which no version string holds.

@@ -1,7 +1,6 @@
 #include "platform/ui/render/Renderer.h"
 
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
 #include <pixman.h>
 
@@ -15,6 +14,7 @@
 #include "platform/ui/render/FontTextMeasurer.h"
 #include "platform/ui/render/ImageDecoder.h"
 #include "platform/ui/render/RasterFileCache.h"
+#include "platform/ui/render/SvgDrawer.h"
 
 namespace platform::ui {
 namespace {
@@ -76,37 +76,13 @@ class RasterCache {
         }
       }
     }
-    cairo_surface_t* surface = drawSVG(bytes, file, intrinsic, width, height);
+    const SvgDrawFunction drawSVG = svgDrawer();
+    cairo_surface_t* surface = drawSVG ? drawSVG(bytes, file, intrinsic, width, height) : nullptr;
     g_free(contents);
     if (surface && !cached.empty()) {
       storeRaster(cached, surface);
       pruneRasters(cached.parent_path(), kRasterFolderBudget);
     }
-    return surface;
-  }
-
-  // The SVG `bytes` of `file` (which resolves their relative references) at width x height.
-  static cairo_surface_t* drawSVG(std::string_view bytes, const std::filesystem::path& file,
-                                  Size intrinsic, int width, int height) {
-    GInputStream* stream = g_memory_input_stream_new_from_data(bytes.data(), bytes.size(), nullptr);
-    GFile* base = g_file_new_for_path(file.c_str());
-    RsvgHandle* svg =
-        rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, nullptr);
-    g_object_unref(base);
-    g_object_unref(stream);
-    if (!svg) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, width / intrinsic.width, height / intrinsic.height);
-    RsvgRectangle viewport{0, 0, intrinsic.width, intrinsic.height};
-    const bool drawn = rsvg_handle_render_document(svg, cr, &viewport, nullptr);
-    cairo_destroy(cr);
-    g_object_unref(svg);
-    if (!drawn) {
-      cairo_surface_destroy(surface);
-      return nullptr;
-    }
-    cairo_surface_flush(surface);
     return surface;
   }
 

@@ -1,0 +1,26 @@
+#pragma once
+// Vector pictures drawn at a pixel size, by librsvg. Programs that link the drawing stack in link
+// it too; the drawing module loads it as a module of its own (nivora_svg) the first time a picture
+// is not in the raster caches, so drawing from cached pictures never loads librsvg.
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/ui/Geometry.h"
+
+namespace platform::ui {
+
+// The SVG `bytes` of `file` (which resolves their relative references), its viewport
+// `intrinsic` points, drawn on a new ARGB32 surface of width x height pixels; null when the bytes
+// are not a picture librsvg can draw.
+using SvgDrawFunction = cairo_surface_t* (*)(std::string_view bytes,
+                                             const std::filesystem::path& file, Size intrinsic,
+                                             int width, int height);
+
+// The drawing function; null when it cannot be loaded (the reason is written to standard error
+// once). Safe from any thread.
+SvgDrawFunction svgDrawer();
+
+}  // namespace platform::ui

@@ -1,0 +1,9 @@
+// svgDrawer() for programs that link librsvg in. Kept apart from the drawing so the drawing
+// module, which loads librsvg on demand, defines svgDrawer() itself.
+#include "platform/ui/render/svg/SvgDrawer.h"
+
+namespace platform::ui {
+
+SvgDrawFunction svgDrawer() { return &drawSvgPicture; }
+
+}  // namespace platform::ui
