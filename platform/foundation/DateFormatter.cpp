@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -38,18 +39,14 @@ std::string toUtf8(const icu::UnicodeString& text) {
 // cannot even parse it. ICU itself would fall back to the process's default locale (taken from
 // the environment) for an unknown language; the device's locale is the only one that counts.
 icu::Locale icuLocale(const Locale& locale) {
-  // From the identifiers alone: making an icu::Locale of each of the ~800 costs far more.
+  // From the identifiers alone, which ICU lists in canonical form (language first, then "_"):
+  // making an icu::Locale of each of the ~800, or even parsing each, costs far more.
   static const std::set<std::string> kLanguages = [] {
     std::set<std::string> languages;
     const int32_t count = uloc_countAvailable();
     for (int32_t i = 0; i < count; ++i) {
-      char language[ULOC_LANG_CAPACITY];
-      UErrorCode status = U_ZERO_ERROR;
-      const int32_t length =
-          uloc_getLanguage(uloc_getAvailable(i), language, sizeof language, &status);
-      if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
-        languages.emplace(language, static_cast<size_t>(length));
-      }
+      const char* identifier = uloc_getAvailable(i);
+      if (identifier != nullptr) languages.emplace(identifier, std::strcspn(identifier, "_-@"));
     }
     return languages;
   }();
