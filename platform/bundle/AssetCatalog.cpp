@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -289,14 +292,33 @@ std::optional<Size> intrinsicSize(const fs::path& file, Format format) {
 
 // The regular files of the folder by exact file name (the comparison is ours, so lookups are
 // case-sensitive whatever the file system does).
-std::set<std::string> fileNames(const fs::path& directory) {
+std::set<std::string> listFileNames(const fs::path& directory, std::error_code& ec) {
   std::set<std::string> names;
-  std::error_code ec;
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
     if (it->is_regular_file(typeError)) names.insert(it->path().filename().string());
   }
   return names;
+}
+
+// The same, listed once per process and folder: packaged pictures do not come and go while a
+// program runs. A folder that cannot be listed (yet) is tried again at the next call. Bounded;
+// past the bound the cache starts over (listings handed out stay valid).
+std::shared_ptr<const std::set<std::string>> fileNames(const fs::path& directory) {
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<const std::set<std::string>>> listings;
+  constexpr size_t kMaxFolders = 64;
+  const std::string key = directory.string();
+  {
+    std::lock_guard lock(mutex);
+    if (auto found = listings.find(key); found != listings.end()) return found->second;
+  }
+  std::error_code ec;
+  auto names = std::make_shared<const std::set<std::string>>(listFileNames(directory, ec));
+  if (ec) return names;
+  std::lock_guard lock(mutex);
+  if (listings.size() >= kMaxFolders) listings.clear();
+  return listings.emplace(key, std::move(names)).first->second;
 }
 
 std::optional<AssetCatalog::Asset> assetAmong(const fs::path& directory,
@@ -320,11 +342,12 @@ AssetCatalog AssetCatalog::main() { return AssetCatalog(Bundle::resourcesDirecto
 
 std::optional<AssetCatalog::Asset> AssetCatalog::asset(std::string_view name) const {
   if (!isPlainName(name)) return std::nullopt;
-  return assetAmong(directory_, fileNames(directory_), name);
+  return assetAmong(directory_, *fileNames(directory_), name);
 }
 
 std::vector<std::string> AssetCatalog::names() const {
-  const std::set<std::string> files = fileNames(directory_);
+  const auto listed = fileNames(directory_);
+  const std::set<std::string>& files = *listed;
   std::set<std::string> stems;
   for (const std::string& file : files) {
     for (const Extension& ext : kExtensions) {

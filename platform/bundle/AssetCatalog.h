@@ -5,8 +5,8 @@
 //
 // A file counts as an asset only when its intrinsic size can be read from its header: a file
 // that is malformed, truncated or has no positive finite size is not an asset (lookups give
-// none), never an error. Files are read anew at every call (nothing is cached), so lookups are
-// safe from any thread.
+// none), never an error. The folder is listed once per process (packaged pictures do not come
+// and go while a program runs); each file's header is read at every lookup. Safe from any thread.
 
 #include <filesystem>
 #include <optional>

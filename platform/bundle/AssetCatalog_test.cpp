@@ -94,12 +94,15 @@ TEST_F(AssetCatalogTest, ReadsRasterHeaders) {
       {"a.webp", riff + std::string("VP8X\0\0\0\0\0\0\0\0\x3F\0\0\x1F\0\0", 18), {{64, 32}}},
       {"a.webp", riff + "VP8X", std::nullopt},
   };
+  // Each case in a folder of its own, all asking for the same name: a catalogue answers from
+  // its own folder only.
+  int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    fs::remove_all(dir_.path());
-    fs::create_directories(dir_.path());
-    write(c.file, c.bytes);
-    const auto asset = catalog().asset("a");
+    const fs::path folder = dir_.path() / std::to_string(index++);
+    fs::create_directories(folder);
+    std::ofstream(folder / c.file, std::ios::binary) << c.bytes;
+    const auto asset = AssetCatalog(folder).asset("a");
     ASSERT_EQ(asset.has_value(), c.size.has_value());
     if (!asset) continue;
     EXPECT_DOUBLE_EQ(asset->width, c.size->first);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -25,10 +28,43 @@ bool isPlainName(std::string_view name) {
 }
 
 fs::path executableDirectory() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::current_path(ec) : exe.parent_path();
+  // The program does not move while it runs.
+  static const fs::path directory = [] {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path(ec) : exe.parent_path();
+  }();
+  return directory;
 }
+
+// What was read from packaged resources, by path, for the whole process: they do not change
+// while a program runs. Bounded; past the bound it starts over (values handed out stay valid).
+template <class Value>
+class ResourceCache {
+ public:
+  // The value for `path`, made by `read` the first time; a `read` that gives nothing (the file
+  // could not be read) is asked again next time.
+  template <class Read>
+  std::shared_ptr<const Value> get(const fs::path& path, Read read) {
+    const std::string key = path.string();
+    {
+      std::lock_guard lock(mutex_);
+      if (auto found = values_.find(key); found != values_.end()) return found->second;
+    }
+    // Read without the lock; a thread that raced us to it keeps its copy, an equal one.
+    std::optional<Value> value = read();
+    if (!value) return nullptr;
+    auto shared = std::make_shared<const Value>(std::move(*value));
+    std::lock_guard lock(mutex_);
+    if (values_.size() >= kMaxEntries) values_.clear();
+    return values_.emplace(key, std::move(shared)).first->second;
+  }
+
+ private:
+  static constexpr size_t kMaxEntries = 128;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<const Value>> values_;
+};
 
 std::optional<std::string> readFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -37,6 +73,16 @@ std::optional<std::string> readFile(const fs::path& file) {
   content << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return std::move(content).str();
+}
+
+// The table file parsed, or why it cannot be parsed; null when it cannot be read.
+std::shared_ptr<const Expected<StringsTable>> parsedTable(const fs::path& file) {
+  static ResourceCache<Expected<StringsTable>> tables;
+  return tables.get(file, [&]() -> std::optional<Expected<StringsTable>> {
+    std::optional<std::string> bytes = readFile(file);
+    if (!bytes) return std::nullopt;
+    return StringsTable::parse(*bytes);
+  });
 }
 
 struct LocaleParts {
@@ -85,15 +131,21 @@ std::optional<Bundle> Bundle::localizationBundle(std::string_view name) const {
 }
 
 std::vector<std::string> Bundle::localizations() const {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string file = it->path().filename().string();
-    if (file.size() > kLprojSuffix.size() && file.ends_with(kLprojSuffix) && it->is_directory(ec))
-      names.push_back(file.substr(0, file.size() - kLprojSuffix.size()));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  static ResourceCache<std::vector<std::string>> listings;
+  const auto listed = listings.get(root_, [this]() -> std::optional<std::vector<std::string>> {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string file = it->path().filename().string();
+      if (file.size() > kLprojSuffix.size() && file.ends_with(kLprojSuffix) && it->is_directory(ec))
+        names.push_back(file.substr(0, file.size() - kLprojSuffix.size()));
+    }
+    // A folder that cannot be listed (yet) is looked at again next time.
+    if (ec) return std::nullopt;
+    std::sort(names.begin(), names.end());
+    return names;
+  });
+  return listed ? *listed : std::vector<std::string>();
 }
 
 std::string Bundle::preferredLocalization(std::string_view localeIdentifier) const {
@@ -137,15 +189,18 @@ fs::path Bundle::tableFile(std::string_view table) const {
 Expected<StringsTable> Bundle::stringTable(std::string_view table) const {
   if (!isPlainName(table)) return Error{"invalid table name"};
   const fs::path file = tableFile(table);
-  std::optional<std::string> bytes = readFile(file);
-  if (!bytes) return Error{"cannot read " + file.string()};
-  return StringsTable::parse(*bytes);
+  const auto parsed = parsedTable(file);
+  if (!parsed) return Error{"cannot read " + file.string()};
+  return *parsed;
 }
 
 std::string Bundle::localizedString(std::string_view key, std::string_view value,
                                     std::string_view table) const {
-  if (Expected<StringsTable> strings = stringTable(table)) {
-    if (auto text = strings->lookup(key)) return *text;
+  // The shared table itself, not a copy of it.
+  if (isPlainName(table)) {
+    if (const auto parsed = parsedTable(tableFile(table)); parsed && parsed->ok()) {
+      if (auto text = (*parsed)->lookup(key)) return *text;
+    }
   }
   return std::string(value.empty() ? key : value);
 }

@@ -3,8 +3,9 @@
 // packaged with the programs; its language folders ("<name>.lproj") are bundles of their own,
 // each holding string tables ("<table>.strings").
 //
-// Lookups read the files anew at every call (nothing is cached), so they are safe from any
-// thread. A missing or malformed table behaves as an empty one: the lookup rule below applies.
+// Packaged resources do not change while a program runs: each folder is listed and each table
+// file read and parsed once per process (a file that cannot be read is tried again). Safe from
+// any thread. A missing or malformed table behaves as an empty one: the lookup rule below applies.
 
 #include <filesystem>
 #include <optional>

@@ -58,6 +58,16 @@ TEST_F(BundleTest, MissingKeysAndUnreadableTablesShowTheKeyOrTheGivenValue) {
   EXPECT_EQ(ko->localizedString("next"), "next");
 }
 
+TEST_F(BundleTest, TableThatCouldNotBeReadIsReadOnceItIsThere) {
+  auto en = bundle().localizationBundle("en");
+  ASSERT_TRUE(en.has_value());
+  EXPECT_EQ(en->localizedString("late", "", "Late"), "late");
+  EXPECT_FALSE(en->stringTable("Late").ok());
+  write("en.lproj/Late.strings", "\"late\" = \"arrived\";");
+  EXPECT_EQ(en->localizedString("late", "", "Late"), "arrived");
+  EXPECT_EQ(en->stringTable("Late")->lookup("late"), "arrived");
+}
+
 TEST_F(BundleTest, PreferredLocalizationFollowsTheDeviceLocale) {
   const std::pair<const char*, const char*> cases[] = {
       {"fr_CA", "fr-CA"},   {"fr_FR", "fr-CA"},   {"de_AT", "de"},        {"zh_TW", "zh-Hant"},

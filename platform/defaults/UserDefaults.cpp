@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -26,11 +29,21 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS defaults ("
     "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
 
-// A prepared statement that finalizes itself. Every value reaches SQL through bind*().
+// A prepared statement that finalizes itself, or one kept by the connection and borrowed for a
+// single use, which is reset when done: a statement left stepping would hold its read transaction
+// open and every later read would see that old snapshot. Every value reaches SQL through bind*().
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
-  ~Statement() { sqlite3_finalize(statement_); }
+  explicit Statement(sqlite3_stmt* kept) : statement_(kept), owned_(false) {}
+  ~Statement() {
+    if (owned_) {
+      sqlite3_finalize(statement_);
+    } else if (statement_ != nullptr) {
+      sqlite3_reset(statement_);
+      sqlite3_clear_bindings(statement_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -67,6 +80,7 @@ class Statement {
 
  private:
   sqlite3_stmt* statement_ = nullptr;
+  bool owned_ = true;
 };
 
 // The value of one row, or none when the row does not hold what its type says (a damaged row).
@@ -126,32 +140,67 @@ int64_t integerOf(const std::optional<PropertyListValue>& value) {
   return 0;
 }
 
+// What a connection was opened on. Another value at the same path means the file was replaced,
+// recreated or had its owner or permissions changed, and the connection no longer answers for
+// the file there. While the connection is open its file cannot be freed, so its inode number
+// cannot be handed to a new file.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+
+  static FileIdentity of(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_mode, info.st_uid, info.st_gid};
+  }
+  bool operator==(const FileIdentity&) const = default;
+};
+
 }  // namespace
 
-// The SQLite backend. Every member is used under `mutex`: the connection is also opened in
-// serialized mode, but increment() needs the whole read-modify-write to itself.
+// The SQLite backend of one suite file, shared by every UserDefaults of the process that opens
+// that file (see Connections below). Every member is used under `mutex`: the connection is also
+// opened in serialized mode, but increment() needs the whole read-modify-write to itself.
+//
+// Nothing read is kept: every read asks SQLite, which sees the commits of other connections and
+// processes. Each use first checks that the file at the path is still the one connected to.
 class UserDefaults::Store {
  public:
   explicit Store(std::filesystem::path folder)
-      : folder_(std::move(folder)), file_(folder_ / kFileName) {}
-  ~Store() { close(); }
+      : folder_(std::move(folder)), file_(folder_ / kFileName), process_(::getpid()) {}
+  ~Store() {
+    // A connection inherited through fork() belongs to the parent: closing it here could
+    // checkpoint and delete the parent's journal files. It is left alone.
+    if (ownedHere()) close();
+  }
+
+  // Whether this process opened the store (and not a parent before fork()).
+  bool ownedHere() const { return process_ == ::getpid(); }
 
   const std::filesystem::path& folder() const { return folder_; }
   bool attached() const { return db_ != nullptr; }
 
   // Connects to the suite's file when it exists; leaves the store detached (reading as empty)
   // when it does not. Fails for anything that is there but is not a readable suite.
+  // A connection to a file that was since deleted or replaced is closed first: it would go on
+  // reading the old file.
   Status attachExisting() {
-    if (db_ != nullptr) return Status::success();
     struct stat info {};
     if (::stat(file_.c_str(), &info) != 0) {
-      if (errno == ENOENT) return Status::success();
-      return cannotOpen(std::strerror(errno));
+      const int error = errno;
+      close();
+      if (error == ENOENT) return Status::success();
+      return cannotOpen(std::strerror(error));
+    }
+    if (db_ != nullptr) {
+      if (identity_ == FileIdentity::of(info)) return Status::success();
+      close();
     }
     if (S_ISDIR(info.st_mode)) return cannotOpen("it is a folder");
     // A FIFO or a device could block or mislead SQLite; only a plain file can be a suite.
     if (!S_ISREG(info.st_mode)) return cannotOpen("it is not a regular file");
-    return connect(SQLITE_OPEN_READWRITE);
+    return connect(SQLITE_OPEN_READWRITE, FileIdentity::of(info));
   }
 
   // Connects, creating the folder and the file when missing, and makes sure the table exists.
@@ -161,7 +210,8 @@ class UserDefaults::Store {
       std::error_code error;
       std::filesystem::create_directories(folder_, error);
       if (error) return Error{"cannot be created: " + folder_.string() + ": " + error.message()};
-      if (Status created = connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); !created) {
+      if (Status created = connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, std::nullopt);
+          !created) {
         return created;
       }
     }
@@ -255,7 +305,12 @@ class UserDefaults::Store {
   // The value of `key`: none when the key is missing or its row is damaged; an error when the
   // database cannot be read.
   Expected<std::optional<PropertyListValue>> lookup(sqlite3* db, std::string_view key) {
-    Statement statement(db, "SELECT type, value FROM defaults WHERE key = ?1");
+    // Prepared once per connection: reads are by far the most frequent call.
+    if (lookup_ == nullptr) {
+      sqlite3_prepare_v3(db, "SELECT type, value FROM defaults WHERE key = ?1", -1,
+                         SQLITE_PREPARE_PERSISTENT, &lookup_, nullptr);
+    }
+    Statement statement(lookup_);
     const int stepped =
         statement.prepared() && statement.bindText(1, key) ? statement.step() : SQLITE_ERROR;
     if (stepped == SQLITE_ROW) return decodeValue(statement, 0, 1);
@@ -263,7 +318,9 @@ class UserDefaults::Store {
     return Error{failure("cannot be read").error()};
   }
 
-  Status connect(int flags) {
+  // `identity` is that of the file found at the path; none when the open may create it, in which
+  // case it is read once the file is there.
+  Status connect(int flags, std::optional<FileIdentity> identity) {
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(file_.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (opened != SQLITE_OK) {
@@ -292,6 +349,16 @@ class UserDefaults::Store {
         return failed;
       }
     }
+    if (!identity) {
+      struct stat info {};
+      if (::stat(file_.c_str(), &info) != 0) {
+        Status failed = cannotOpen(std::strerror(errno));
+        close();
+        return failed;
+      }
+      identity = FileIdentity::of(info);
+    }
+    identity_ = *identity;
     return Status::success();
   }
 
@@ -300,6 +367,8 @@ class UserDefaults::Store {
   }
 
   void close() {
+    sqlite3_finalize(lookup_);
+    lookup_ = nullptr;
     sqlite3_close_v2(db_);
     db_ = nullptr;
     writable_ = false;
@@ -314,11 +383,71 @@ class UserDefaults::Store {
 
   const std::filesystem::path folder_;
   const std::filesystem::path file_;
+  const pid_t process_;
   sqlite3* db_ = nullptr;
-  bool writable_ = false;  // the pragmas of a writer are set and the table exists
+  FileIdentity identity_;           // of the file db_ is connected to
+  sqlite3_stmt* lookup_ = nullptr;  // the read of one key, kept while db_ is open
+  bool writable_ = false;           // the pragmas of a writer are set and the table exists
 };
 
-UserDefaults::UserDefaults(std::unique_ptr<Store> store) : store_(std::move(store)) {}
+namespace {
+
+// One store per suite file for the whole process, so that opening a suite again (which callers
+// do for nearly every value) costs a map lookup instead of a connection, a schema check and the
+// creation and removal of SQLite's journal files. Stores no UserDefaults uses any more are kept
+// for the next open, up to a few; the rest are closed when a new file is opened. Those left are
+// closed at exit, which lets SQLite fold its journal back into the file and remove it.
+// (A template only because the store is UserDefaults' private type, named in open().)
+template <class Store>
+class Connections {
+ public:
+  ~Connections() { gone().store(true); }
+
+  // Whether the process is past destroying the shared instance (an open() from a static
+  // destructor then gets a store of its own).
+  static std::atomic<bool>& gone() {
+    static std::atomic<bool> flag{false};
+    return flag;
+  }
+
+  std::shared_ptr<Store> store(const std::filesystem::path& folder) {
+    std::lock_guard lock(mutex_);
+    auto& kept = stores_[folder.string()];
+    // A store inherited through fork() is the parent's; the child opens its own.
+    if (kept && kept->ownedHere()) return kept;
+    if (stores_.size() > kMaxIdle) closeIdle(folder.string());
+    kept = std::make_shared<Store>(folder);
+    return kept;
+  }
+
+ private:
+  static constexpr size_t kMaxIdle = 8;
+
+  void closeIdle(const std::string& except) {
+    // Only this map hands out references, under the lock, so a count of one cannot grow meanwhile.
+    for (auto it = stores_.begin(); it != stores_.end();) {
+      if (it->first != except && it->second.use_count() == 1) {
+        it = stores_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<Store>> stores_;
+};
+
+template <class Store>
+std::shared_ptr<Store> sharedStore(const std::filesystem::path& folder) {
+  static Connections<Store> connections;
+  if (Connections<Store>::gone().load()) return std::make_shared<Store>(folder);
+  return connections.store(folder);
+}
+
+}  // namespace
+
+UserDefaults::UserDefaults(std::shared_ptr<Store> store) : store_(std::move(store)) {}
 UserDefaults::~UserDefaults() = default;
 
 Expected<std::unique_ptr<UserDefaults>> UserDefaults::open(std::string_view suiteIdentifier) {
@@ -328,8 +457,11 @@ Expected<std::unique_ptr<UserDefaults>> UserDefaults::open(std::string_view suit
 Expected<std::unique_ptr<UserDefaults>> UserDefaults::open(const std::filesystem::path& root,
                                                            std::string_view suiteIdentifier) {
   if (Status safe = checkAppGroupIdentifier(suiteIdentifier); !safe) return Error{safe.error()};
-  auto store = std::make_unique<Store>(root / std::string(suiteIdentifier));
-  if (Status attached = store->attachExisting(); !attached) return Error{attached.error()};
+  std::shared_ptr<Store> store = sharedStore<Store>(root / std::string(suiteIdentifier));
+  {
+    std::lock_guard lock(store->mutex);
+    if (Status attached = store->attachExisting(); !attached) return Error{attached.error()};
+  }
   return std::unique_ptr<UserDefaults>(new UserDefaults(std::move(store)));
 }
 

@@ -10,6 +10,8 @@
 // Thread-safety: one UserDefaults may be used from any number of threads at once; each call is
 // atomic. Any number of processes may open the same suite at the same time; increment() is atomic
 // across all of them. An instance must not be carried across fork(): open one in the child.
+// The instances of one process share one connection per suite file, kept between opens; a file
+// deleted or replaced meanwhile is connected to anew.
 
 #include <cstdint>
 #include <filesystem>
@@ -73,8 +75,8 @@ class UserDefaults {
 
  private:
   class Store;
-  explicit UserDefaults(std::unique_ptr<Store> store);
-  std::unique_ptr<Store> store_;
+  explicit UserDefaults(std::shared_ptr<Store> store);
+  std::shared_ptr<Store> store_;  // shared by every instance of the process on the same file
 };
 
 }  // namespace platform

@@ -252,6 +252,66 @@ TEST_F(UserDefaultsTest, SuiteCreatedByAnotherInstanceIsSeenByAnEarlierOpenedOne
   EXPECT_EQ(early->string("k"), "v");
 }
 
+// Runs `write` in a child process, as another program of the app group would, and waits for it.
+template <class Write>
+void inAnotherProcess(Write write) {
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) _exit(write() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(UserDefaultsTest, ReadsSeeWhatAnotherProcessWroteAfterThem) {
+  auto suite = openSuite();
+  ASSERT_TRUE(suite->set("k", "first").ok());
+  ASSERT_EQ(suite->string("k"), "first");
+  ASSERT_EQ(suite->keys(), std::vector<std::string>{"k"});
+
+  const fs::path root = root_;
+  inAnotherProcess([&root] {
+    auto other = UserDefaults::open(root, kSuite);
+    return other.ok() && (*other)->set("k", "second").ok() && (*other)->set("more", 1).ok();
+  });
+  EXPECT_EQ(suite->string("k"), "second");
+  EXPECT_EQ(suite->keys(), (std::vector<std::string>{"k", "more"}));
+  EXPECT_EQ(openSuite()->string("k"), "second");
+}
+
+TEST_F(UserDefaultsTest, SuiteFileDeletedOrReplacedIsReadAnew) {
+  auto suite = openSuite();
+  ASSERT_TRUE(suite->set("k", "old").ok());
+  ASSERT_EQ(suite->string("k"), "old");
+
+  // Deleted with its journal files: the suite is empty again, for this instance and new ones.
+  fs::remove_all(suiteFile().parent_path());
+  EXPECT_FALSE(suite->object("k").has_value());
+  EXPECT_TRUE(suite->keys().empty());
+  EXPECT_FALSE(openSuite()->object("k").has_value());
+
+  // Created again by another program.
+  const fs::path root = root_;
+  inAnotherProcess([&root] {
+    auto other = UserDefaults::open(root, kSuite);
+    return other.ok() && (*other)->set("k", "new").ok();
+  });
+  EXPECT_EQ(suite->string("k"), "new");
+  ASSERT_TRUE(suite->set("mine", 1).ok());
+  EXPECT_EQ(openSuite()->keys(), (std::vector<std::string>{"k", "mine"}));
+
+  // Replaced by a file that is not a suite: reads give none and nothing writes over it.
+  const std::string garbage = "replaced by something else";
+  fs::remove_all(suiteFile().parent_path());
+  fs::create_directories(suiteFile().parent_path());
+  std::ofstream(suiteFile(), std::ios::binary) << garbage;
+  EXPECT_FALSE(suite->object("k").has_value());
+  EXPECT_FALSE(suite->set("k", "v").ok());
+  EXPECT_FALSE(UserDefaults::open(root_, kSuite).ok());
+  EXPECT_EQ(contents(suiteFile()), garbage);
+}
+
 TEST_F(UserDefaultsTest, ZeroLengthFileIsAnEmptySuite) {
   fs::create_directories(suiteFile().parent_path());
   std::ofstream(suiteFile()).close();

@@ -5,12 +5,16 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uloc.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 #include "platform/foundation/CivilDays.h"
 
@@ -35,11 +39,15 @@ std::string toUtf8(const icu::UnicodeString& text) {
 // cannot even parse it. ICU itself would fall back to the process's default locale (taken from
 // the environment) for an unknown language; the device's locale is the only one that counts.
 icu::Locale icuLocale(const Locale& locale) {
+  // From the identifiers alone, which ICU lists in canonical form (language first, then "_"):
+  // making an icu::Locale of each of the ~800, or even parsing each, costs far more.
   static const std::set<std::string> kLanguages = [] {
     std::set<std::string> languages;
-    int32_t count = 0;
-    const icu::Locale* available = icu::Locale::getAvailableLocales(count);
-    for (int32_t i = 0; i < count; ++i) languages.insert(available[i].getLanguage());
+    const int32_t count = uloc_countAvailable();
+    for (int32_t i = 0; i < count; ++i) {
+      const char* identifier = uloc_getAvailable(i);
+      if (identifier != nullptr) languages.emplace(identifier, std::strcspn(identifier, "_-@"));
+    }
     return languages;
   }();
   icu::Locale result(locale.identifier().c_str());
@@ -146,6 +154,40 @@ std::unique_ptr<icu::SimpleDateFormat> makeFormat(const icu::UnicodeString& patt
   return format;
 }
 
+// The locale's best pattern for the skeleton, asking ICU afresh.
+std::optional<std::string> bestPattern(std::string_view skeletonTemplate, const Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
+  if (U_FAILURE(status) || !generator) {
+    status = U_ZERO_ERROR;
+    generator.reset(icu::DateTimePatternGenerator::createInstance(icu::Locale::getRoot(), status));
+  }
+  if (U_FAILURE(status) || !generator) return std::nullopt;
+  const icu::UnicodeString pattern = generator->getBestPattern(fromUtf8(skeletonTemplate), status);
+  if (U_FAILURE(status) || pattern.isEmpty()) return std::nullopt;
+  return toUtf8(pattern);
+}
+
+// Made once per process and shared by every caller that asks again, under a lock. The number
+// kept is bounded: past it the cache starts over (values already handed out stay valid).
+template <class Key, class Value>
+class ProcessCache {
+ public:
+  template <class Make>
+  Value get(const Key& key, Make make) {
+    std::lock_guard lock(mutex_);
+    if (auto found = values_.find(key); found != values_.end()) return found->second;
+    if (values_.size() >= kMaxEntries) values_.clear();
+    return values_.emplace(key, make()).first->second;
+  }
+
+ private:
+  static constexpr size_t kMaxEntries = 256;
+  std::mutex mutex_;
+  std::map<Key, Value> values_;
+};
+
 }  // namespace
 
 struct DateFormatter::Impl {
@@ -154,13 +196,18 @@ struct DateFormatter::Impl {
 };
 
 DateFormatter::DateFormatter(std::string pattern, Locale locale, TimeZone zone)
-    : pattern_(std::move(pattern)),
-      locale_(std::move(locale)),
-      zone_(std::move(zone)),
-      impl_(std::make_shared<Impl>()) {
-  const icu::UnicodeString text = fromUtf8(pattern_);
-  impl_->format = makeFormat(text, icuLocale(locale_), zone_);
-  if (!impl_->format) impl_->format = makeFormat(text, icu::Locale::getRoot(), zone_);
+    : pattern_(std::move(pattern)), locale_(std::move(locale)), zone_(std::move(zone)) {
+  // A formatter depends on nothing but these three (zones with one identifier have the same
+  // offsets), so every formatter of the process with the same ones shares a single ICU one.
+  using Key = std::tuple<std::string, std::string, std::string>;
+  static ProcessCache<Key, std::shared_ptr<Impl>> formatters;
+  impl_ = formatters.get(Key{pattern_, locale_.identifier(), zone_.identifier()}, [this] {
+    auto impl = std::make_shared<Impl>();
+    const icu::UnicodeString text = fromUtf8(pattern_);
+    impl->format = makeFormat(text, icuLocale(locale_), zone_);
+    if (!impl->format) impl->format = makeFormat(text, icu::Locale::getRoot(), zone_);
+    return impl;
+  });
 }
 
 std::string DateFormatter::string(Date date) const {
@@ -191,17 +238,11 @@ std::string DateFormatter::string(Date date) const {
 std::optional<std::string> localizedDatePattern(std::string_view skeletonTemplate,
                                                 const Locale& locale) {
   if (skeletonTemplate.empty()) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(
-      icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
-  if (U_FAILURE(status) || !generator) {
-    status = U_ZERO_ERROR;
-    generator.reset(icu::DateTimePatternGenerator::createInstance(icu::Locale::getRoot(), status));
-  }
-  if (U_FAILURE(status) || !generator) return std::nullopt;
-  const icu::UnicodeString pattern = generator->getBestPattern(fromUtf8(skeletonTemplate), status);
-  if (U_FAILURE(status) || pattern.isEmpty()) return std::nullopt;
-  return toUtf8(pattern);
+  // The pattern generator reads much of the locale's data; each answer is worked out once.
+  using Key = std::pair<std::string, std::string>;
+  static ProcessCache<Key, std::optional<std::string>> patterns;
+  return patterns.get(Key{std::string(skeletonTemplate), locale.identifier()},
+                      [&] { return bestPattern(skeletonTemplate, locale); });
 }
 
 }  // namespace platform

@@ -4,8 +4,8 @@
 // language has no locale data (or an identifier that is not one) formats as the root locale,
 // never as the process's environment locale. The zone's offsets, and so every local field, are
 // TimeZone's (the OS zone database); ICU supplies the locale data, names and patterns, and zone
-// names follow the standard or daylight time TimeZone reports. Copies share one formatter;
-// safe from any thread.
+// names follow the standard or daylight time TimeZone reports. All formatters of the process with
+// the same pattern, locale and zone share one ICU formatter, made once; safe from any thread.
 
 #include <memory>
 #include <optional>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -91,6 +93,49 @@ TEST(DateFormatterTest, FormatsWithTheZoneDatabaseOffsets) {
     const DateFormatter formatter(c.pattern, Locale("en_US"), zone(c.zone));
     EXPECT_EQ(formatter.string(*parseISO8601(c.instant)), c.expected);
   }
+}
+
+// Formatters are shared within the process: ones that differ only in the pattern, the locale or
+// the zone must still format apart, whichever is made first and from whichever thread.
+TEST(DateFormatterTest, FormattersDifferingInOneInputFormatApart) {
+  struct Case {
+    const char* pattern;
+    const char* locale;
+    const char* zone;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"EEEE HH:mm", "en_US", "Europe/Berlin", "Saturday 00:30"},
+      {"EEEE HH:mm", "en_US", "UTC", "Friday 22:30"},
+      {"EEEE HH:mm", "fr", "UTC", "vendredi 22:30"},
+      {"EEE HH:mm", "fr", "UTC", "ven. 22:30"},
+      {"EEE HH:mm", "fr", "America/New_York", "ven. 18:30"},
+  };
+  const Date instant = *parseISO8601("2024-05-10T22:30:00Z");
+  auto mismatches = [&](bool backwards) {
+    int count = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[backwards ? std::size(cases) - 1 - i : i];
+      const DateFormatter formatter(c.pattern, Locale(c.locale), zone(c.zone));
+      if (formatter.string(instant) != c.expected) {
+        ADD_FAILURE() << c.pattern << " " << c.locale << " " << c.zone << ": "
+                      << formatter.string(instant);
+        ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(mismatches(false), 0);
+  EXPECT_EQ(mismatches(true), 0);
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (size_t t = 0; t < failures.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) failures[t] += mismatches(t % 2 == 1);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 TEST(DateFormatterTest, InstantThatIsNotFiniteGivesEmptyText) {

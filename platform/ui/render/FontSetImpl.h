@@ -37,6 +37,8 @@ struct FontSet::Impl {
   PangoFontMap* fontMap = nullptr;
   PangoContext* context = nullptr;
   mutable std::mutex mutex;  // guards every use of the context and layouts made from it
+  // The line height of each style measured so far, by FontTextMeasurer; guarded by `mutex`.
+  mutable std::map<std::string, double> lineHeights;
 
   // A text laid out for measuring and drawing; owns its layout.
   //

@@ -1,6 +1,9 @@
 #include "platform/ui/render/FontTextMeasurer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <string>
 
 #include "platform/ui/render/FontSetImpl.h"
 
@@ -28,8 +31,41 @@ TextMetrics FontTextMeasurer::measure(std::string_view text, const TextStyle& st
   return metrics;
 }
 
+namespace {
+
+// Every field of the style, the numbers by their bits (a total order, NaN included).
+std::string styleKey(const TextStyle& style) {
+  std::string key = style.font.faceName;
+  key.push_back('\0');
+  for (const double number :
+       {style.font.size, style.tracking, style.lineSpacing, style.lineHeightMultiple}) {
+    key += std::to_string(std::bit_cast<uint64_t>(number));
+    key.push_back(',');
+  }
+  key += std::to_string(static_cast<int>(style.font.weight));
+  key.push_back(style.font.monospacedDigits ? 'm' : 'p');
+  return key;
+}
+
+constexpr size_t kMaxLineHeights = 1024;
+
+}  // namespace
+
 double FontTextMeasurer::lineHeight(const TextStyle& style) const {
-  return measure("", style, std::nullopt, std::nullopt).size.height;
+  // The height of an empty line, laid out once per style and font set.
+  if (!fonts_) return 0;
+  const auto& impl = fonts_->impl();
+  const std::string key = styleKey(style);
+  {
+    std::lock_guard lock(impl.mutex);
+    if (auto found = impl.lineHeights.find(key); found != impl.lineHeights.end())
+      return found->second;
+  }
+  const double height = measure("", style, std::nullopt, std::nullopt).size.height;
+  std::lock_guard lock(impl.mutex);
+  if (impl.lineHeights.size() >= kMaxLineHeights) impl.lineHeights.clear();
+  impl.lineHeights.emplace(key, height);
+  return height;
 }
 
 }  // namespace platform::ui

@@ -81,6 +81,32 @@ std::optional<std::pair<double, double>> inkRows(const RenderedImage& image) {
   return rows;
 }
 
+// Line heights are kept per style: each style, asked in any order and again, has the height of
+// its own empty line, and styles that differ in one field differ in height.
+TEST(ScriptFacesTest, LineHeightIsThatOfEachStylesOwnEmptyLine) {
+  const FontTextMeasurer measurer(fonts());
+  TextStyle multiple{Font::custom("Roobert-Regular", 14), 0};
+  multiple.lineHeightMultiple = 1.5;
+  const TextStyle styles[] = {
+      {Font::custom("Roobert-Regular", 14), 0},
+      {Font::custom("Roobert-Regular", 28), 0},
+      {Font::custom("Recoleta-Bold", 14), 0},
+      multiple,
+  };
+  std::vector<double> first;
+  for (const TextStyle& style : styles) first.push_back(measurer.lineHeight(style));
+  for (size_t i = std::size(styles); i-- > 0;) {
+    SCOPED_TRACE(i);
+    const double empty = measurer.measure("", styles[i], std::nullopt, std::nullopt).size.height;
+    EXPECT_GT(empty, 0);
+    EXPECT_EQ(measurer.lineHeight(styles[i]), empty);
+    EXPECT_EQ(first[i], empty);
+  }
+  EXPECT_NEAR(first[1], 2 * first[0], 2);
+  EXPECT_NE(first[2], first[0]);
+  EXPECT_NEAR(first[3], 1.5 * first[0], 1);
+}
+
 TEST(ScriptFacesTest, FallbackScriptsKeepTheLineHeightAndDrawInsideTheirFrame) {
   const FontTextMeasurer measurer(fonts());
   const CatalogAssetSizes assets;
