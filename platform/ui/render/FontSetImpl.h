@@ -37,8 +37,9 @@ struct FontSet::Impl {
   PangoFontMap* fontMap = nullptr;
   PangoContext* context = nullptr;
   mutable std::mutex mutex;  // guards every use of the context and layouts made from it
-  // The line height of each style measured so far, by FontTextMeasurer; guarded by `mutex`.
-  mutable std::map<std::string, double> lineHeights;
+  // What FontTextMeasurer measured so far, by text, style, width and line limit: layout asks
+  // about the same texts again and again (each proposal, each entry). Guarded by `mutex`.
+  mutable std::map<std::string, TextMetrics, std::less<>> measured;
 
   // A text laid out for measuring and drawing; owns its layout.
   //
