@@ -60,8 +60,10 @@ grep -q '"compactTrailing"' "$work/activity.json" || fail "activity measured no 
 # A picture downloaded from a loopback server loads the network module (and the decoders).
 "$bin/picture_server" --png 4096 >"$work/url" &
 server=$!
-for _ in $(seq 50); do [ -s "$work/url" ] && break; sleep 0.1; done
+# A loaded machine (sanitizers, parallel tests) may take a while to start it.
+for _ in $(seq 600); do [ -s "$work/url" ] && break; sleep 0.1; done
 url=$(head -n 1 "$work/url")
+[ -n "$url" ] || fail "the picture server did not start"
 printf '[{"id":1,"text":"I trust","imageName":"%s","color":"42416D","colorTo":"000000","widgetColor":"181C27"}]' \
   "$url" >"$work/affirmations.json"
 "$bin/appgroup" write widgets affirmationsWidgetData --data "@$work/affirmations.json" >/dev/null

@@ -59,9 +59,12 @@ class RasterFileCacheTest : public ::testing::Test {
  protected:
   // Drawn at scale 1 into a frame twice the picture's size, the picture fills the canvas, so the
   // canvas's pixels are the stored picture's pixels.
+  // Each picture gets a catalogue folder of its own: a process lists each folder once.
   RenderedImage drawPicture(const std::string& name, const std::string& svg) {
-    writeBytes(assets_.path() / (name + ".svg"), svg);
-    const AssetCatalog catalog(assets_.path());
+    const fs::path folder = assets_.path() / name;
+    fs::create_directories(folder);
+    writeBytes(folder / (name + ".svg"), svg);
+    const AssetCatalog catalog(folder);
     const FontTextMeasurer measurer(fonts_);
     const CatalogAssetSizes sizes(catalog);
     const View view = Image(name).resizable().frame(kWidth, kHeight);
