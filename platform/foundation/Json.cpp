@@ -34,10 +34,28 @@ class Parser {
  private:
   struct Frame {
     Json container;
-    std::string key;                       // objects: the key whose value is being read
-    size_t keyAt = 0;                      // objects: where that key starts
-    std::unordered_set<std::string> keys;  // objects: the keys read so far
+    std::string key;   // objects: the key whose value is being read
+    size_t keyAt = 0;  // objects: where that key starts
+    // Objects: the keys read so far, kept only once the object is large (a small one is
+    // searched directly, which costs less than hashing every key).
+    std::unordered_set<std::string> keys;
   };
+
+  static constexpr size_t kSearchedMembers = 16;
+  // Room for the members of a typical record, so reading one does not regrow its storage.
+  static constexpr size_t kReservedMembers = 8;
+
+  // Whether the frame's current key is not yet a member.
+  static bool isNewKey(Frame& frame, const Json::object_t& members) {
+    if (members.size() < kSearchedMembers) {
+      return std::none_of(members.begin(), members.end(),
+                          [&](const auto& member) { return member.first == frame.key; });
+    }
+    if (frame.keys.empty()) {
+      for (const auto& member : members) frame.keys.insert(member.first);
+    }
+    return frame.keys.insert(frame.key).second;
+  }
 
   bool parseDocument(Json& out) {
     std::vector<Frame> stack;
@@ -60,6 +78,7 @@ class Parser {
           value = std::move(stack.back().container);
           stack.pop_back();
         } else if (c == '{') {
+          stack.back().container.get_ref<Json::object_t&>().reserve(kReservedMembers);
           if (!parseKey(stack.back())) return false;
           complete = false;
         } else {
@@ -117,7 +136,7 @@ class Parser {
 
   bool addMember(Frame& frame, Json value) {
     auto& members = frame.container.get_ref<Json::object_t&>();
-    if (frame.keys.insert(frame.key).second) {
+    if (isNewKey(frame, members)) {
       // The key is new: append without the ordered map's linear search.
       members.emplace_back(std::move(frame.key), std::move(value));
       return true;

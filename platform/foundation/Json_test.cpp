@@ -210,6 +210,29 @@ TEST(Json, DuplicateKeysTakeTheLaterValueOrAreRefused) {
       << strict.error();
   // The same key in different objects is no duplicate.
   EXPECT_TRUE(parse(R"({"a":{"a":1},"b":{"a":2}})", {.rejectDuplicateKeys = true}).ok());
+
+  // Large objects are checked another way: a duplicate of an early key far down, of a key just
+  // past the point where the checking changes, and in both directions of that point.
+  for (const int members : {15, 16, 17, 40}) {
+    for (const int repeated : {0, 14, 15, members - 1}) {
+      if (repeated >= members) continue;
+      std::string big = "{";
+      for (int i = 0; i < members; ++i)
+        big += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+      big += "\"k" + std::to_string(repeated) + "\":-1}";
+      SCOPED_TRACE(std::to_string(members) + " members, k" + std::to_string(repeated) + " again");
+      const auto later = parse(big);
+      ASSERT_TRUE(later.ok()) << later.error();
+      EXPECT_EQ(later->size(), static_cast<size_t>(members));
+      EXPECT_EQ((*later)["k" + std::to_string(repeated)], -1);
+      const auto refused = parse(big, {.rejectDuplicateKeys = true});
+      ASSERT_FALSE(refused.ok());
+      EXPECT_NE(refused.error().find("is written twice"), std::string::npos) << refused.error();
+    }
+    std::string distinct = "{";
+    for (int i = 0; i < members; ++i) distinct += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    EXPECT_TRUE(parse(distinct + "}", {.rejectDuplicateKeys = true}).ok()) << members;
+  }
 }
 
 TEST(Json, OverflowingNumbersCanBeKeptForTypedReadsToRefuse) {
