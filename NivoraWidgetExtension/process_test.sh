@@ -68,7 +68,8 @@ printf '[{"id":1,"text":"I trust","imageName":"%s","color":"42416D","colorTo":"0
   "$url" >"$work/affirmations.json"
 "$bin/appgroup" write widgets affirmationsWidgetData --data "@$work/affirmations.json" >/dev/null
 LD_DEBUG=files "${ext[@]}" timeline --kind NivoraAffirmationsWidget >"$work/affirmation.json" \
-  2>"$work/affirmation.log" || fail "affirmations timeline failed"
+  2>"$work/affirmation.log" ||
+  fail "affirmations timeline failed: $(grep -v '^ *[0-9]*:' "$work/affirmation.log" | tail -n 5)"
 case "$(loaded_modules "$work/affirmation.log")" in
   *libnivora_network.so*) ;;
   *) fail "downloading loaded '$(loaded_modules "$work/affirmation.log")'" ;;
