@@ -1,15 +1,19 @@
 // writePNG: the PNG container written here around one zlib stream from libdeflate, with
 // settings chosen for drawn pictures (large flat areas, a few anti-aliased edges).
 
+#include <fcntl.h>
 #include <libdeflate.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +48,23 @@ bool putChunk(std::FILE* out, std::string_view type, const png_byte* data, size_
          std::fwrite(type.data(), 1, type.size(), out) == type.size() &&
          (size == 0 || std::fwrite(data, 1, size, out) == size) &&
          std::fwrite(check.data(), 1, 4, out) == 4;
+}
+
+// Creates a new file beside `out` (same folder, so a rename moves it into place), named in
+// `name`; its descriptor, or -1 with errno set. Made with the usual permissions (0666 less the
+// umask), never through a link.
+int createAside(const std::filesystem::path& out, std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path folder = out.has_parent_path() ? out.parent_path() : ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = (folder / ("." + out.filename().string() + "." + std::to_string(::getpid()) + "." +
+                      std::to_string(counter++) + ".tmp"))
+               .string();
+    const int descriptor =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
 }
 
 // One row as RGBA (or RGB when `opaque`) bytes, not premultiplied. The rounding is the drawing
@@ -102,8 +123,18 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
   if (compressed.empty()) return Error{failed + "the picture could not be compressed"};
   rows = {};
 
-  std::FILE* file = std::fopen(out.c_str(), "wb");
-  if (!file) return Error{failed + std::strerror(errno)};
+  // Written aside and renamed into place: readers never see part of a picture, a failure leaves
+  // nothing behind, and a link planted at `out` is replaced, never written through.
+  std::string asideName;
+  const int descriptor = createAside(out, asideName);
+  if (descriptor < 0) return Error{failed + std::strerror(errno)};
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (!file) {
+    const int error = errno;
+    ::close(descriptor);
+    ::unlink(asideName.c_str());
+    return Error{failed + std::strerror(error)};
+  }
   static constexpr png_byte kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   bool written = std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature;
   std::array<png_byte, 13> header{};
@@ -125,10 +156,10 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
   written = written && putChunk(file, "IEND", nullptr, 0);
   const int writeError = errno;
   const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    const int error = written ? errno : writeError;
-    std::error_code ignored;
-    std::filesystem::remove(out, ignored);
+  const int closeError = errno;
+  if (!written || !closed || ::rename(asideName.c_str(), out.c_str()) != 0) {
+    const int error = !written ? writeError : !closed ? closeError : errno;
+    ::unlink(asideName.c_str());
     return Error{failed + std::strerror(error)};
   }
   return {};

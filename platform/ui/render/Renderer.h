@@ -53,8 +53,10 @@ Expected<RenderedImage> play(const DisplayList& list, double scale,
                              const AssetCatalog& catalog = AssetCatalog::main());
 
 // Writes the picture as an 8-bit RGBA PNG (RGB when every pixel is opaque) with straight colour,
-// rounded as the drawing library's own writer does. An error naming the file when it cannot be
-// written (nothing is left behind then) or the bitmap has no pixels or a wrong pixel count.
+// rounded as the drawing library's own writer does. The file is written aside and renamed into
+// place: readers never see part of it, and a link at `out` is replaced, never written through.
+// An error naming the file when it cannot be written (nothing is left behind then) or the bitmap
+// has no pixels or a wrong pixel count.
 Status writePNG(const RenderedImage& image, const std::filesystem::path& out);
 
 // Lays `view` out at `size` with the real fonts and the catalogue's pictures, timer texts and

@@ -340,6 +340,28 @@ TEST(PNGWriterTest, WritesAValidFileOrReportsWhyNot) {
     EXPECT_NE(written.error().find(c.file.string()), std::string::npos) << written.error();
     if (c.file != dir.path()) EXPECT_FALSE(std::filesystem::exists(c.file));
   }
+  // Nothing written aside is left behind.
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  }
+}
+
+TEST(PNGWriterTest, ALinkAtTheOutputIsReplacedNeverWrittenThrough) {
+  ScopedTemporaryDirectory dir("ui-test");
+  const std::filesystem::path outside = dir.path() / "outside.txt";
+  std::ofstream(outside) << "keep me";
+  std::filesystem::create_directories(dir.path() / "out");
+  const std::filesystem::path file = dir.path() / "out" / "p.png";
+  std::filesystem::create_symlink(outside, file);
+
+  ASSERT_TRUE(writePNG({testPattern(false)}, file).ok());
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(readPNG(file).width, 256u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "out"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 std::vector<std::uint8_t> jpegBytes() {
