@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/foundation/AsideFile.h"
+
 namespace platform {
 namespace {
 
@@ -17,61 +19,6 @@ bool isSuccess(int statusCode) { return statusCode >= 200 && statusCode <= 299; 
 Error statusError(int statusCode) { return Error{"HTTP status " + std::to_string(statusCode)}; }
 
 std::string systemError(int error) { return std::generic_category().message(error); }
-
-// A fresh file beside the final one, removed again unless it was renamed into place.
-class AsideFile {
- public:
-  explicit AsideFile(const std::filesystem::path& file) {
-    std::string name = ".";
-    name += file.filename().string();
-    name += ".XXXXXX";
-    path_ = (file.parent_path() / name).string();
-    fd_ = ::mkstemp(path_.data());
-    created_ = fd_ >= 0;
-    if (!created_) creationError_ = errno;
-  }
-  ~AsideFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (created_ && !renamed_) ::unlink(path_.c_str());
-  }
-  AsideFile(const AsideFile&) = delete;
-  AsideFile& operator=(const AsideFile&) = delete;
-
-  // The errno of the failed creation, or 0.
-  int creationError() const { return creationError_; }
-
-  // Appends all of `bytes`; the errno of a failure, or 0.
-  int write(std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) return errno;
-      if (written == 0) return EIO;
-      bytes = bytes.subspan(static_cast<size_t>(written));
-    }
-    return 0;
-  }
-
-  // Flushes and closes the file, then renames it over `file`; the errno of a failure, or 0.
-  int commit(const std::filesystem::path& file) {
-    // Readable as a file written the ordinary way would be; mkstemp makes it private.
-    if (::fchmod(fd_, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) != 0 || ::fsync(fd_) != 0)
-      return errno;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return errno;
-    if (::rename(path_.c_str(), file.c_str()) != 0) return errno;
-    renamed_ = true;
-    return 0;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool created_ = false;
-  int creationError_ = 0;
-  bool renamed_ = false;
-};
 
 }  // namespace
 

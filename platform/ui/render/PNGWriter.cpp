@@ -1,22 +1,20 @@
 // writePNG: the PNG container written here around one zlib stream from libdeflate, with
 // settings chosen for drawn pictures (large flat areas, a few anti-aliased edges).
 
-#include <fcntl.h>
 #include <libdeflate.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/AsideFile.h"
 #include "platform/ui/render/Renderer.h"
 
 namespace platform::ui {
@@ -37,34 +35,20 @@ std::array<png_byte, 4> bigEndian(std::uint32_t value) {
           static_cast<png_byte>(value >> 8), static_cast<png_byte>(value)};
 }
 
-// Writes one chunk: length, type, data, and the CRC of type and data. False when the write
-// fails.
-bool putChunk(std::FILE* out, std::string_view type, const png_byte* data, size_t size) {
+// Writes one chunk: length, type, data, and the CRC of type and data; the errno of a failure,
+// or 0.
+int putChunk(AsideFile& out, std::string_view type, const png_byte* data, size_t size) {
   const auto length = bigEndian(static_cast<std::uint32_t>(size));
   std::uint32_t crc = libdeflate_crc32(0, type.data(), type.size());
   if (size > 0) crc = libdeflate_crc32(crc, data, size);
   const auto check = bigEndian(crc);
-  return std::fwrite(length.data(), 1, 4, out) == 4 &&
-         std::fwrite(type.data(), 1, type.size(), out) == type.size() &&
-         (size == 0 || std::fwrite(data, 1, size, out) == size) &&
-         std::fwrite(check.data(), 1, 4, out) == 4;
-}
-
-// Creates a new file beside `out` (same folder, so a rename moves it into place), named in
-// `name`; its descriptor, or -1 with errno set. Made with the usual permissions (0666 less the
-// umask), never through a link.
-int createAside(const std::filesystem::path& out, std::string& name) {
-  static std::atomic<unsigned> counter{0};
-  const std::filesystem::path folder = out.has_parent_path() ? out.parent_path() : ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = (folder / ("." + out.filename().string() + "." + std::to_string(::getpid()) + "." +
-                      std::to_string(counter++) + ".tmp"))
-               .string();
-    const int descriptor =
-        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  const auto* typeBytes = reinterpret_cast<const png_byte*>(type.data());
+  for (const std::span<const png_byte> part :
+       {std::span<const png_byte>(length), std::span<const png_byte>(typeBytes, type.size()),
+        std::span<const png_byte>(data, size), std::span<const png_byte>(check)}) {
+    if (const int error = out.write(part)) return error;
   }
-  return -1;
+  return 0;
 }
 
 // One row as RGBA (or RGB when `opaque`) bytes, not premultiplied. The rounding is the drawing
@@ -125,43 +109,29 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
 
   // Written aside and renamed into place: readers never see part of a picture, a failure leaves
   // nothing behind, and a link planted at `out` is replaced, never written through.
-  std::string asideName;
-  const int descriptor = createAside(out, asideName);
-  if (descriptor < 0) return Error{failed + std::strerror(errno)};
-  std::FILE* file = fdopen(descriptor, "wb");
-  if (!file) {
-    const int error = errno;
-    ::close(descriptor);
-    ::unlink(asideName.c_str());
-    return Error{failed + std::strerror(error)};
-  }
+  AsideFile file(out);
+  if (const int error = file.creationError()) return Error{failed + std::strerror(error)};
   static constexpr png_byte kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  bool written = std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature;
+  int error = file.write(kSignature);
   std::array<png_byte, 13> header{};
   std::ranges::copy(bigEndian(static_cast<std::uint32_t>(b.width)), header.begin());
   std::ranges::copy(bigEndian(static_cast<std::uint32_t>(b.height)), header.begin() + 4);
   // 8 bits a channel, RGB (2) or RGBA (6); deflate, the one filter method, no interlace.
   header[8] = 8;
   header[9] = opaque ? 2 : 6;
-  written = written && putChunk(file, "IHDR", header.data(), header.size());
+  if (!error) error = putChunk(file, "IHDR", header.data(), header.size());
   // White, the background viewers show under transparency.
   static constexpr png_byte kWhite[] = {0, 255, 0, 255, 0, 255};
-  written = written && putChunk(file, "bKGD", kWhite, sizeof kWhite);
+  if (!error) error = putChunk(file, "bKGD", kWhite, sizeof kWhite);
   // The stream in IDAT chunks of at most 1 MiB, as readers expect reasonably sized chunks.
   constexpr size_t kChunk = 1 << 20;
-  for (size_t at = 0; written && at < compressed.size(); at += kChunk) {
-    written =
+  for (size_t at = 0; !error && at < compressed.size(); at += kChunk) {
+    error =
         putChunk(file, "IDAT", compressed.data() + at, std::min(kChunk, compressed.size() - at));
   }
-  written = written && putChunk(file, "IEND", nullptr, 0);
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
-  const int closeError = errno;
-  if (!written || !closed || ::rename(asideName.c_str(), out.c_str()) != 0) {
-    const int error = !written ? writeError : !closed ? closeError : errno;
-    ::unlink(asideName.c_str());
-    return Error{failed + std::strerror(error)};
-  }
+  if (!error) error = putChunk(file, "IEND", nullptr, 0);
+  if (!error) error = file.commit(out);
+  if (error) return Error{failed + std::strerror(error)};
   return {};
 }
 

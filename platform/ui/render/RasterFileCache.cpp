@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/foundation/AsideFile.h"
+
 namespace platform::ui {
 namespace {
 
@@ -33,18 +35,6 @@ bool readFully(int fd, void* buffer, size_t size) {
   auto* at = static_cast<char*>(buffer);
   while (size > 0) {
     const ssize_t n = ::read(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool writeFully(int fd, const void* buffer, size_t size) {
-  const auto* at = static_cast<const char*>(buffer);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, at, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     at += n;
@@ -182,14 +172,10 @@ void storeRaster(const std::filesystem::path& file, cairo_surface_t* surface) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return;
-  // A name of its own in the same folder (same file system, so the rename is atomic); the dot
-  // keeps half-written files apart from finished ones.
-  std::string name = ".";
-  name += file.filename().string();
-  name += ".XXXXXX";
-  std::string aside = (file.parent_path() / name).string();
-  const int fd = ::mkostemp(aside.data(), O_CLOEXEC);
-  if (fd < 0) return;
+  // Written aside and renamed into place; the aside name starts with a dot, which keeps
+  // half-written files apart from finished ones.
+  AsideFile aside(file);
+  if (aside.creationError()) return;
   cairo_surface_flush(surface);
   const Header header{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]},
                       kFormatVersion,
@@ -198,14 +184,13 @@ void storeRaster(const std::filesystem::path& file, cairo_surface_t* surface) {
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
   const size_t rowBytes = static_cast<size_t>(width) * 4;
-  bool ok = writeFully(fd, &header, sizeof header);
+  int error = aside.write({reinterpret_cast<const std::uint8_t*>(&header), sizeof header});
   if (stride == rowBytes) {
-    ok = ok && writeFully(fd, data, rowBytes * height);
+    if (!error) error = aside.write({data, rowBytes * height});
   } else {
-    for (int y = 0; ok && y < height; ++y) ok = writeFully(fd, data + y * stride, rowBytes);
+    for (int y = 0; !error && y < height; ++y) error = aside.write({data + y * stride, rowBytes});
   }
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(aside.c_str(), file.c_str()) != 0) ::unlink(aside.c_str());
+  if (!error) aside.commit(file);
 }
 
 void pruneRasters(const std::filesystem::path& folder, std::uintmax_t budget) {

@@ -1,0 +1,50 @@
+#include "platform/foundation/AsideFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+AsideFile::AsideFile(const std::filesystem::path& file) {
+  std::string name = ".";
+  name += file.filename().string();
+  name += ".XXXXXX";
+  path_ = (file.parent_path() / name).string();
+  fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+  created_ = fd_ >= 0;
+  if (!created_) creationError_ = errno;
+}
+
+AsideFile::~AsideFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (created_ && !renamed_) ::unlink(path_.c_str());
+}
+
+int AsideFile::write(std::span<const uint8_t> bytes) {
+  if (fd_ < 0) return EBADF;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    bytes = bytes.subspan(static_cast<size_t>(written));
+  }
+  return 0;
+}
+
+int AsideFile::commit(const std::filesystem::path& file) {
+  if (fd_ < 0) return EBADF;
+  // Readable as a file written the ordinary way would be; mkstemp makes it private.
+  if (::fchmod(fd_, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) != 0 || ::fsync(fd_) != 0) return errno;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return errno;
+  if (::rename(path_.c_str(), file.c_str()) != 0) return errno;
+  renamed_ = true;
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// A file written beside its final place and renamed into place when complete: readers never see
+// part of it, a failure leaves nothing behind, and a link at the final path is replaced, never
+// written through (the aside file is made fresh, mkstemp's O_EXCL).
+//
+//   AsideFile aside(out);
+//   if (int e = aside.creationError()) ...;
+//   if (int e = aside.write(bytes)) ...;
+//   if (int e = aside.commit(out)) ...;   // otherwise the destructor removes it
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace platform {
+
+class AsideFile {
+ public:
+  // Creates a fresh file beside `file` (same folder, so the rename stays on one file system).
+  explicit AsideFile(const std::filesystem::path& file);
+  ~AsideFile();
+  AsideFile(const AsideFile&) = delete;
+  AsideFile& operator=(const AsideFile&) = delete;
+
+  // The errno of the failed creation, or 0.
+  int creationError() const { return creationError_; }
+
+  // Appends all of `bytes`; the errno of a failure, or 0.
+  int write(std::span<const uint8_t> bytes);
+
+  // Flushes and closes the file (readable as an ordinary file would be), then renames it over
+  // `file`; the errno of a failure, or 0.
+  int commit(const std::filesystem::path& file);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool created_ = false;
+  int creationError_ = 0;
+  bool renamed_ = false;
+};
+
+}  // namespace platform
