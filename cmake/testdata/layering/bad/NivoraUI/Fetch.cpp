@@ -1,0 +1,4 @@
+#include <sys/stat.h>
+#include <vector>
+
+#include <curl/curl.h>

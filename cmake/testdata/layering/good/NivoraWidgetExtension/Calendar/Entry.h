@@ -1,0 +1,3 @@
+#pragma once
+#include "NivoraWidgetExtension/SimpleEntry.h"
+#include "platform/ui/View.h"
