@@ -1,6 +1,5 @@
 #include "tools/appgroup/AppGroupCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -15,6 +14,7 @@
 #include "platform/defaults/PropertyListValue.h"
 #include "platform/defaults/Settings.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/Json.h"
@@ -242,51 +242,48 @@ int runList(const std::string& group, std::ostream& out, std::ostream& err) {
 }
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app("Reads and writes the key-value suites of the app groups (the main app's stand-in)",
-               "appgroup");
-  app.require_subcommand(1);
+  platform::CommandLine line(
+      "Reads and writes the key-value suites of the app groups (the main app's stand-in)",
+      "appgroup");
   const char* groupHelp =
       "app-group identifier, or widgets, push or standard (the widget extension's own store)";
 
   std::string group;
   std::string key;
   WriteOptions options;
-  CLI::App* write = app.add_subcommand("write", "Store one value under KEY");
-  write->add_option("GROUP", group, groupHelp)->required();
-  write->add_option("KEY", key, "the key")->required();
-  CLI::Option_group* value = write->add_option_group("value", "the value, exactly one of");
-  value->add_option("--data", options.dataFile, "data: the bytes of FILE, given as @FILE");
-  value->add_option("--data-text", options.dataText, "data: the UTF-8 bytes of TEXT (JSON)");
-  value->add_option("--string", options.string, "a string");
-  value->add_option("--integer", options.integer, "a signed 64-bit integer");
-  value->add_option("--double", options.number, "a double");
-  value->add_option("--bool", options.flag, "true or false");
-  value->add_option("--date", options.date, "an ISO-8601 instant");
-  value->require_option(1);
+  platform::CommandLine::Command& write = line.subcommand("write", "Store one value under KEY");
+  write.argument("GROUP", group, groupHelp).argument("KEY", key, "the key");
+  write.exactlyOneOf("value", "the value, exactly one of",
+                     {{"--data", &options.dataFile, "data: the bytes of FILE, given as @FILE"},
+                      {"--data-text", &options.dataText, "data: the UTF-8 bytes of TEXT (JSON)"},
+                      {"--string", &options.string, "a string"},
+                      {"--integer", &options.integer, "a signed 64-bit integer"},
+                      {"--double", &options.number, "a double"},
+                      {"--bool", &options.flag, "true or false"},
+                      {"--date", &options.date, "an ISO-8601 instant"}});
 
-  CLI::App* read = app.add_subcommand("read", "Print the value under KEY as JSON");
-  read->add_option("GROUP", group, groupHelp)->required();
-  read->add_option("KEY", key, "the key")->required();
+  platform::CommandLine::Command& read =
+      line.subcommand("read", "Print the value under KEY as JSON");
+  read.argument("GROUP", group, groupHelp).argument("KEY", key, "the key");
 
-  CLI::App* remove = app.add_subcommand("delete", "Remove KEY");
-  remove->add_option("GROUP", group, groupHelp)->required();
-  remove->add_option("KEY", key, "the key")->required();
+  platform::CommandLine::Command& remove = line.subcommand("delete", "Remove KEY");
+  remove.argument("GROUP", group, groupHelp).argument("KEY", key, "the key");
 
-  CLI::App* list = app.add_subcommand("list", "Print every key and its type as JSON");
-  list->add_option("GROUP", group, groupHelp)->required();
+  line.subcommand("list", "Print every key and its type as JSON")
+      .argument("GROUP", group, groupHelp);
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-      return app.exit(e, out, err);  // --help
-    }
-    return fail(err, kMalformed, e.what());
+  const platform::CommandLine::Outcome parsed = line.parse(argc, argv);
+  if (parsed.kind == platform::CommandLine::Outcome::kHelp) {
+    out << parsed.text;
+    return kServed;
+  }
+  if (parsed.kind == platform::CommandLine::Outcome::kMalformed) {
+    return fail(err, kMalformed, parsed.text);
   }
 
-  if (write->parsed()) return runWrite(group, key, options, out, err);
-  if (read->parsed()) return runRead(group, key, out, err);
-  if (remove->parsed()) return runDelete(group, key, out, err);
+  if (write.chosen()) return runWrite(group, key, options, out, err);
+  if (read.chosen()) return runRead(group, key, out, err);
+  if (remove.chosen()) return runDelete(group, key, out, err);
   return runList(group, out, err);
 }
 

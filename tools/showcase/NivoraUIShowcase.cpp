@@ -1,6 +1,5 @@
 #include "tools/showcase/NivoraUIShowcase.h"
 
-#include <CLI/CLI.hpp>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "NivoraUI/UIColorGradient.h"
 #include "NivoraUI/UIColorHex.h"
 #include "NivoraUI/VisualEffectView.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CGContext.h"
@@ -197,22 +197,22 @@ Showcase build(ResponsiveButton*& pressed) {
 }
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app("Draws one screen with every view of the toolkit module", "NivoraUIShowcase");
+  platform::CommandLine line("Draws one screen with every view of the toolkit module",
+                             "NivoraUIShowcase");
   std::string device(platform::kDefaultScreenDevice);
   std::optional<std::string> render;
   platform::DeviceOptions deviceOptions;
-  app.add_option("--device", device,
-                 "the device whose screen holds the window (default iphone-15)");
-  app.add_option("--render", render, "also draw the screen into this PNG file");
-  app.add_option("--now", deviceOptions.now, "the clock's instant (ISO-8601)");
-  app.add_option("--time-zone", deviceOptions.timeZone, "the device's time zone (IANA id)");
-  app.add_option("--locale", deviceOptions.locale, "the device's locale, such as en_GB");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
-      return app.exit(e, out, err);
-    return fail(err, kMalformed, e.what());
+  line.program()
+      .option("--device", device, "the device whose screen holds the window (default iphone-15)")
+      .option("--render", render, "also draw the screen into this PNG file")
+      .deviceOptions(deviceOptions);
+  const platform::CommandLine::Outcome parsed = line.parse(argc, argv);
+  if (parsed.kind == platform::CommandLine::Outcome::kHelp) {
+    out << parsed.text;
+    return 0;
+  }
+  if (parsed.kind == platform::CommandLine::Outcome::kMalformed) {
+    return fail(err, kMalformed, parsed.text);
   }
   if (!platform::deviceScreen(device)) {
     std::string known;

@@ -1,6 +1,5 @@
 #include "tools/uikit-preview/UIKitPreview.h"
 
-#include <CLI/CLI.hpp>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "NivoraUI/ToolkitInterfaceClasses.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/Json.h"
 #include "platform/uikit/InterfaceFile.h"
@@ -53,29 +53,27 @@ class EngineLog {
 };
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app("Lays an interface file out on a device's screen and prints the frames of its views",
-               "uikit-preview");
+  platform::CommandLine line(
+      "Lays an interface file out on a device's screen and prints the frames of its views",
+      "uikit-preview");
   std::string file;
   std::string device(platform::kDefaultScreenDevice);
   std::optional<std::string> render;
   std::optional<int> scale;
   platform::DeviceOptions deviceOptions;
-  app.add_option("FILE", file, "the interface file (JSON)")->required();
-  app.add_option("--device", device,
-                 "the device whose screen holds the window (default iphone-15)");
-  app.add_option("--render", render, "also draw the window into this PNG file");
-  app.add_option("--scale", scale,
-                 "pixels a point for --render: 1, 2 or 3 (default: the device's)");
-  app.add_option("--now", deviceOptions.now, "the clock's instant (ISO-8601)");
-  app.add_option("--time-zone", deviceOptions.timeZone, "the device's time zone (IANA id)");
-  app.add_option("--locale", deviceOptions.locale, "the device's locale, such as en_GB");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-      return app.exit(e, out, err);  // --help
-    }
-    return fail(err, kMalformed, e.what());
+  line.program()
+      .argument("FILE", file, "the interface file (JSON)")
+      .option("--device", device, "the device whose screen holds the window (default iphone-15)")
+      .option("--render", render, "also draw the window into this PNG file")
+      .option("--scale", scale, "pixels a point for --render: 1, 2 or 3 (default: the device's)")
+      .deviceOptions(deviceOptions);
+  const platform::CommandLine::Outcome parsed = line.parse(argc, argv);
+  if (parsed.kind == platform::CommandLine::Outcome::kHelp) {
+    out << parsed.text;
+    return 0;
+  }
+  if (parsed.kind == platform::CommandLine::Outcome::kMalformed) {
+    return fail(err, kMalformed, parsed.text);
   }
 
   if (scale && (*scale < 1 || *scale > 3))
