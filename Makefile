@@ -3,28 +3,46 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := -G Ninja
+# CI builds pass WERROR=ON: a warning fails the build.
+WERROR ?= OFF
 
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := strings_table_fuzzer json_records_fuzzer string_format_fuzzer iso8601_fuzzer \
-                url_fuzzer color_hex_fuzzer string_case_fuzzer notification_request_fuzzer \
-                live_activity_fuzzer interface_file_fuzzer
+# Inputs up to this many bytes: large enough to reach the parsers' nesting and size limits, which
+# libFuzzer's default of 4 KB hides.
+FUZZ_MAX_LEN ?= 65536
+# Every fuzz/NAME_fuzzer.cpp is a target.
+FUZZ_TARGETS := $(sort $(basename $(notdir $(wildcard fuzz/*_fuzzer.cpp))))
 
-.PHONY: deps build demo test bench fuzz clean
+.PHONY: deps build demo test tsan format-check bench fuzz clean
 
 deps:
 	@scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD_DIR)/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DNIVORA_TESTS=OFF
+	cmake -S . -B $(BUILD_DIR)/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DNIVORA_TESTS=OFF \
+	  -DNIVORA_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR)/release -j $(JOBS)
 
 demo: build
 	@scripts/demo $(BUILD_DIR)/release/bin
 
 test: deps
-	cmake -S . -B $(BUILD_DIR)/asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DNIVORA_SANITIZE=ON
+	cmake -S . -B $(BUILD_DIR)/asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DNIVORA_SANITIZE=ON \
+	  -DNIVORA_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR)/asan -j $(JOBS)
 	cd $(BUILD_DIR)/asan && ctest --output-on-failure -j $(JOBS)
+
+# The tests that start threads and processes, under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B $(BUILD_DIR)/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DNIVORA_TSAN=ON \
+	  -DNIVORA_WERROR=$(WERROR)
+	cmake --build $(BUILD_DIR)/tsan -j $(JOBS) --target nivora_threaded_tests
+	cd $(BUILD_DIR)/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -j $(JOBS) -L threads
+
+# Every C++ file as clang-format would write it (.clang-format); lists the files that differ.
+format-check:
+	@scripts/check-format
 
 bench: deps
 	cmake -S . -B $(BUILD_DIR)/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DNIVORA_TESTS=OFF -DNIVORA_BENCH=ON
@@ -45,7 +63,7 @@ fuzz: deps
 	  seeds="fuzz/corpus/$$t"; \
 	  if [ -d fuzz/regressions/$$t ]; then seeds="$$seeds fuzz/regressions/$$t"; fi; \
 	  echo "== $$t: $(FUZZ_SECONDS) s"; \
-	  if $(FUZZ_DIR)/bin/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  if $(FUZZ_DIR)/bin/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -timeout=10 -rss_limit_mb=2048 \
 	      -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t/ \
 	      $(FUZZ_DIR)/corpus/$$t $$seeds >$(FUZZ_DIR)/logs/$$t.log 2>&1; then \
 	    grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' $(FUZZ_DIR)/logs/$$t.log | tail -n 1; \
