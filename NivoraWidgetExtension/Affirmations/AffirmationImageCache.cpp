@@ -1,12 +1,7 @@
 #include "NivoraWidgetExtension/Affirmations/AffirmationImageCache.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -14,6 +9,7 @@
 #include "NivoraWidgetExtension/SharedStore.h"
 #include "platform/crypto/Sha256.h"
 #include "platform/defaults/AppGroupContainer.h"
+#include "platform/foundation/AsideFile.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/HTTPClient.h"
@@ -58,32 +54,11 @@ AffirmationImage decodeFile(const fs::path& file, bool* readable) {
   return image ? *image : nullptr;
 }
 
-// Writes the bytes to a fresh file beside `file`, flushes it, then renames it over `file`, so
-// readers see either nothing or the whole picture.
+// Writes the bytes aside and renames them into place, so readers see either nothing or the whole
+// picture, and a failed write leaves nothing behind.
 bool writeAtomically(const fs::path& file, const std::vector<uint8_t>& bytes) {
-  std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX"));
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return false;
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  const bool ok = written == bytes.size() && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  std::error_code ec;
-  if (ok && closed) {
-    fs::permissions(pattern,
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                        fs::perms::others_read,
-                    ec);
-    fs::rename(pattern, file, ec);
-    if (!ec) return true;
-  }
-  fs::remove(pattern, ec);
-  return false;
+  platform::AsideFile aside(file);
+  return aside.creationError() == 0 && aside.write(bytes) == 0 && aside.commit(file) == 0;
 }
 
 }  // namespace

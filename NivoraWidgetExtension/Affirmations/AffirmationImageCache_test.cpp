@@ -1,9 +1,13 @@
 #include "NivoraWidgetExtension/Affirmations/AffirmationImageCache.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "NivoraWidgetExtension/TestStore.h"
@@ -164,6 +168,74 @@ TEST_F(AffirmationImageCacheTest, TwoRacingDownloadsBothLeaveTheCompleteFile) {
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(fileOf(url).parent_path())) ++files;
   EXPECT_EQ(files, 1u);
   EXPECT_EQ(downloadAffirmationImage(url), Result::alreadyCached);
+}
+
+// Makes every file write past `bytes` fail (EFBIG) while it lives: the disk refusing a picture.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_ = SIG_DFL;
+};
+
+// A cache file that cannot be written leaves nothing in the cache folder, neither part of the
+// picture nor the file it was written aside into; the attempt counts, so the picture is fetched
+// again only once six hours have passed, and then written whole.
+TEST_F(AffirmationImageCacheTest, AFailedCacheWriteLeavesNothingAndIsRetriedAfterSixHours) {
+  // Larger than the limit below, which leaves room for the store's own small writes.
+  const std::string body = pngOf(0xFF336699) + std::string(2 << 20, '\0');
+  const fs::path folder = *affirmationImagesDirectory();
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<void>()> fault;  // in force while the result lives
+  } cases[] = {
+      {"the disk refuses the bytes", [] { return std::make_shared<FileSizeLimit>(1 << 20); }},
+      {"the cache folder is a file",
+       [&] {
+         std::ofstream(folder) << "in the way";
+         return std::shared_ptr<void>(nullptr, [&](void*) { fs::remove(folder); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "/refused-" + std::to_string(&c - cases) + ".png";
+    server_.serve(path, 200, body, "image/png");
+    const std::string url = server_.url(path);
+    {
+      std::shared_ptr<void> fault = c.fault();
+      EXPECT_EQ(loadAffirmationImage(url), nullptr);
+    }
+    EXPECT_EQ(server_.requestCount(path), 1);
+    EXPECT_FALSE(fs::exists(fileOf(url)));
+    if (fs::is_directory(folder)) {
+      EXPECT_TRUE(fs::is_empty(folder)) << "nothing was left aside";
+    }
+    EXPECT_EQ(attemptMark(url), Device::now());
+    {
+      Device::Override exactly(Device::now().addingSeconds(21600), "UTC", "en_US");
+      EXPECT_EQ(loadAffirmationImage(url), nullptr);
+      EXPECT_EQ(server_.requestCount(path), 1);
+    }
+    Device::Override after(Device::now().addingSeconds(21601), "UTC", "en_US");
+    EXPECT_NE(loadAffirmationImage(url), nullptr);
+    EXPECT_EQ(server_.requestCount(path), 2);
+    EXPECT_EQ(readFile(fileOf(url)), body);
+    fs::remove_all(folder);
+  }
 }
 
 TEST_F(AffirmationImageCacheTest, APathTakenByADirectoryIsNeitherReadNorFetched) {

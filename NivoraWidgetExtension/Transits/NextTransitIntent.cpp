@@ -5,11 +5,15 @@
 namespace nivora {
 
 platform::Status NextTransitIntent::perform() const {
-  std::unique_ptr<platform::UserDefaults> store = SharedStore();
-  if (!store) return platform::Status::success();
+  // A press that is not counted is reported, whatever the reason: the host says so rather than
+  // answer as if the widget had moved on.
+  auto store = platform::UserDefaults::open(WidgetAppGroup());
+  if (!store) {
+    return platform::Error{"nothing was counted: the shared store " + store.error()};
+  }
   platform::Expected<int64_t> counter =
-      store->increment(SharedStoreKey::transitsWidgetPagerCounter, 1);
-  if (!counter) return platform::Error{"the pager counter was not advanced: " + counter.error()};
+      (*store)->increment(SharedStoreKey::transitsWidgetPagerCounter, 1);
+  if (!counter) return platform::Error{"nothing was counted: the shared store " + counter.error()};
   return platform::Status::success();
 }
 

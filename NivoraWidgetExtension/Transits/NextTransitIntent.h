@@ -14,9 +14,9 @@ struct NextTransitIntent {
   static constexpr std::string_view title = "Next transit";
 
   // Adds one to "transitsWidgetPagerCounter" in a single atomic step of the store, so presses
-  // running at the same time in several processes are all counted. A store that cannot be opened
-  // changes nothing and still succeeds (the widget keeps showing what it shows); a write that
-  // fails is reported.
+  // running at the same time in several processes are all counted. All or nothing: a store that
+  // cannot be opened (refused identifier, not a suite, damaged) or written changes nothing and is
+  // reported ("nothing was counted: ..."), so the host can say the press was not counted.
   platform::Status perform() const;
 };
 

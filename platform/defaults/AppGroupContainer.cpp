@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/defaults/Settings.h"
+#include "platform/foundation/Utf8.h"
 
 namespace platform {
 
@@ -19,6 +20,8 @@ Status checkAppGroupIdentifier(std::string_view identifier) {
     if (c == '/' || c == '\\') return refuse("the identifier contains a path separator");
     if (byte < 0x20 || byte == 0x7f) return refuse("the identifier contains a control character");
   }
+  // A folder name in no encoding could not be shown, typed or matched by the other programs.
+  if (!isValidUtf8(identifier)) return refuse("the identifier is not valid UTF-8");
   return Status::success();
 }
 

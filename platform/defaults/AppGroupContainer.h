@@ -11,8 +11,9 @@
 namespace platform {
 
 // Success when `identifier` can name a folder of its own under the root: not empty, at most 255
-// bytes, not "." or "..", and without '/', '\\', NUL or other control characters. Otherwise an
-// error "cannot be opened: ..." saying why, so that no identifier can reach outside the root.
+// bytes, valid UTF-8, not "." or "..", and without '/', '\\', NUL or other control characters.
+// Otherwise an error "cannot be opened: ..." saying why, so that no identifier can reach outside
+// the root.
 Status checkAppGroupIdentifier(std::string_view identifier);
 
 // The container of the app group, created (with its parents) when missing. Fails, creating

@@ -36,6 +36,10 @@ TEST_F(AppGroupContainerTest, UnsafeIdentifiersAreRefusedEverywhereAndCreateNoth
                                 "line\nbreak",
                                 "tab\there",
                                 "del\x7f",
+                                "latin1 caf\xe9",
+                                "cut \xc3",
+                                "overlong \xc0\xaf",
+                                "surrogate \xed\xa0\x80",
                                 std::string(256, 'g')};
   for (const std::string& identifier : unsafe) {
     SCOPED_TRACE(::testing::PrintToString(identifier));

@@ -12,6 +12,9 @@
 // across all of them. An instance must not be carried across fork(): open one in the child.
 // The instances of one process share one connection per suite file, kept between opens; a file
 // deleted or replaced meanwhile is connected to anew.
+//
+// The storage comes from currentDefaultsEnv() (see SuiteStorage.h): the SQLite files, or for tests
+// suites in memory or a storage made to fail.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "platform/defaults/PropertyListValue.h"
+#include "platform/defaults/SuiteStorage.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
 
@@ -47,7 +51,8 @@ class UserDefaults {
   UserDefaults& operator=(const UserDefaults&) = delete;
 
   // Reads. A missing key, a value of another kind and a failed read (the file vanished, a
-  // damaged row, a database error) are all "none": readers fall back, they never see an error.
+  // damaged row or page, a database error, a value over kMaxValueBytes) are all "none": readers
+  // fall back, they never see an error.
   std::optional<PropertyListValue> object(std::string_view key) const;
   std::optional<Data> data(std::string_view key) const;
   std::optional<std::string> string(std::string_view key) const;
@@ -57,11 +62,16 @@ class UserDefaults {
   int64_t integer(std::string_view key) const;
   // Every key, sorted by bytes; empty when the suite does not exist or cannot be read.
   std::vector<std::string> keys() const;
+  // The value of `key`, none when it is missing, or why it cannot be had: "cannot be read: ...",
+  // "is damaged: ..." (the suite or the key's row), "is too large: ..." (a value over
+  // kMaxValueBytes, which is not read into memory).
+  Expected<std::optional<PropertyListValue>> read(std::string_view key) const;
 
-  // Writes. Each replaces the key's value whatever its kind was. On failure (the container
-  // cannot be created, the file turned out damaged, the database stayed busy for longer than
-  // the busy timeout, a NaN double or date, which the store cannot hold) nothing is changed and
-  // the status says why.
+  // Writes. Each replaces the key's value whatever its kind was, in one transaction, waiting
+  // while another process writes. On failure (the container cannot be created, the file is
+  // damaged, another process held the suite locked for longer than a write can take, a NaN
+  // double or date, which the store cannot hold, a value over kMaxValueBytes) nothing is changed
+  // and the status says why. A damaged file is never written to.
   Status set(std::string_view key, const PropertyListValue& value);
   // Removing a missing key succeeds.
   Status remove(std::string_view key);
@@ -74,9 +84,11 @@ class UserDefaults {
   std::filesystem::path containerDirectory() const;
 
  private:
-  class Store;
-  explicit UserDefaults(std::shared_ptr<Store> store);
-  std::shared_ptr<Store> store_;  // shared by every instance of the process on the same file
+  explicit UserDefaults(std::shared_ptr<SuiteStorage> storage);
+  // Runs `change` in one write transaction; commits only when it succeeds.
+  template <typename Change>
+  auto transaction(Change&& change);
+  std::shared_ptr<SuiteStorage> storage_;  // shared by every instance of the process on the suite
 };
 
 }  // namespace platform

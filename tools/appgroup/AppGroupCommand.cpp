@@ -1,6 +1,7 @@
 #include "tools/appgroup/AppGroupCommand.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -133,7 +134,9 @@ struct WriteOptions {
   std::optional<std::string> date;
 };
 
-// The value to write, or the exit code after reporting why there is none.
+// The value to write, or the exit code after reporting why there is none: a value option that
+// does not hold a value of its kind is a malformed command line; a file that cannot be read is a
+// request that cannot be served.
 platform::Expected<PropertyListValue> valueToWrite(const WriteOptions& options, int& code) {
   code = kCannotServe;
   if (options.dataFile) {
@@ -158,6 +161,7 @@ platform::Expected<PropertyListValue> valueToWrite(const WriteOptions& options, 
     return PropertyListValue(Data(options.dataText->begin(), options.dataText->end()));
   }
   if (options.string) return PropertyListValue(*options.string);
+  code = kMalformed;
   if (options.integer) {
     const std::string& text = *options.integer;
     int64_t value = 0;
@@ -174,6 +178,9 @@ platform::Expected<PropertyListValue> valueToWrite(const WriteOptions& options, 
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
       return platform::Error{"bad --double value \"" + text + "\": not a number"};
     }
+    if (std::isnan(value)) {
+      return platform::Error{"bad --double value \"" + text + "\": NaN cannot be stored"};
+    }
     return PropertyListValue(value);
   }
   if (options.flag) {
@@ -186,7 +193,6 @@ platform::Expected<PropertyListValue> valueToWrite(const WriteOptions& options, 
     return platform::Error{"bad --date value \"" + *options.date +
                            "\": not an ISO-8601 instant such as 2024-05-10T21:00:00Z"};
   }
-  code = kMalformed;
   return platform::Error{"write needs one value option"};
 }
 
@@ -209,11 +215,14 @@ int runRead(const std::string& group, const std::string& key, std::ostream& out,
             std::ostream& err) {
   auto suite = openSuite(group, err);
   if (!suite) return kCannotServe;
-  const auto value = suite->defaults->object(key);
-  if (!value) {
+  // A value that cannot be read (a damaged suite, a value over the size limit) says why; only a
+  // missing key is "no value".
+  const auto value = suite->defaults->read(key);
+  if (!value) return fail(err, kCannotServe, "suite " + suite->identifier + " " + value.error());
+  if (!*value) {
     return fail(err, kCannotServe, "no value for key \"" + key + "\" in " + suite->identifier);
   }
-  print(out, describe(*value));
+  print(out, describe(**value));
   return kServed;
 }
 

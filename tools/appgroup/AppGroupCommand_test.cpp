@@ -151,13 +151,8 @@ TEST_F(AppGroupCommandTest, RequestsThatCannotBeServedExitWithOne) {
       {"list", "group.damaged"},
       {"write", "group.test", "k", "--data", "@" + (temporary_ / "no-such-file").string()},
       {"write", "group.test", "k", "--data", "@" + temporary_.string()},
-      {"write", "group.test", "k", "--integer", "12x"},
-      {"write", "group.test", "k", "--integer", "9223372036854775808"},
-      {"write", "group.test", "k", "--double", "1,5"},
-      {"write", "group.test", "k", "--double", "nan"},
-      {"write", "group.test", "k", "--bool", "yes"},
-      {"write", "group.test", "k", "--date", "2024-13-01T00:00:00Z"},
-      {"write", "group.test", "k", "--date", "yesterday\nand today"},
+      {"read", "group.\xff\xfe", "k"},
+      {"write", "group.\xc3", "k", "--string", "v"},
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -165,6 +160,7 @@ TEST_F(AppGroupCommandTest, RequestsThatCannotBeServedExitWithOne) {
     EXPECT_EQ(outcome.code, 1);
     expectOneLineError(outcome);
   }
+  EXPECT_NE(run({"read", "caf\xe9", "k"}).err.find("is not valid UTF-8"), std::string::npos);
   EXPECT_FALSE(fs::exists(root_ / "group.test")) << "a refused write creates no suite";
   EXPECT_FALSE(fs::exists(temporary_ / "escape"));
   std::ifstream damaged(root_ / "group.damaged" / "defaults.sqlite");
@@ -183,6 +179,13 @@ TEST_F(AppGroupCommandTest, MalformedCommandLinesExitWithTwo) {
       {"write", "group.test", "k", "--string", "a", "--integer", "1"},
       {"write", "group.test", "k", "--data", "file-without-at"},
       {"write", "group.test", "k", "--colour", "red"},
+      {"write", "group.test", "k", "--integer", "12x"},
+      {"write", "group.test", "k", "--integer", "9223372036854775808"},
+      {"write", "group.test", "k", "--double", "1,5"},
+      {"write", "group.test", "k", "--double", "nan"},
+      {"write", "group.test", "k", "--bool", "yes"},
+      {"write", "group.test", "k", "--date", "2024-13-01T00:00:00Z"},
+      {"write", "group.test", "k", "--date", "yesterday\nand today"},
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
