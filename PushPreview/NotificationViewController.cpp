@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PushPreview/NotificationPayload.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -33,10 +34,7 @@ void NotificationViewController::didReceive(const platform::Notification& notifi
   const platform::NotificationContent& content = notification.request().content();
   if (label) label->setText(content.title());
 
-  const platform::json::Json& userInfo = content.userInfo();
-  const auto image = userInfo.find("image");
-  if (image == userInfo.end() || !image->is_string()) return;
-  const std::optional<platform::URL> url = platform::URL::parse(image->get<std::string>());
+  const std::optional<platform::URL> url = pictureAddress(content.userInfo());
   if (!url) return;
 
   // Weak on both hops: a controller the platform let go of gets no picture.
