@@ -64,7 +64,8 @@ TEST(MonotonicClockTest, TheSteadyClockReturnsAtOnceWhenDoneOrPassed) {
   EXPECT_TRUE(clock->waitUntil(lock, changed, MonotonicClock::after(clock->now(), 3600),
                                [] { return true; }));
   EXPECT_FALSE(clock->waitUntil(lock, changed, clock->now(), [] { return false; }));
-  EXPECT_LE(clock->now() - clock->now(), MonotonicClock::Duration::zero());
+  const MonotonicClock::TimePoint first = clock->now();
+  EXPECT_LE(first, clock->now());  // never goes back
 }
 
 }  // namespace
