@@ -19,11 +19,12 @@ std::filesystem::path NotificationViewController::mainInterfaceFile() {
   return platform::Bundle::resourcesDirectory() / "PushPreview" / "MainInterface.json";
 }
 
-NotificationViewController::NotificationViewController()
-    : NotificationViewController(mainInterfaceFile()) {}
+NotificationViewController::NotificationViewController(platform::URLSession& session)
+    : NotificationViewController(mainInterfaceFile(), session) {}
 
-NotificationViewController::NotificationViewController(std::filesystem::path interfaceFile)
-    : UIViewController(std::move(interfaceFile)) {
+NotificationViewController::NotificationViewController(std::filesystem::path interfaceFile,
+                                                       platform::URLSession& session)
+    : UIViewController(std::move(interfaceFile)), session_(session) {
   outlet("label", platform::connectTo<platform::UILabel>(label));
   outlet("imageView", platform::connectTo<platform::UIImageView>(imageView));
 }
@@ -39,7 +40,7 @@ void NotificationViewController::didReceive(const platform::Notification& notifi
 
   // Weak on both hops: a controller the platform let go of gets no picture.
   std::weak_ptr<platform::UIViewController> weakSelf = weak_from_this();
-  platform::URLSession::shared()
+  session_
       .dataTask(
           *url,
           [weakSelf](std::optional<std::vector<std::uint8_t>> data,
