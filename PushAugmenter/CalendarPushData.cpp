@@ -6,6 +6,7 @@
 #include "PushAugmenter/PushAugmenterSuite.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Device.h"
+#include "platform/notifications/StandardOutput.h"
 
 namespace nivora::push {
 
@@ -29,6 +30,15 @@ std::string calendarDayKey(platform::Date date) {
   return platform::DateFormatter("yyyy-MM-dd", kPOSIX, platform::TimeZone::current()).string(date);
 }
 
+platform::Expected<std::vector<CalendarPushData>> decodeCalendarPushDays(
+    const platform::Data& stored) {
+  if (stored.size() > kMaxCalendarDaysBytes)
+    return platform::Error{"the stored calendar days (" + std::to_string(stored.size()) +
+                           " bytes) are larger than " + std::to_string(kMaxCalendarDaysBytes) +
+                           " bytes"};
+  return platform::json::decodeArray<CalendarPushData>(stored, decodeCalendarPushData);
+}
+
 std::optional<CalendarPushData> todayCalendarPushData() {
   const std::string today = calendarDayKey(platform::Device::now());
   const std::unique_ptr<platform::UserDefaults> suite = PushAugmenterSuite();
@@ -36,9 +46,12 @@ std::optional<CalendarPushData> todayCalendarPushData() {
   const std::optional<platform::Data> stored =
       suite->data(PushAugmenterSuiteKey::CalendarPush_DaysData);
   if (!stored) return std::nullopt;
-  platform::Expected<std::vector<CalendarPushData>> days =
-      platform::json::decodeArray<CalendarPushData>(*stored, decodeCalendarPushData);
-  if (!days) return std::nullopt;
+  platform::Expected<std::vector<CalendarPushData>> days = decodeCalendarPushDays(*stored);
+  if (!days) {
+    // Only the size is worth a line: the main app never writes such a list.
+    if (stored->size() > kMaxCalendarDaysBytes) platform::printLine("error " + days.error());
+    return std::nullopt;
+  }
   for (CalendarPushData& day : *days)
     if (day.date == today) return std::move(day);
   return std::nullopt;

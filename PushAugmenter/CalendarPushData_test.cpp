@@ -133,5 +133,41 @@ TEST_F(CalendarPushDataTest, ADamagedSuiteGivesNoDayAndStaysUntouched) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
 }
 
+// A stored list is refused by its size before anything is decoded: a list at the limit is read,
+// one byte more gives no day and says why, even when it holds today's record.
+TEST_F(CalendarPushDataTest, AStoredListOverTheSizeLimitIsRefusedWithAReason) {
+  const std::string list =
+      Json::array({encodeCalendarPushData({"2024-03-09", "Today", "https://example.com/t.png"})})
+          .dump();
+  const struct {
+    size_t size;
+    bool read;
+  } cases[] = {{kMaxCalendarDaysBytes, true}, {kMaxCalendarDaysBytes + 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    output_.str("");
+    std::string padded = list;
+    padded.resize(c.size, ' ');  // whitespace after the array is still valid JSON
+    const platform::Data bytes(padded.begin(), padded.end());
+    const auto decoded = decodeCalendarPushDays(bytes);
+    putDaysJson(padded);
+    const std::optional<CalendarPushData> today = todayCalendarPushData();
+    if (c.read) {
+      ASSERT_TRUE(decoded.ok()) << decoded.error();
+      ASSERT_TRUE(today);
+      EXPECT_EQ(today->body, "Today");
+      EXPECT_TRUE(logLines().empty());
+    } else {
+      const std::string reason =
+          "the stored calendar days (4194305 bytes) are larger than "
+          "4194304 bytes";
+      ASSERT_FALSE(decoded.ok());
+      EXPECT_EQ(decoded.error(), reason);
+      EXPECT_EQ(today, std::nullopt);
+      EXPECT_EQ(logLines(), std::vector<std::string>{"error " + reason});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nivora::push

@@ -73,11 +73,12 @@ std::optional<platform::NotificationAttachment> makeAttachment(
   return attachmentOfFile(identifier, file, options);
 }
 
-std::optional<platform::NotificationAttachment> downloadImageAttachment(const platform::URL& url) {
+std::optional<platform::NotificationAttachment> downloadImageAttachment(
+    platform::HTTPClient& client, const platform::URL& url) {
   const std::optional<std::filesystem::path> directory = makeAttachmentDirectory();
   if (!directory) return std::nullopt;
   const std::filesystem::path file = *directory / std::string(kImageAttachmentIdentifier);
-  const platform::FileDownloadStatus download = platform::downloadToFile(url, file);
+  const platform::FileDownloadStatus download = platform::downloadToFile(client, url, file);
   if (!download.ok()) {
     // The download left nothing inside, so only the empty directory goes.
     std::error_code ignored;

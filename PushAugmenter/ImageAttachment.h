@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/URL.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/notifications/NotificationAttachment.h"
 
 namespace nivora::push {
@@ -25,12 +26,13 @@ std::optional<platform::NotificationAttachment> makeAttachment(
     std::string_view identifier, const std::vector<uint8_t>& data,
     const std::optional<platform::json::Json>& options = std::nullopt);
 
-// Downloads `url` on the calling thread (http and https only, at most the client's size cap,
-// abandoned when the thread's cancellation fires) straight into
-// <temporary directory>/<fresh UUID>/image.png, so the picture is never held in memory whole, and
-// makes the attachment "image.png" of that file. A failed download logs "Error downloading image: "
-// and the reason (a file that cannot be written: "error " and the reason) and leaves neither the
-// file, a part of it, nor the directory behind.
-std::optional<platform::NotificationAttachment> downloadImageAttachment(const platform::URL& url);
+// Downloads `url` through `client` on the calling thread (http and https only, at most the client's
+// size cap, abandoned when the thread's cancellation fires) straight into <temporary
+// directory>/<fresh UUID>/image.png, so the picture is never held in memory whole, and makes the
+// attachment "image.png" of that file. A failed download logs "Error downloading image: " and the
+// reason (a file that cannot be written: "error " and the reason) and leaves neither the file, a
+// part of it, nor the directory behind.
+std::optional<platform::NotificationAttachment> downloadImageAttachment(
+    platform::HTTPClient& client, const platform::URL& url);
 
 }  // namespace nivora::push

@@ -21,6 +21,9 @@ std::optional<std::string> payloadText(const platform::json::Json& payload,
 
 }  // namespace
 
+NotificationService::NotificationService(std::shared_ptr<platform::HTTPClient> client)
+    : client_(std::move(client)) {}
+
 void NotificationService::didReceive(const platform::NotificationRequest& request,
                                      ContentHandler contentHandler) {
   const platform::NotificationContent& arrived = request.content();
@@ -79,7 +82,8 @@ bool NotificationService::applyCalendarDay(uint64_t request) {
 
 void NotificationService::attachImage(uint64_t request, const platform::URL& url) {
   // The download runs without the lock, so that the budget's end can deliver meanwhile.
-  std::optional<platform::NotificationAttachment> attachment = downloadImageAttachment(url);
+  std::optional<platform::NotificationAttachment> attachment =
+      downloadImageAttachment(*client_, url);
   if (!attachment) return;
   editBestAttempt(request,
                   [&](auto& content) { content.setAttachments({std::move(*attachment)}); });

@@ -18,17 +18,20 @@
 // edit or deliver anything.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 #include "platform/foundation/URL.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/notifications/NotificationServiceExtension.h"
 
 namespace nivora::push {
 
 class NotificationService final : public platform::NotificationServiceExtension {
  public:
-  NotificationService() = default;
+  // Pictures are downloaded through `client`; the program's entry point passes the process's.
+  explicit NotificationService(std::shared_ptr<platform::HTTPClient> client);
 
   void didReceive(const platform::NotificationRequest& request,
                   ContentHandler contentHandler) override;
@@ -47,6 +50,7 @@ class NotificationService final : public platform::NotificationServiceExtension 
   // longer current or its handler has been called.
   void deliver(uint64_t request, const platform::NotificationContent* content);
 
+  const std::shared_ptr<platform::HTTPClient> client_;
   std::mutex mutex_;
   // The handler and working copy of the current request; neither is cleared after delivery.
   ContentHandler contentHandler_;

@@ -8,6 +8,7 @@
 
 #include "PushAugmenter/TestEnvironment.h"
 #include "platform/net/Cancellation.h"
+#include "platform/net/testing/FaultyHTTPClient.h"
 
 namespace nivora::push {
 namespace {
@@ -41,7 +42,7 @@ class NotificationServiceTest : public testing::PushAugmenterTest {
  protected:
   // Runs one request through a fresh service and gives what the handler received.
   std::vector<NotificationContent> receive(const NotificationRequest& request) {
-    NotificationService service;
+    NotificationService service(platform::HTTPClient::shared());
     Deliveries deliveries;
     service.didReceive(request, deliveries.handler());
     return deliveries.contents();
@@ -277,7 +278,7 @@ TEST_F(NotificationServiceTest, ACalendarRecordsPictureMayFailWithoutLosingItsBo
 }
 
 TEST_F(NotificationServiceTest, TwoRequestsInARowGetTwoFolders) {
-  NotificationService service;
+  NotificationService service(platform::HTTPClient::shared());
   Deliveries deliveries;
   for (int i = 0; i < 2; ++i)
     service.didReceive(
@@ -318,7 +319,7 @@ TEST_F(NotificationServiceTest, TheBudgetsEndDeliversTheWorkingCopyExactlyOnce) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     output_.str("");
-    NotificationService service;
+    NotificationService service(platform::HTTPClient::shared());
     Deliveries deliveries;
     const NotificationRequest request = this->request(c.payload);
     const platform::CancellationToken budget;
@@ -339,7 +340,7 @@ TEST_F(NotificationServiceTest, TheBudgetsEndDeliversTheWorkingCopyExactlyOnce) 
 }
 
 TEST_F(NotificationServiceTest, TheBudgetsEndWithoutAnOutstandingHandlerDoesNothing) {
-  NotificationService service;
+  NotificationService service(platform::HTTPClient::shared());
   service.serviceExtensionTimeWillExpire();  // no request yet
   Deliveries deliveries;
   service.didReceive(request({{"category", "forecast"}}), deliveries.handler());
@@ -353,7 +354,7 @@ TEST_F(NotificationServiceTest, TheBudgetsEndWithoutAnOutstandingHandlerDoesNoth
 // the next request's content nor deliver that content early.
 TEST_F(NotificationServiceTest, ARequestStillDownloadingCannotTouchTheNextOne) {
   server_.stall("/held.png");
-  NotificationService service;
+  NotificationService service(platform::HTTPClient::shared());
   Deliveries first, second;
   const platform::CancellationToken firstBudget, secondBudget;
   const NotificationRequest late = request(
@@ -383,6 +384,85 @@ TEST_F(NotificationServiceTest, ARequestStillDownloadingCannotTouchTheNextOne) {
             std::vector<NotificationContent>{edited(late, "First", "Body as sent")});
   EXPECT_EQ(second.contents(),
             std::vector<NotificationContent>{edited(next, "Title as sent", "Second")});
+}
+
+// How the service behaves on each way a picture download can fail, on both paths that download.
+// The notification keeps the texts set so far, the failure is logged once, nothing is left in the
+// temporary directory, and the handler is called exactly once; a slow server holds the request
+// until the budget ends, which delivers the working copy then.
+TEST_F(NotificationServiceTest, EveryDownloadFaultDeliversTheTextsWithoutAPicture) {
+  using platform::testing::HTTPFault;
+  putDays({{"2024-03-09", "Record body", "http://pictures.example/day.png"}});
+  const struct {
+    HTTPFault fault;
+    std::string logLine;  // "" when the picture is attached
+  } faults[] = {
+      {HTTPFault::none, ""},
+      {HTTPFault::connectionRefused,
+       "Error downloading image: Failed to connect to pictures.example: Connection refused"},
+      {HTTPFault::resetMidBody, "Error downloading image: Recv failure: Connection reset by peer"},
+      {HTTPFault::slow, "Error downloading image: cancelled"},
+      {HTTPFault::serverError, "Error downloading image: HTTP status 503"},
+      {HTTPFault::truncatedBody,
+       "Error downloading image: transfer closed with 7 bytes remaining to read"},
+      {HTTPFault::oversizedBody,
+       "Error downloading image: the response is larger than 20971520 bytes"},
+  };
+  const struct {
+    const char* name;
+    Json payload;
+    std::string body;
+  } paths[] = {
+      {"general",
+       {{"category", "forecast"},
+        {"t_en", "T"},
+        {"b_en", "B"},
+        {"image_url", "http://pictures.example/payload.png"}},
+       "B"},
+      {"calendar", {{"category", "calendar_activity"}, {"t_en", "T"}}, "Record body"},
+  };
+  for (const auto& path : paths) {
+    for (const auto& f : faults) {
+      SCOPED_TRACE(std::string(path.name) + " / fault " +
+                   std::to_string(static_cast<int>(f.fault)));
+      output_.str("");
+      const auto client = std::make_shared<platform::testing::FaultyHTTPClient>(f.fault);
+      NotificationService service(client);
+      Deliveries deliveries;
+      const NotificationRequest request = this->request(path.payload);
+      const platform::CancellationToken budget;
+      std::thread platformThread([&] {
+        const platform::CancellationScope scope(budget);
+        service.didReceive(request, deliveries.handler());
+      });
+      if (f.fault == HTTPFault::slow) {
+        client->waitForRequests(1);
+        service.serviceExtensionTimeWillExpire();
+        EXPECT_EQ(deliveries.contents().size(), 1u);  // before the download gave up
+        budget.cancel();
+      }
+      platformThread.join();
+      service.serviceExtensionTimeWillExpire();  // comes too late: delivers nothing more
+
+      const std::vector<NotificationContent> delivered = deliveries.contents();
+      ASSERT_EQ(delivered.size(), 1u);
+      EXPECT_EQ(delivered[0].title(), "T");
+      EXPECT_EQ(delivered[0].body(), path.body);
+      EXPECT_EQ(client->requests().size(), 1u);
+      if (f.logLine.empty()) {
+        EXPECT_TRUE(logLines().empty()) << output_.str();
+        ASSERT_EQ(delivered[0].attachments().size(), 1u);
+        std::ifstream in(*platform::filePath(delivered[0].attachments()[0].url()),
+                         std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "PICTURE-BYTES");
+        std::filesystem::remove_all(temporaryFolders().at(0));
+      } else {
+        EXPECT_EQ(logLines(), std::vector<std::string>{f.logLine});
+        EXPECT_TRUE(delivered[0].attachments().empty());
+      }
+      EXPECT_TRUE(temporaryFolders().empty());
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "PushAugmenter/NotificationService.h"
 #include "PushAugmenter/TestEnvironment.h"
@@ -15,7 +16,9 @@ using platform::json::Json;
 class PushAugmenterHostTest : public testing::PushAugmenterTest {
  protected:
   // Runs PushAugmenter on `request`; gives the exit status and the lines of standard output.
-  std::pair<int, std::vector<std::string>> run(const Json& request, std::vector<std::string> args) {
+  std::pair<int, std::vector<std::string>> run(
+      const Json& request, std::vector<std::string> args,
+      const platform::NotificationServiceHostOptions& options = {}) {
     const std::string file = (groups_.path() / "request.json").string();
     std::ofstream(file) << request.dump();
     args.insert(args.begin(), {"PushAugmenter", "--request", file});
@@ -25,8 +28,8 @@ class PushAugmenterHostTest : public testing::PushAugmenterTest {
     std::ostringstream out, err;
     const platform::DeviceSettings saved = platform::Device::current();
     const int status = platform::runNotificationServiceExtension(
-        [] { return std::make_unique<NotificationService>(); }, static_cast<int>(argv.size()),
-        argv.data(), in, out, err);
+        [] { return std::make_unique<NotificationService>(platform::HTTPClient::shared()); },
+        static_cast<int>(argv.size()), argv.data(), in, out, err, options);
     platform::Device::configure(saved);
     EXPECT_EQ(err.str(), "");
     std::vector<std::string> lines;
@@ -67,7 +70,15 @@ TEST_F(PushAugmenterHostTest, ASilentServerLosesThePictureButNotTheTexts) {
                          {"t_en", "Title"},
                          {"b_en", "Body"},
                          {"image_url", server_.url("/silent.png")}};
-  const auto [status, lines] = run(notification(userInfo), {"--budget", "0.5"});
+  // The budget ends on a manual clock once the host waits for it, not after real time.
+  const auto clock = std::make_shared<platform::ManualMonotonicClock>();
+  std::thread platformClock([&] {
+    clock->awaitWaits(1);
+    ASSERT_TRUE(server_.waitForRequests("/silent.png", 1));
+    clock->advance(0.5);
+  });
+  const auto [status, lines] = run(notification(userInfo), {"--budget", "0.5"}, {.clock = clock});
+  platformClock.join();
   ASSERT_EQ(status, 0);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Error downloading image: cancelled");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PushPreview/NotificationPayload.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -18,11 +19,12 @@ std::filesystem::path NotificationViewController::mainInterfaceFile() {
   return platform::Bundle::resourcesDirectory() / "PushPreview" / "MainInterface.json";
 }
 
-NotificationViewController::NotificationViewController()
-    : NotificationViewController(mainInterfaceFile()) {}
+NotificationViewController::NotificationViewController(platform::URLSession& session)
+    : NotificationViewController(mainInterfaceFile(), session) {}
 
-NotificationViewController::NotificationViewController(std::filesystem::path interfaceFile)
-    : UIViewController(std::move(interfaceFile)) {
+NotificationViewController::NotificationViewController(std::filesystem::path interfaceFile,
+                                                       platform::URLSession& session)
+    : UIViewController(std::move(interfaceFile)), session_(session) {
   outlet("label", platform::connectTo<platform::UILabel>(label));
   outlet("imageView", platform::connectTo<platform::UIImageView>(imageView));
 }
@@ -33,15 +35,12 @@ void NotificationViewController::didReceive(const platform::Notification& notifi
   const platform::NotificationContent& content = notification.request().content();
   if (label) label->setText(content.title());
 
-  const platform::json::Json& userInfo = content.userInfo();
-  const auto image = userInfo.find("image");
-  if (image == userInfo.end() || !image->is_string()) return;
-  const std::optional<platform::URL> url = platform::URL::parse(image->get<std::string>());
+  const std::optional<platform::URL> url = pictureAddress(content.userInfo());
   if (!url) return;
 
   // Weak on both hops: a controller the platform let go of gets no picture.
   std::weak_ptr<platform::UIViewController> weakSelf = weak_from_this();
-  platform::URLSession::shared()
+  session_
       .dataTask(
           *url,
           [weakSelf](std::optional<std::vector<std::uint8_t>> data,

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/net/URLSession.h"
 #include "platform/notifications/NotificationContentExtension.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -26,8 +27,10 @@ class NotificationViewController : public platform::UIViewController,
   // The packaged interface file: PushPreview/MainInterface.json in the resources.
   static std::filesystem::path mainInterfaceFile();
 
-  NotificationViewController();
-  explicit NotificationViewController(std::filesystem::path interfaceFile);
+  // Pictures are fetched on `session`, which must outlive the controller; the program's entry
+  // point passes the process's session.
+  explicit NotificationViewController(platform::URLSession& session);
+  NotificationViewController(std::filesystem::path interfaceFile, platform::URLSession& session);
 
   // Outlets. The label is held strongly; the image view weakly, the view hierarchy owns it.
   std::shared_ptr<platform::UILabel> label;
@@ -35,7 +38,7 @@ class NotificationViewController : public platform::UIViewController,
 
   void viewDidLoad() override;
 
-  // Sets the label to the title and starts the picture's download on the shared URL session,
+  // Sets the label to the title and starts the picture's download on the controller's session,
   // returning at once. An "image" that is missing, not text or not a URL leaves the image view
   // as it was; so do a failed download and bytes that are not a picture. A later notification
   // starts a download of its own: the last one to finish sets the picture.
@@ -43,6 +46,9 @@ class NotificationViewController : public platform::UIViewController,
   // "open" (exactly): dismissAndForwardAction; anything else: dismiss. Answers before returning.
   void didReceive(const platform::NotificationResponse& response,
                   ResponseCompletion completion) override;
+
+ private:
+  platform::URLSession& session_;
 };
 
 }  // namespace nivora::preview

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "PushPreview/TestEnvironment.h"
+#include "platform/net/testing/FaultyHTTPClient.h"
 
 namespace nivora::preview {
 namespace {
@@ -18,7 +19,7 @@ class NotificationViewControllerTest : public testing::PushPreviewTest {
  protected:
   // As the platform makes it: the view loaded, the outlets connected.
   static std::shared_ptr<NotificationViewController> makeController() {
-    auto controller = std::make_shared<NotificationViewController>();
+    auto controller = std::make_shared<NotificationViewController>(platform::URLSession::shared());
     controller->loadViewIfNeeded();
     EXPECT_EQ(controller->loadError(), std::nullopt);
     return controller;
@@ -33,7 +34,7 @@ class NotificationViewControllerTest : public testing::PushPreviewTest {
 };
 
 TEST_F(NotificationViewControllerTest, TheInterfaceFileConnectsBothOutlets) {
-  auto controller = std::make_shared<NotificationViewController>();
+  auto controller = std::make_shared<NotificationViewController>(platform::URLSession::shared());
   EXPECT_FALSE(controller->label);
   EXPECT_TRUE(controller->imageView.expired());
   controller->loadViewIfNeeded();
@@ -217,6 +218,45 @@ TEST_F(NotificationViewControllerTest, OnlyOpenGoesOnToTheApp) {
         platform::NotificationResponse(notification("Full moon", Json::object()), action),
         [&](Option option) { answers.push_back(option); });
     EXPECT_EQ(answers, std::vector<Option>{expected});  // once, before returning
+  }
+}
+
+// Every way the picture's download can fail leaves the image view empty and the title shown; only
+// a whole answer with a picture shows it. A slow answer is still running when the controller's
+// session lets go of it (as when the notification is dismissed) and then changes nothing.
+TEST_F(NotificationViewControllerTest, EveryDownloadFaultLeavesThePictureOut) {
+  using platform::testing::HTTPFault;
+  const std::string png = picture(120, 80, kRed);
+  const struct {
+    HTTPFault fault;
+    bool shown;
+  } cases[] = {
+      {HTTPFault::none, true},           {HTTPFault::connectionRefused, false},
+      {HTTPFault::resetMidBody, false},  {HTTPFault::slow, false},
+      {HTTPFault::serverError, false},   {HTTPFault::truncatedBody, false},
+      {HTTPFault::oversizedBody, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    const auto client = std::make_shared<platform::testing::FaultyHTTPClient>(c.fault, png);
+    platform::URLSession session({.client = client, .maxBodyBytes = png.size() + 16}, "faults");
+    session.setTaskFinishedObserver([] { platform::RunLoop::main().perform([] {}); });
+    auto controller = std::make_shared<NotificationViewController>(session);
+    controller->loadViewIfNeeded();
+    ASSERT_EQ(controller->loadError(), std::nullopt);
+    controller->didReceive(notification("Full moon", {{"image", "http://pictures.example/m.png"}}));
+    if (c.fault == HTTPFault::slow) {
+      client->waitForRequests(1);
+      session.cancelAllTasksAndWait();
+    }
+    ASSERT_TRUE(platform::RunLoop::main().run(30, [&] {
+      return session.outstandingTaskCount() == 0 && !platform::RunLoop::main().hasPendingWork();
+    }));
+    EXPECT_EQ(controller->label->text(), "Full moon");
+    EXPECT_EQ(pictureSize(*controller),
+              c.shown ? std::optional<platform::CGSize>(platform::CGSize{120, 80}) : std::nullopt);
+    EXPECT_EQ(client->requests().size(), 1u);
+    session.setTaskFinishedObserver(nullptr);
   }
 }
 

@@ -26,7 +26,8 @@ using testing::kRed;
 class CountedController final : public NotificationViewController {
  public:
   explicit CountedController(std::shared_ptr<std::atomic<int>> destroyed)
-      : destroyed_(std::move(destroyed)) {}
+      : NotificationViewController(platform::URLSession::shared()),
+        destroyed_(std::move(destroyed)) {}
   ~CountedController() override { ++*destroyed_; }
 
  private:

@@ -1,5 +1,6 @@
 // PushPreview's entry: hands control to the notification content host with the controller.
 #include "PushPreview/NotificationViewController.h"
+#include "platform/net/URLSession.h"
 #include "platform/notifications/content/NotificationContentHost.h"
 
 // fontconfig keeps a few patterns until exit; sanitizer builds would otherwise fail every run.
@@ -8,5 +9,9 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 int main(int argc, char** argv) {
   return platform::runNotificationContentExtension(
-      [] { return std::make_shared<nivora::preview::NotificationViewController>(); }, argc, argv);
+      [] {
+        return std::make_shared<nivora::preview::NotificationViewController>(
+            platform::URLSession::shared());
+      },
+      argc, argv);
 }

@@ -22,15 +22,15 @@ std::string systemError(int error) { return std::generic_category().message(erro
 
 }  // namespace
 
-Expected<std::vector<uint8_t>> readContents(const URL& url) {
-  Expected<HTTPResponse> response = HTTPClient::shared()->send(HTTPRequest{url});
+Expected<std::vector<uint8_t>> readContents(HTTPClient& client, const URL& url) {
+  Expected<HTTPResponse> response = client.send(HTTPRequest{url});
   if (!response) return Error{response.error()};
   if (!isSuccess(response->statusCode)) return statusError(response->statusCode);
   return std::move(response->body);
 }
 
-FileDownloadStatus downloadToFile(const URL& url, const std::filesystem::path& file,
-                                  size_t maxBodyBytes) {
+FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
+                                  const std::filesystem::path& file, size_t maxBodyBytes) {
   using Failure = FileDownloadStatus::Failure;
   AsideFile aside(file);
   if (const int error = aside.creationError())
@@ -49,7 +49,7 @@ FileDownloadStatus downloadToFile(const URL& url, const std::filesystem::path& f
     }
     return Status::success();
   };
-  const Expected<HTTPResponse> response = HTTPClient::shared()->send(request);
+  const Expected<HTTPResponse> response = client.send(request);
   if (writeError) return {Failure::file, *writeError};
   if (!response) return {Failure::transfer, response.error()};
   if (!isSuccess(response->statusCode))

@@ -66,15 +66,16 @@ class HTTPClient {
   // transfer, the time-out, a body over the cap, and cancellation ("cancelled").
   virtual Expected<HTTPResponse> send(const HTTPRequest& request) = 0;
 
-  // The process's client, over libcurl.
+  // The process's client, over libcurl. Only a program's entry point reaches for it; the code
+  // that downloads takes the client it uses from its caller, so that tests can hand it another.
   static std::shared_ptr<HTTPClient> shared();
 };
 
-// The platform's blocking whole-contents read of a URL: a GET through HTTPClient::shared() with
-// no time-out of its own, the default body cap and the calling thread's cancellation. Fails as
-// send() does, and also when the final status is not 2xx ("HTTP status 404"), so that an error
-// page is never taken for the resource.
-Expected<std::vector<uint8_t>> readContents(const URL& url);
+// The platform's blocking whole-contents read of a URL: a GET through `client` with no time-out
+// of its own, the default body cap and the calling thread's cancellation. Fails as send() does,
+// and also when the final status is not 2xx ("HTTP status 404"), so that an error page is never
+// taken for the resource.
+Expected<std::vector<uint8_t>> readContents(HTTPClient& client, const URL& url);
 
 // The outcome of downloadToFile(): success, or the step that failed and why.
 struct FileDownloadStatus {
@@ -86,12 +87,13 @@ struct FileDownloadStatus {
   bool ok() const { return failure == Failure::none; }
 };
 
-// The blocking download of a URL into `file`: the request, limits and failures of readContents()
-// (the cap may be set lower), but the body is written to disk as it arrives instead of being held
-// in memory. It goes to a fresh file beside `file` and is renamed over `file` only once the whole
-// body has arrived with a 2xx status, so a failed, cancelled, cut-short or oversized download
-// leaves neither `file` nor a part of it behind. A non-2xx body is never written.
-FileDownloadStatus downloadToFile(const URL& url, const std::filesystem::path& file,
+// The blocking download of a URL into `file` through `client`: the request, limits and failures of
+// readContents() (the cap may be set lower), but the body is written to disk as it arrives instead
+// of being held in memory. It goes to a fresh file beside `file` and is renamed over `file` only
+// once the whole body has arrived with a 2xx status, so a failed, cancelled, cut-short or oversized
+// download leaves neither `file` nor a part of it behind. A non-2xx body is never written.
+FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
+                                  const std::filesystem::path& file,
                                   size_t maxBodyBytes = kDefaultMaxBodyBytes);
 
 // An asynchronous request. resume() sends it on a thread of the task's own and calls the

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/net/testing/FaultyHTTPClient.h"
 #include "platform/net/testing/LoopbackServer.h"
 
 namespace platform {
@@ -77,7 +78,7 @@ TEST_F(HTTPClientTest, ReadsWholeContentsOnlyOfSuccessfulHttpAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
-    const Expected<std::vector<uint8_t>> read = readContents(url(c.address));
+    const Expected<std::vector<uint8_t>> read = readContents(*HTTPClient::shared(), url(c.address));
     ASSERT_EQ(read.ok(), c.ok) << (read ? "" : read.error());
     if (c.ok) {
       EXPECT_EQ(text(*read), c.bytesOrErrorPart);
@@ -101,7 +102,7 @@ TEST_F(HTTPClientTest, FetchesNothingButHttpAndHttps) {
   };
   for (const auto& [address, errorPart] : cases) {
     SCOPED_TRACE(address);
-    const Expected<std::vector<uint8_t>> read = readContents(url(address));
+    const Expected<std::vector<uint8_t>> read = readContents(*HTTPClient::shared(), url(address));
     ASSERT_FALSE(read.ok());
     EXPECT_NE(read.error().find(errorPart), std::string::npos) << read.error();
   }
@@ -179,7 +180,8 @@ class DownloadToFileTest : public HTTPClientTest {
 TEST_F(DownloadToFileTest, TheFileHoldsExactlyWhatTheServerSent) {
   for (const char* path : {"/large.png", "/moved", "/picture.png"}) {
     SCOPED_TRACE(path);
-    const FileDownloadStatus status = downloadToFile(url(server_.url(path)), file());
+    const FileDownloadStatus status =
+        downloadToFile(*HTTPClient::shared(), url(server_.url(path)), file());
     ASSERT_TRUE(status.ok()) << status.error;
     EXPECT_EQ(fileContents(file()), std::string(path) == "/large.png" ? large_ : picture_);
     // Nothing is left beside it.
@@ -204,7 +206,8 @@ TEST_F(DownloadToFileTest, AFailedDownloadLeavesNoFileNorPartOfOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const FileDownloadStatus status = downloadToFile(url(server_.url(c.path)), file(), c.cap);
+    const FileDownloadStatus status =
+        downloadToFile(*HTTPClient::shared(), url(server_.url(c.path)), file(), c.cap);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.failure, Failure::transfer);
     EXPECT_NE(status.error.find(c.errorPart), std::string::npos) << status.error;
@@ -216,17 +219,18 @@ TEST_F(DownloadToFileTest, AFailedDownloadKeepsTheFileThatWasThere) {
   std::ofstream(file()) << "the earlier picture";
   for (const char* path : {"/cut-short.png", "/missing.png"}) {
     SCOPED_TRACE(path);
-    EXPECT_FALSE(downloadToFile(url(server_.url(path)), file()).ok());
+    EXPECT_FALSE(downloadToFile(*HTTPClient::shared(), url(server_.url(path)), file()).ok());
     EXPECT_EQ(fileContents(file()), "the earlier picture");
     EXPECT_EQ(entryNames(directory_.path()), std::vector<std::string>{"image.png"});
   }
-  ASSERT_TRUE(downloadToFile(url(server_.url("/picture.png")), file()).ok());
+  ASSERT_TRUE(downloadToFile(*HTTPClient::shared(), url(server_.url("/picture.png")), file()).ok());
   EXPECT_EQ(fileContents(file()), picture_);
 }
 
 TEST_F(DownloadToFileTest, AFileThatCannotBeWrittenIsAFileFailure) {
   const FileDownloadStatus status =
-      downloadToFile(url(server_.url("/picture.png")), directory_.path() / "absent" / "image.png");
+      downloadToFile(*HTTPClient::shared(), url(server_.url("/picture.png")),
+                     directory_.path() / "absent" / "image.png");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure, FileDownloadStatus::Failure::file);
   EXPECT_NE(status.error.find("cannot create a file beside"), std::string::npos) << status.error;
@@ -238,7 +242,7 @@ TEST_F(DownloadToFileTest, CancellationLeavesNoFile) {
   std::optional<FileDownloadStatus> status;
   std::thread reader([&] {
     const CancellationScope scope(token);
-    status = downloadToFile(url(server_.url("/silent")), file());
+    status = downloadToFile(*HTTPClient::shared(), url(server_.url("/silent")), file());
   });
   ASSERT_TRUE(server_.waitForRequests("/silent", 1));
   token.cancel();
@@ -254,8 +258,8 @@ TEST_F(HTTPClientTest, ARefusedConnectionFails) {
     LoopbackServer gone;
     port = gone.port();
   }
-  const Expected<std::vector<uint8_t>> read =
-      readContents(url("http://127.0.0.1:" + std::to_string(port) + "/picture.png"));
+  const Expected<std::vector<uint8_t>> read = readContents(
+      *HTTPClient::shared(), url("http://127.0.0.1:" + std::to_string(port) + "/picture.png"));
   EXPECT_FALSE(read.ok());
 }
 
@@ -272,7 +276,7 @@ TEST_F(HTTPClientTest, TheThreadsCancellationAbandonsABlockingRead) {
   std::optional<Expected<std::vector<uint8_t>>> read;
   std::thread reader([&] {
     const CancellationScope scope(token);
-    read = readContents(url(server_.url("/silent")));
+    read = readContents(*HTTPClient::shared(), url(server_.url("/silent")));
   });
   ASSERT_TRUE(server_.waitForRequests("/silent", 1));
   token.cancel();
@@ -282,7 +286,8 @@ TEST_F(HTTPClientTest, TheThreadsCancellationAbandonsABlockingRead) {
 
   // Cancelled before it starts: no request at all.
   const CancellationScope scope(token);
-  EXPECT_EQ(readContents(url(server_.url("/picture.png"))).error(), "cancelled");
+  EXPECT_EQ(readContents(*HTTPClient::shared(), url(server_.url("/picture.png"))).error(),
+            "cancelled");
   EXPECT_EQ(server_.requestCount("/picture.png"), 0);
 }
 
@@ -332,6 +337,80 @@ TEST_F(HTTPClientTest, CancelledDataTasksReportCancelled) {
                               record);
   }  // destroying a running task cancels it and waits for its completion
   EXPECT_EQ(errors, (std::vector<std::string>{"cancelled", "cancelled", "cancelled"}));
+}
+
+// The download path on each fault a transfer can meet: the whole-contents read gives the bytes or
+// the reason, and the download into a file leaves the file only after a whole 2xx body (and
+// never a part of it, nor the file written aside).
+TEST(HTTPFaultTest, TheDownloadPathOnEveryFault) {
+  using testing::FaultyHTTPClient;
+  using testing::HTTPFault;
+  ScopedTemporaryDirectory directory("http-faults");
+  ASSERT_TRUE(directory.ok());
+  const struct {
+    HTTPFault fault;
+    std::string error;  // "" for success
+    FileDownloadStatus::Failure failure;
+  } cases[] = {
+      {HTTPFault::none, "", FileDownloadStatus::Failure::none},
+      {HTTPFault::connectionRefused, "Failed to connect to pictures.example: Connection refused",
+       FileDownloadStatus::Failure::transfer},
+      {HTTPFault::resetMidBody, "Recv failure: Connection reset by peer",
+       FileDownloadStatus::Failure::transfer},
+      {HTTPFault::slow, "cancelled", FileDownloadStatus::Failure::transfer},
+      {HTTPFault::serverError, "HTTP status 503", FileDownloadStatus::Failure::transfer},
+      {HTTPFault::truncatedBody, "transfer closed with 7 bytes remaining to read",
+       FileDownloadStatus::Failure::transfer},
+      {HTTPFault::oversizedBody, "the response is larger than 20971520 bytes",
+       FileDownloadStatus::Failure::transfer},
+  };
+  const URL address = url("http://pictures.example/day.png");
+  const std::filesystem::path file = directory.path() / "day.png";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    FaultyHTTPClient client(c.fault);
+    // A slow answer is held until its cancellation fires; cancelling first stands in for the
+    // budget running out while it waits.
+    const CancellationToken budget;
+    if (c.fault == HTTPFault::slow) budget.cancel();
+    const CancellationScope scope(budget);
+
+    const Expected<std::vector<uint8_t>> read = readContents(client, address);
+    const FileDownloadStatus download = downloadToFile(client, address, file);
+    if (c.error.empty()) {
+      ASSERT_TRUE(read) << read.error();
+      EXPECT_EQ(text(*read), "PICTURE-BYTES");
+      EXPECT_TRUE(download.ok()) << download.error;
+      EXPECT_EQ(fileContents(file), "PICTURE-BYTES");
+      std::filesystem::remove(file);
+    } else {
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error(), c.error);
+      EXPECT_EQ(download.failure, c.failure);
+      EXPECT_EQ(download.error, c.error);
+    }
+    EXPECT_EQ(entryNames(directory.path()), std::vector<std::string>{});
+    EXPECT_EQ(client.requests().size(), 2u);
+  }
+}
+
+// A slow answer is driven by cancellation alone: it holds the request until the token fires.
+TEST(HTTPFaultTest, ASlowAnswerEndsWhenItsRequestIsCancelled) {
+  testing::FaultyHTTPClient client(testing::HTTPFault::slow);
+  HTTPRequest request(url("http://pictures.example/day.png"));
+  const CancellationToken token;
+  request.cancellation = token;
+  std::optional<Expected<HTTPResponse>> result;
+  std::thread transfer([&] { result = client.send(request); });
+  client.waitForRequests(1);
+  token.cancel();
+  transfer.join();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->error(), "cancelled");
+
+  request.cancellation.reset();
+  request.timeoutSeconds = 5;  // nothing to cancel it: the time-out passes at once
+  EXPECT_EQ(client.send(request).error(), "HTTP request timed out");
 }
 
 }  // namespace

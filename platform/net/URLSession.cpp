@@ -109,6 +109,7 @@ void URLSessionDataTask::startLocked(bool cancelled) {
 
   if (cancelled) return deliver(Error{"cancelled"});
   if (!isFetchable(url_)) return deliver(Error{"unsupported URL"});
+  if (!core_->client) return deliver(Error{"no HTTP client"});
   HTTPRequest request(url_);
   request.timeoutSeconds = core_->timeoutSeconds;
   request.maxBodyBytes = core_->maxBodyBytes;
@@ -118,13 +119,14 @@ void URLSessionDataTask::startLocked(bool cancelled) {
 
 URLSession& URLSession::shared() {
   // Never destroyed: hosts settle its tasks with cancelAllTasksAndWait() before the process ends.
-  static URLSession* session = new URLSession(URLSessionConfiguration{}, "URLSession.shared");
+  static URLSession* session =
+      new URLSession(URLSessionConfiguration{.client = HTTPClient::shared()}, "URLSession.shared");
   return *session;
 }
 
 URLSession::URLSession(URLSessionConfiguration configuration, std::string queueLabel)
     : core_(std::make_shared<URLSessionDataTask::Core>()) {
-  core_->client = configuration.client ? std::move(configuration.client) : HTTPClient::shared();
+  core_->client = std::move(configuration.client);
   core_->timeoutSeconds = configuration.timeoutSeconds;
   core_->maxBodyBytes = configuration.maxBodyBytes;
   core_->queue = &DispatchQueue::makeSerial(std::move(queueLabel));

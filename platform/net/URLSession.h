@@ -42,7 +42,9 @@ struct URLError {
 };
 
 struct URLSessionConfiguration {
-  std::shared_ptr<HTTPClient> client;  // none: HTTPClient::shared()
+  // The client the session's tasks go through; required. A program's entry point passes
+  // HTTPClient::shared(), tests a client of their own.
+  std::shared_ptr<HTTPClient> client;
   // The whole transfer; the platform's default request time-out.
   std::optional<double> timeoutSeconds = 60;
   size_t maxBodyBytes = kDefaultMaxBodyBytes;
@@ -89,12 +91,12 @@ class URLSession {
   // status; error: why there is neither. Called once, on the session's queue.
   using CompletionHandler = URLSessionDataTask::CompletionHandler;
 
-  // The process's session (never destroyed).
+  // The process's session (never destroyed), over HTTPClient::shared().
   static URLSession& shared();
 
-  // `queueLabel` names the session's serial queue.
-  explicit URLSession(URLSessionConfiguration configuration = {},
-                      std::string queueLabel = "URLSession");
+  // `queueLabel` names the session's serial queue. A configuration without a client gives a
+  // session whose every task fails with "no HTTP client".
+  explicit URLSession(URLSessionConfiguration configuration, std::string queueLabel = "URLSession");
   // Cancels the running tasks and waits for their completions.
   ~URLSession();
   URLSession(const URLSession&) = delete;

@@ -76,7 +76,7 @@ class URLSessionTest : public ::testing::Test {
   void TearDown() override { session_.cancelAllTasksAndWait(); }
 
   LoopbackServer server_;
-  URLSession session_{URLSessionConfiguration{}, "URLSessionTest"};
+  URLSession session_{URLSessionConfiguration{.client = HTTPClient::shared()}, "URLSessionTest"};
 };
 
 TEST_F(URLSessionTest, HandsOverTheBodyAndStatusOfEveryAnswer) {
@@ -127,7 +127,8 @@ TEST_F(URLSessionTest, FailedTransfersBringNeitherDataNorResponse) {
     LoopbackServer gone;
     refusedPort = gone.port();
   }
-  URLSessionConfiguration cap, timeOut;
+  URLSessionConfiguration cap{.client = HTTPClient::shared()},
+      timeOut{.client = HTTPClient::shared()};
   cap.maxBodyBytes = 6;
   timeOut.timeoutSeconds = 0.2;
   URLSession capped(cap, "capped");

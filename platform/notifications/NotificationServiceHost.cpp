@@ -1,9 +1,9 @@
 #include "platform/notifications/NotificationServiceHost.h"
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,7 +20,8 @@ namespace {
 
 constexpr double kMaxBudgetSeconds = 24 * 3600;
 
-// What the handler of one request received: the first content wins.
+// What the handler of one request received: the first content wins. Shared with the worker,
+// which may outlive the host's wait.
 struct Delivery {
   std::mutex mutex;
   std::condition_variable changed;
@@ -28,11 +29,11 @@ struct Delivery {
   bool returned = false;  // didReceive has returned
 };
 
-NotificationContent serve(NotificationServiceExtension& service, const NotificationRequest& request,
-                          double budgetSeconds) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(budgetSeconds));
+NotificationContent serve(const std::shared_ptr<NotificationServiceExtension>& service,
+                          const NotificationRequest& arrived, double budgetSeconds,
+                          const NotificationServiceHostOptions& options) {
+  MonotonicClock& clock = options.clock ? *options.clock : *MonotonicClock::steady();
+  const MonotonicClock::TimePoint deadline = MonotonicClock::after(clock.now(), budgetSeconds);
   auto delivery = std::make_shared<Delivery>();
   NotificationServiceExtension::ContentHandler handler =
       [delivery](const NotificationContent& content) {
@@ -42,32 +43,48 @@ NotificationContent serve(NotificationServiceExtension& service, const Notificat
         delivery->changed.notify_all();
       };
   const CancellationToken budget;
-  std::thread worker([&service, &request, handler, budget, delivery] {
+  const StandardOutputGate gate;
+  // The worker owns all it touches, so that abandoning it leaves nothing dangling.
+  auto request = std::make_shared<const NotificationRequest>(arrived);
+  std::thread worker([service, request, handler, budget, gate, delivery] {
     {
       const CancellationScope scope(budget);
-      service.didReceive(request, handler);
+      const StandardOutputGate::Scope output(gate);
+      service->didReceive(*request, handler);
     }
     std::lock_guard lock(delivery->mutex);
     delivery->returned = true;
     delivery->changed.notify_all();
   });
 
-  bool finished = false;
-  bool delivered = false;
-  {
-    std::unique_lock lock(delivery->mutex);
-    finished = delivery->changed.wait_until(
-        lock, deadline, [&] { return delivery->content.has_value() && delivery->returned; });
-    delivered = delivery->content.has_value();
-  }
+  std::unique_lock lock(delivery->mutex);
+  const bool finished = clock.waitUntil(lock, delivery->changed, deadline, [&] {
+    return delivery->content.has_value() && delivery->returned;
+  });
   if (!finished) {
-    if (!delivered) service.serviceExtensionTimeWillExpire();
+    const bool delivered = delivery->content.has_value();
+    lock.unlock();
+    if (!delivered) service->serviceExtensionTimeWillExpire();
     budget.cancel();
+    lock.lock();
+    clock.waitUntil(lock, delivery->changed, MonotonicClock::after(deadline, options.graceSeconds),
+                    [&] { return delivery->returned; });
   }
-  worker.join();
+  const bool returned = delivery->returned;
+  NotificationContent result = delivery->content ? *delivery->content : request->content();
+  lock.unlock();
 
-  std::lock_guard lock(delivery->mutex);
-  return delivery->content ? *delivery->content : request.content();
+  if (returned) {
+    worker.join();
+  } else {
+    gate.close();
+    if (options.abandonedWorker) {
+      options.abandonedWorker(std::move(worker));
+    } else {
+      worker.detach();
+    }
+  }
+  return result;
 }
 
 std::string dump(const json::Json& value) {
@@ -78,7 +95,8 @@ std::string dump(const json::Json& value) {
 
 int runNotificationServiceExtension(const NotificationServiceFactory& makeService, int argc,
                                     const char* const* argv, std::istream& in, std::ostream& out,
-                                    std::ostream& err) {
+                                    std::ostream& err,
+                                    const NotificationServiceHostOptions& options) {
   const std::string name =
       argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "notification-service";
   CLI::App app{
@@ -122,14 +140,14 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
     err << name << ": " << request.error() << "\n";
     return 1;
   }
-  std::unique_ptr<NotificationServiceExtension> service = makeService();
+  std::shared_ptr<NotificationServiceExtension> service = makeService();
   if (!service) {
     err << name << ": the notification service cannot be created\n";
     return 1;
   }
 
   const StandardOutputRedirect redirect(out);
-  const NotificationContent delivered = serve(*service, *request, budgetSeconds);
+  const NotificationContent delivered = serve(service, *request, budgetSeconds, options);
   const std::string document =
       dump(encodeRequest(NotificationRequest(request->identifier(), delivered)));
   if (!outputFile) {
@@ -148,7 +166,22 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
 
 int runNotificationServiceExtension(const NotificationServiceFactory& makeService, int argc,
                                     const char* const* argv) {
-  return runNotificationServiceExtension(makeService, argc, argv, std::cin, std::cout, std::cerr);
+  bool abandoned = false;
+  NotificationServiceHostOptions options;
+  options.abandonedWorker = [&abandoned](std::thread worker) {
+    abandoned = true;
+    worker.detach();
+  };
+  const int status = runNotificationServiceExtension(makeService, argc, argv, std::cin, std::cout,
+                                                     std::cerr, options);
+  if (abandoned) {
+    // The worker may still be inside the extension: ending the process here, without running
+    // exit-time destructors under its feet, is the one safe way to leave it behind.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
+  }
+  return status;
 }
 
 }  // namespace platform

@@ -7,9 +7,15 @@
 //
 // Reads the request as JSON ({"identifier","content":{…}}, see NotificationRequest.h) from the
 // file or from standard input ("-", the default), creates the extension, calls didReceive on a
-// thread of its own and waits. When the budget (default 30 seconds) runs out before the handler
-// was called, it calls serviceExtensionTimeWillExpire() from its own thread, then abandons the
-// request's downloads (they watch the request's cancellation) and waits for didReceive to return.
+// thread of its own (the worker) and waits. When the budget (default 30 seconds, on the host's
+// monotonic clock) runs out before the handler was called and didReceive returned, it calls
+// serviceExtensionTimeWillExpire() from its own thread, then abandons the request's downloads
+// (they watch the request's cancellation) and gives the worker a short grace (a second) to
+// return, so that a download's failure line still comes before the result. The result is written
+// by the end of the grace whatever the worker is doing: a worker still busy (in a slow download
+// that ignores cancellation, or in slow work of its own) is abandoned. It keeps the extension and
+// the request alive until it ends, its later lines are dropped and its later deliveries ignored;
+// the program ends without waiting for it.
 // The first content handed to the handler is delivered, later ones are ignored; without any, the
 // content as it arrived. The extension's lines and then the delivered request, as one line of
 // JSON, go to standard output (the request to --output instead, when given).
@@ -19,16 +25,29 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <thread>
 
+#include "platform/foundation/MonotonicClock.h"
 #include "platform/notifications/NotificationServiceExtension.h"
 
 namespace platform {
 
 using NotificationServiceFactory = std::function<std::unique_ptr<NotificationServiceExtension>()>;
 
+struct NotificationServiceHostOptions {
+  // The clock of the budget and the grace; none: the machine's steady clock.
+  std::shared_ptr<MonotonicClock> clock;
+  // How long after the budget's end an abandoned worker still has to return.
+  double graceSeconds = 1;
+  // Takes a worker still running when the result has been written; none: it is detached. A
+  // program's main ends the process instead; tests keep it to join once they let it go on.
+  std::function<void(std::thread)> abandonedWorker;
+};
+
 int runNotificationServiceExtension(const NotificationServiceFactory& makeService, int argc,
                                     const char* const* argv, std::istream& in, std::ostream& out,
-                                    std::ostream& err);
+                                    std::ostream& err,
+                                    const NotificationServiceHostOptions& options = {});
 
 // For a program's main: standard streams.
 int runNotificationServiceExtension(const NotificationServiceFactory& makeService, int argc,

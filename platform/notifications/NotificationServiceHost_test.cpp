@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/MonotonicClock.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/Cancellation.h"
 #include "platform/notifications/StandardOutput.h"
@@ -65,7 +68,7 @@ class NotificationServiceHostTest : public ::testing::Test {
   }
 
   RunResult run(std::vector<std::string> args, const NotificationServiceFactory& factory,
-                const std::string& input = "") {
+                const std::string& input = "", const NotificationServiceHostOptions& options = {}) {
     args.insert(args.begin(), "PushHost");
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
@@ -74,7 +77,7 @@ class NotificationServiceHostTest : public ::testing::Test {
     const DeviceSettings saved = Device::current();
     RunResult result;
     result.status = runNotificationServiceExtension(factory, static_cast<int>(argv.size()),
-                                                    argv.data(), in, out, err);
+                                                    argv.data(), in, out, err, options);
     Device::configure(saved);
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
@@ -95,6 +98,26 @@ class NotificationServiceHostTest : public ::testing::Test {
   static constexpr const char* kRequest =
       R"({"identifier":"req-7","content":{"title":"As sent","body":"Body",)"
       R"("userInfo":{"category":"forecast"}}})";
+
+  // Runs the host with a budget of `budget` seconds on a manual clock, which moves to the
+  // budget's end once the host waits for it, and with `pastTheGrace` also to the grace's end once
+  // the host waits for that: nothing waits in real time for a deadline.
+  RunResult runPastTheBudget(double budget, NotificationServiceHostOptions options = {},
+                             bool pastTheGrace = false) {
+    auto clock = std::make_shared<ManualMonotonicClock>();
+    options.clock = clock;
+    std::vector<std::string> args = {"--request", requestFile_, "--budget", std::to_string(budget)};
+    std::thread platform([&] {
+      clock->awaitWaits(1);
+      clock->advance(budget);
+      if (!pastTheGrace) return;
+      clock->awaitWaits(2);
+      clock->advance(options.graceSeconds);
+    });
+    RunResult result = run(std::move(args), make(), "", options);
+    platform.join();
+    return result;
+  }
 
   ScopedTemporaryDirectory folder_;
   const std::string requestFile_ = (folder_.path() / "request.json").string();
@@ -138,7 +161,7 @@ TEST_F(NotificationServiceHostTest, WhenTheBudgetRunsOutTheWorkingCopyIsDelivere
     expireThread = std::this_thread::get_id();
     if (kept) kept(titled(*received, "at the budget"));
   };
-  const RunResult r = run({"--request", requestFile_, "--budget", "0.5"}, make());
+  const RunResult r = runPastTheBudget(0.5);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.lines.size(), 1u);
   EXPECT_EQ(r.delivered["content"]["title"], "at the budget");
@@ -151,7 +174,7 @@ TEST_F(NotificationServiceHostTest, WithoutAnyDeliveryTheContentIsShownAsItArriv
   bool expired = false;
   onReceive_ = [](const NotificationRequest&, ContentHandler) {};
   onExpire_ = [&] { expired = true; };
-  const RunResult r = run({"--request", requestFile_, "--budget", "0.1"}, make());
+  const RunResult r = runPastTheBudget(0.1);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(expired);
   EXPECT_EQ(r.delivered["content"]["title"], "As sent");
@@ -160,6 +183,62 @@ TEST_F(NotificationServiceHostTest, WithoutAnyDeliveryTheContentIsShownAsItArriv
                              [] { return std::make_unique<NotificationServiceExtension>(); });
   ASSERT_EQ(base.status, 0) << base.err;
   EXPECT_EQ(base.delivered, r.delivered);
+}
+
+// Work that does not watch the cancellation (decoding a huge stored list, say) cannot hold the
+// result back: when the budget and the grace have passed, the working copy given at the budget's
+// end is written while the worker is still blocked; the worker, let go afterwards, can neither
+// deliver again nor add a line, and it outlives the run without touching anything freed.
+TEST_F(NotificationServiceHostTest, ABlockedWorkerCannotHoldTheResultBack) {
+  for (const bool deliveredBeforeBlocking : {false, true}) {
+    SCOPED_TRACE(deliveredBeforeBlocking ? "delivered, then blocked" : "blocked, expiry delivers");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;  // the latch the worker is blocked on
+    bool hostReturned = false;
+    ContentHandler kept;
+    std::optional<NotificationRequest> received;
+    std::thread abandoned;
+    onReceive_ = [&](const NotificationRequest& request, ContentHandler handler) {
+      if (deliveredBeforeBlocking) handler(titled(request, "at the budget"));
+      std::unique_lock lock(mutex);
+      kept = handler;
+      received = request;
+      changed.wait(lock, [&] { return released; });
+      lock.unlock();
+      printLine("the worker's late line");
+      handler(titled(request, "after the budget"));
+    };
+    onExpire_ = [&] {
+      std::lock_guard lock(mutex);
+      if (kept) kept(titled(*received, "at the budget"));
+    };
+    NotificationServiceHostOptions options;
+    options.abandonedWorker = [&](std::thread worker) { abandoned = std::move(worker); };
+    // Lets the worker go once the host returned, or, where the host waits for it (the fault this
+    // pins), after a long safety limit, so that the test fails instead of hanging.
+    std::thread latch([&] {
+      std::unique_lock lock(mutex);
+      changed.wait_for(lock, std::chrono::seconds(60), [&] { return hostReturned; });
+      released = true;
+      changed.notify_all();
+    });
+    const RunResult r = runPastTheBudget(2, options, true);
+    bool workerWasBlocked = false;
+    {
+      std::lock_guard lock(mutex);
+      workerWasBlocked = !released;
+      hostReturned = true;
+    }
+    changed.notify_all();
+    latch.join();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(workerWasBlocked);
+    EXPECT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.delivered["content"]["title"], "at the budget");
+    ASSERT_TRUE(abandoned.joinable());
+    abandoned.join();  // the worker runs to its end on what it owns
+  }
 }
 
 TEST_F(NotificationServiceHostTest, ADeliveryFromAnotherThreadAfterReturningCounts) {

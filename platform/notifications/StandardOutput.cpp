@@ -9,6 +9,8 @@ namespace {
 
 std::mutex outputMutex;
 std::ostream* output = &std::cout;
+// The gate bound to this thread, if any.
+thread_local std::shared_ptr<bool> threadGate;
 
 }  // namespace
 
@@ -17,6 +19,7 @@ void printLine(std::string_view line) {
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
   std::lock_guard lock(outputMutex);
+  if (threadGate && *threadGate) return;
   *output << text << '\n';
   output->flush();
 }
@@ -31,5 +34,18 @@ StandardOutputRedirect::~StandardOutputRedirect() {
   std::lock_guard lock(outputMutex);
   output = previous_;
 }
+
+StandardOutputGate::StandardOutputGate() : closed_(std::make_shared<bool>(false)) {}
+
+void StandardOutputGate::close() const {
+  std::lock_guard lock(outputMutex);
+  *closed_ = true;
+}
+
+StandardOutputGate::Scope::Scope(StandardOutputGate gate) : previous_(std::move(threadGate)) {
+  threadGate = std::move(gate.closed_);
+}
+
+StandardOutputGate::Scope::~Scope() { threadGate = std::move(previous_); }
 
 }  // namespace platform

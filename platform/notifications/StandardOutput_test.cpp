@@ -35,5 +35,25 @@ TEST(StandardOutput, EveryCallIsOneWholeLine) {
   EXPECT_EQ(count, 200);
 }
 
+TEST(StandardOutput, AClosedGateSilencesOnlyTheThreadsInsideIt) {
+  std::ostringstream out;
+  const StandardOutputRedirect redirect(out);
+  const StandardOutputGate gate;
+  std::thread gated([gate] {
+    const StandardOutputGate::Scope scope(gate);
+    printLine("before");
+    gate.close();
+    printLine("after");
+    {
+      const StandardOutputGate::Scope open(StandardOutputGate{});
+      printLine("inner open gate");
+    }
+    printLine("after again");
+  });
+  gated.join();
+  printLine("host");  // a thread outside the gate
+  EXPECT_EQ(out.str(), "before\ninner open gate\nhost\n");
+}
+
 }  // namespace
 }  // namespace platform
