@@ -1,5 +1,6 @@
 #include "platform/bundle/Bundle.h"
 
+#include <unicode/locid.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,30 +88,16 @@ std::shared_ptr<const Expected<StringsTable>> parsedTable(const fs::path& file) 
 
 struct LocaleParts {
   std::string language;
-  std::string script;
-  std::string region;
+  std::string script;  // "Hant"
+  std::string region;  // "TW", "419"
 };
 
+// ICU reads "_" and "-" alike, stops at a POSIX ".charset" or "@modifier" and gives each part
+// in its canonical case ("en-gb" gives "en" and "GB"). An identifier ICU cannot read has no parts.
 LocaleParts splitLocale(std::string_view identifier) {
-  LocaleParts parts;
-  identifier = identifier.substr(0, identifier.find_first_of(".@"));
-  size_t start = 0;
-  int index = 0;
-  while (start <= identifier.size()) {
-    size_t end = identifier.find_first_of("-_", start);
-    if (end == std::string_view::npos) end = identifier.size();
-    const std::string_view piece = identifier.substr(start, end - start);
-    if (index == 0) {
-      parts.language = std::string(piece);
-    } else if (piece.size() == 4 && parts.script.empty() && parts.region.empty()) {
-      parts.script = std::string(piece);
-    } else if ((piece.size() == 2 || piece.size() == 3) && parts.region.empty()) {
-      parts.region = std::string(piece);
-    }
-    ++index;
-    start = end + 1;
-  }
-  return parts;
+  const icu::Locale locale(std::string(identifier).c_str());
+  if (locale.isBogus()) return {};
+  return {locale.getLanguage(), locale.getScript(), locale.getCountry()};
 }
 
 }  // namespace
