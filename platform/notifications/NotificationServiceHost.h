@@ -30,7 +30,8 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
                                     const char* const* argv, std::istream& in, std::ostream& out,
                                     std::ostream& err);
 
-// For a program's main: standard streams.
+// For a program's main: standard streams; an exception that escapes is reported as a failure
+// (ExitStatus.h) instead of ending the process.
 int runNotificationServiceExtension(const NotificationServiceFactory& makeService, int argc,
                                     const char* const* argv);
 
