@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/FileContents.h"
 
 namespace platform {
 namespace {
@@ -67,22 +66,16 @@ class ResourceCache {
   std::map<std::string, std::shared_ptr<const Value>> values_;
 };
 
-std::optional<std::string> readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(content).str();
-}
+// A strings table is kilobytes; a file far larger is not one.
+constexpr size_t kMaxTableBytes = 16 * 1024 * 1024;
 
 // The table file parsed, or why it cannot be parsed; null when it cannot be read.
 std::shared_ptr<const Expected<StringsTable>> parsedTable(const fs::path& file) {
   static ResourceCache<Expected<StringsTable>> tables;
   return tables.get(file, [&]() -> std::optional<Expected<StringsTable>> {
-    std::optional<std::string> bytes = readFile(file);
-    if (!bytes) return std::nullopt;
-    return StringsTable::parse(*bytes);
+    const FileContents contents = readFile(file, kMaxTableBytes);
+    if (!contents.ok()) return std::nullopt;
+    return StringsTable::parse(contents.bytes);
   });
 }
 

@@ -4,13 +4,12 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <iostream>
-#include <sstream>
 
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/ExitStatus.h"
+#include "platform/foundation/FileContents.h"
 #include "platform/ui/DeviceWidgetSizes.h"
 #include "platform/ui/Drawing.h"
 #include "platform/widgetkit/ActivityPresentation.h"
@@ -218,16 +217,14 @@ struct ActivityOptions {
 };
 
 // A record given on the command line: JSON text, or "@FILE" for a file's contents.
+constexpr size_t kMaxRecordBytes = 16 * 1024 * 1024;
 Expected<json::Json> readRecord(std::string_view option, const std::string& argument) {
   std::string text = argument;
   if (!argument.empty() && argument.front() == '@') {
     const std::filesystem::path file = argument.substr(1);
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream contents;
-    if (!in || !(contents << in.rdbuf()) || in.bad()) {
-      return Error{fmt::format("{}: cannot read {}", option, file.string())};
-    }
-    text = std::move(contents).str();
+    FileContents contents = readFile(file, kMaxRecordBytes);
+    if (!contents.ok()) return Error{fmt::format("{}: cannot read {}", option, file.string())};
+    text = std::move(contents.bytes);
   }
   // A number beyond a double fails only the member that holds it: content states skip such a
   // member, and these records are decoded, never written back.
