@@ -11,8 +11,7 @@
 #include "NivoraWidgetExtension/NivoraWidgetBundle.h"
 #include "NivoraWidgetExtension/SharedStore.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/ScopedEnvironment.h"
-#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/testing/TestSupport.h"
 #include "platform/widgetkit/WidgetBundleRunner.h"
 
 namespace nivora::testing {
@@ -20,17 +19,14 @@ namespace nivora::testing {
 class TestStore : public ::testing::Test {
  protected:
   void put(std::string_view key, const platform::PropertyListValue& value) {
-    auto store = platform::UserDefaults::open(WidgetAppGroup());
-    ASSERT_TRUE(store.ok()) << store.error();
-    ASSERT_TRUE((*store)->set(key, value).ok());
+    platform::testing::put(platform::UserDefaults::open(WidgetAppGroup()), key, value);
   }
   void putJson(std::string_view key, const std::string& json) {
-    put(key, platform::PropertyListValue(platform::Data(json.begin(), json.end())));
+    put(key, platform::testing::jsonData(json));
   }
   void putStandard(std::string_view key, const platform::PropertyListValue& value) {
-    auto store = platform::UserDefaults::openStandard(kWidgetExtensionIdentifier);
-    ASSERT_TRUE(store.ok()) << store.error();
-    ASSERT_TRUE((*store)->set(key, value).ok());
+    platform::testing::put(platform::UserDefaults::openStandard(kWidgetExtensionIdentifier), key,
+                           value);
   }
 
   // Runs the widget extension's command line in process, as the phone OS would start it, and
@@ -46,8 +42,7 @@ class TestStore : public ::testing::Test {
     return status == 0 ? platform::json::Json::parse(out.str()) : platform::json::Json();
   }
 
-  platform::ScopedTemporaryDirectory root_;
-  platform::ScopedEnvironment groups_{"NIVORA_APP_GROUPS_DIR", root_.path().c_str()};
+  platform::testing::ScopedAppGroups root_;
 };
 
 }  // namespace nivora::testing

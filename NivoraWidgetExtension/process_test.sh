@@ -90,6 +90,13 @@ if NIVORA_RESOURCES=$bin/resources "${alone[@]}" snapshot --kind NivoraCalendarW
 fi
 grep -q "cannot load .*libnivora_drawing.so" "$work/alone.err" ||
   fail "drawing without the module did not say why: $(cat "$work/alone.err")"
+# Downloading without the network module is a failure of the request, as drawing is.
+status=0
+NIVORA_RESOURCES=$bin/resources "${alone[@]}" timeline --kind NivoraAffirmationsWidget >/dev/null \
+  2>"$work/alone-network.err" || status=$?
+[ "$status" -eq 1 ] || fail "downloading without the network module exited with $status, not 1"
+grep -q "cannot load .*libnivora_network.so" "$work/alone-network.err" ||
+  fail "downloading without the module did not say why: $(cat "$work/alone-network.err")"
 
 if [ "$failures" -gt 0 ]; then exit 1; fi
 echo "all process checks passed"

@@ -18,6 +18,7 @@
 #include "platform/net/testing/LoopbackServer.h"
 #include "platform/notifications/NotificationRequest.h"
 #include "platform/notifications/StandardOutput.h"
+#include "platform/testing/TestSupport.h"
 
 namespace nivora::push::testing {
 
@@ -42,12 +43,10 @@ class PushAugmenterTest : public ::testing::Test {
   }
 
   void put(std::string_view key, const platform::PropertyListValue& value) {
-    auto suite = platform::UserDefaults::open(PushAugmenterAppGroup());
-    ASSERT_TRUE(suite.ok()) << suite.error();
-    ASSERT_TRUE((*suite)->set(key, value).ok());
+    platform::testing::put(platform::UserDefaults::open(PushAugmenterAppGroup()), key, value);
   }
   void putDaysJson(const std::string& json) {
-    put(PushAugmenterSuiteKey::CalendarPush_DaysData, platform::Data(json.begin(), json.end()));
+    put(PushAugmenterSuiteKey::CalendarPush_DaysData, platform::testing::jsonData(json));
   }
   void putDays(const std::vector<CalendarPushData>& days) {
     Json list = Json::array();
@@ -81,9 +80,8 @@ class PushAugmenterTest : public ::testing::Test {
   }
 
   const std::string picture_ = pictureBytes();
-  platform::ScopedTemporaryDirectory groups_{"push-groups"};
+  platform::testing::ScopedAppGroups groups_{"push-groups"};
   platform::ScopedTemporaryDirectory temporary_{"push-tmp"};
-  platform::ScopedEnvironment groupsVariable_{"NIVORA_APP_GROUPS_DIR", groups_.path().c_str()};
   platform::ScopedEnvironment tmpdirVariable_{"TMPDIR", temporary_.path().c_str()};
   platform::testing::LoopbackServer server_;
   std::ostringstream output_;

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/foundation/RunLoop.h"
@@ -15,6 +13,7 @@
 #include "platform/net/URLSession.h"
 #include "platform/net/testing/LoopbackServer.h"
 #include "platform/notifications/Notification.h"
+#include "platform/testing/TestSupport.h"
 #include "platform/ui/render/Renderer.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/UIImage.h"
@@ -65,8 +64,7 @@ class PushPreviewTest : public ::testing::Test {
         });
     const std::filesystem::path file = folder_.path() / "picture.png";
     EXPECT_TRUE(image && platform::ui::writePNG({*image->bitmap()}, file).ok());
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return platform::testing::fileBytes(file);
   }
 
   static platform::Notification notification(const std::string& title, Json userInfo) {

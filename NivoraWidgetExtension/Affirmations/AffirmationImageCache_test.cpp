@@ -14,6 +14,7 @@
 #include "platform/defaults/AppGroupContainer.h"
 #include "platform/foundation/Device.h"
 #include "platform/net/testing/LoopbackServer.h"
+#include "platform/testing/TestSupport.h"
 #include "platform/ui/render/Renderer.h"
 
 namespace nivora {
@@ -26,11 +27,6 @@ using Result = AffirmationImageDownloadResult;
 
 Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The PNG bytes of a 3×2 picture of one opaque colour (premultiplied ARGB).
 std::string pngOf(uint32_t argb) {
   platform::ui::RenderedImage image;
@@ -40,7 +36,7 @@ std::string pngOf(uint32_t argb) {
   platform::ScopedTemporaryDirectory dir;
   const fs::path file = dir.path() / "p.png";
   EXPECT_TRUE(platform::ui::writePNG(image, file).ok());
-  return readFile(file);
+  return platform::testing::fileBytes(file);
 }
 
 class AffirmationImageCacheTest : public testing::TestStore {
@@ -84,7 +80,7 @@ TEST_F(AffirmationImageCacheTest, DownloadsOnceAndReadsTheFileAfterwards) {
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->width, 3);
   EXPECT_EQ(image->pixels[0], 0xFFFF0000u);
-  EXPECT_EQ(readFile(fileOf(url)), body);  // the bytes as sent
+  EXPECT_EQ(platform::testing::fileBytes(fileOf(url)), body);  // the bytes as sent
   EXPECT_EQ(attemptMark(url), Device::now());
   // Cached: no request again, even with the throttle long expired and the server failing.
   server_.serve("/red.png", 500, "");
@@ -127,11 +123,11 @@ TEST_F(AffirmationImageCacheTest, ABodyThatIsNoPictureIsKeptAndNeverReplaced) {
   server_.serve("/page", 200, "<html>not a picture</html>", "text/html");
   const std::string url = server_.url("/page");
   EXPECT_EQ(loadAffirmationImage(url), nullptr);
-  EXPECT_EQ(readFile(fileOf(url)), "<html>not a picture</html>");
+  EXPECT_EQ(platform::testing::fileBytes(fileOf(url)), "<html>not a picture</html>");
   server_.serve("/page", 200, pngOf(0xFF0000FF));
   Device::Override later(at("2024-05-09T12:00:00Z"), "UTC", "en_US");
   EXPECT_EQ(loadAffirmationImage(url), nullptr);
-  EXPECT_EQ(readFile(fileOf(url)), "<html>not a picture</html>");
+  EXPECT_EQ(platform::testing::fileBytes(fileOf(url)), "<html>not a picture</html>");
   EXPECT_EQ(server_.requestCount("/page"), 1);
 }
 
@@ -162,7 +158,7 @@ TEST_F(AffirmationImageCacheTest, TwoRacingDownloadsBothLeaveTheCompleteFile) {
   first.join();
   second.join();
   for (Result r : results) EXPECT_EQ(r, Result::downloaded);
-  EXPECT_EQ(readFile(fileOf(url)), body);
+  EXPECT_EQ(platform::testing::fileBytes(fileOf(url)), body);
   // Nothing left aside.
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(fileOf(url).parent_path())) ++files;

@@ -1,17 +1,17 @@
 #include "platform/bundle/Bundle.h"
 
+#include <unicode/locid.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/FileContents.h"
 
 namespace platform {
 namespace {
@@ -66,51 +66,31 @@ class ResourceCache {
   std::map<std::string, std::shared_ptr<const Value>> values_;
 };
 
-std::optional<std::string> readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(content).str();
-}
+// A strings table is kilobytes; a file far larger is not one.
+constexpr size_t kMaxTableBytes = 16 * 1024 * 1024;
 
 // The table file parsed, or why it cannot be parsed; null when it cannot be read.
 std::shared_ptr<const Expected<StringsTable>> parsedTable(const fs::path& file) {
   static ResourceCache<Expected<StringsTable>> tables;
   return tables.get(file, [&]() -> std::optional<Expected<StringsTable>> {
-    std::optional<std::string> bytes = readFile(file);
-    if (!bytes) return std::nullopt;
-    return StringsTable::parse(*bytes);
+    const FileContents contents = readFile(file, kMaxTableBytes);
+    if (!contents.ok()) return std::nullopt;
+    return StringsTable::parse(contents.bytes);
   });
 }
 
 struct LocaleParts {
   std::string language;
-  std::string script;
-  std::string region;
+  std::string script;  // "Hant"
+  std::string region;  // "TW", "419"
 };
 
+// ICU reads "_" and "-" alike, stops at a POSIX ".charset" or "@modifier" and gives each part
+// in its canonical case ("en-gb" gives "en" and "GB"). An identifier ICU cannot read has no parts.
 LocaleParts splitLocale(std::string_view identifier) {
-  LocaleParts parts;
-  identifier = identifier.substr(0, identifier.find_first_of(".@"));
-  size_t start = 0;
-  int index = 0;
-  while (start <= identifier.size()) {
-    size_t end = identifier.find_first_of("-_", start);
-    if (end == std::string_view::npos) end = identifier.size();
-    const std::string_view piece = identifier.substr(start, end - start);
-    if (index == 0) {
-      parts.language = std::string(piece);
-    } else if (piece.size() == 4 && parts.script.empty() && parts.region.empty()) {
-      parts.script = std::string(piece);
-    } else if ((piece.size() == 2 || piece.size() == 3) && parts.region.empty()) {
-      parts.region = std::string(piece);
-    }
-    ++index;
-    start = end + 1;
-  }
-  return parts;
+  const icu::Locale locale(std::string(identifier).c_str());
+  if (locale.isBogus()) return {};
+  return {locale.getLanguage(), locale.getScript(), locale.getCountry()};
 }
 
 }  // namespace

@@ -70,9 +70,25 @@ TEST_F(BundleTest, TableThatCouldNotBeReadIsReadOnceItIsThere) {
 
 TEST_F(BundleTest, PreferredLocalizationFollowsTheDeviceLocale) {
   const std::pair<const char*, const char*> cases[] = {
-      {"fr_CA", "fr-CA"},   {"fr_FR", "fr-CA"},   {"de_AT", "de"},        {"zh_TW", "zh-Hant"},
-      {"zh_HK", "zh-Hant"}, {"zh_CN", "zh-Hans"}, {"zh-Hant", "zh-Hant"}, {"zh", "zh-Hans"},
-      {"pt_BR", "pt-PT"},   {"ja_JP", "en"},      {"en_US_POSIX", "en"},  {"", "en"},
+      {"fr_CA", "fr-CA"},
+      {"fr_FR", "fr-CA"},
+      {"de_AT", "de"},
+      {"zh_TW", "zh-Hant"},
+      {"zh_HK", "zh-Hant"},
+      {"zh_CN", "zh-Hans"},
+      {"zh-Hant", "zh-Hant"},
+      {"zh", "zh-Hans"},
+      {"pt_BR", "pt-PT"},
+      {"ja_JP", "en"},
+      {"en_US_POSIX", "en"},
+      {"", "en"},
+      // Any case and POSIX suffixes read as the canonical parts.
+      {"FR-ca", "fr-CA"},
+      {"zh-hant", "zh-Hant"},
+      {"zh_TW.UTF-8", "zh-Hant"},
+      {"fr_CA@euro", "fr-CA"},
+      {"-CA", "en"},
+      {"und_TW", "en"},
   };
   for (const auto& [locale, folder] : cases) {
     SCOPED_TRACE(locale);

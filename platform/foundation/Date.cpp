@@ -1,5 +1,6 @@
 #include "platform/foundation/Date.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -131,10 +132,12 @@ std::optional<Date> parseISO8601(std::string_view text) {
     offsetSeconds = sign * (oh * 3600 + om * 60);
   }
   if (!r.atEnd()) return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > civil::daysInGregorianMonth(year, month) ||
-      hour > 23 || minute > 59 || second > 59)
-    return std::nullopt;
-  const int64_t days = civil::gregorianDays(year, month, day);
+  // Four digits: the year is well inside what <chrono>'s civil calendar counts.
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  const int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
   const double unix =
       static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds) +
       fraction;

@@ -1,5 +1,7 @@
 #include "platform/foundation/UUID.h"
 
+#include <openssl/rand.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -9,19 +11,12 @@
 namespace platform {
 namespace {
 
-// 128 random bits. Should the entropy source be unavailable, a generator seeded from the clock
-// and a process-wide counter still gives distinct identifiers within and across processes.
+// 128 random bits from OpenSSL's generator (seeded by the system's entropy source). Should it
+// fail, a generator seeded from the clock and a process-wide counter still gives distinct
+// identifiers within and across processes.
 std::array<uint8_t, 16> randomBytes() {
   std::array<uint8_t, 16> bytes{};
-  try {
-    std::random_device device;
-    for (size_t i = 0; i < bytes.size(); i += 4) {
-      const uint32_t word = device();
-      for (size_t j = 0; j < 4; ++j) bytes[i + j] = static_cast<uint8_t>(word >> (8 * j));
-    }
-    return bytes;
-  } catch (...) {  // std::random_device throws when there is no entropy source
-  }
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1) return bytes;
   static std::atomic<uint64_t> counter{0};
   std::seed_seq seed{
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()),

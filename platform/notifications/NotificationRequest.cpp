@@ -5,6 +5,8 @@
 #include <istream>
 #include <system_error>
 
+#include "platform/foundation/FileContents.h"
+
 namespace platform {
 namespace {
 
@@ -12,15 +14,11 @@ namespace {
 constexpr size_t kMaxRequestBytes = 1024 * 1024;
 
 Expected<std::string> readAll(std::istream& in, const std::string& what) {
-  std::string text;
-  char buffer[64 * 1024];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxRequestBytes)
-      return Error{what + " is larger than " + std::to_string(kMaxRequestBytes) + " bytes"};
-  }
-  if (in.bad()) return Error{"cannot read " + what};
-  return text;
+  FileContents contents = readStream(in, kMaxRequestBytes);
+  if (contents.failure == FileContents::Failure::tooLarge)
+    return Error{what + " is larger than " + std::to_string(kMaxRequestBytes) + " bytes"};
+  if (!contents.ok()) return Error{"cannot read " + what};
+  return std::move(contents.bytes);
 }
 
 }  // namespace

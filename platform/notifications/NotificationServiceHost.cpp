@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/foundation/DeviceOptions.h"
+#include "platform/foundation/ExitStatus.h"
 #include "platform/net/Cancellation.h"
 #include "platform/notifications/StandardOutput.h"
 
@@ -118,32 +119,32 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
-    return 0;
+    return kServed;
   } catch (const CLI::ParseError& e) {
     err << name << ": " << e.what() << "\n";
-    return 2;
+    return kMalformed;
   }
   if (!(budgetSeconds > 0 && budgetSeconds <= kMaxBudgetSeconds)) {
     err << name << ": --budget: expected seconds above 0 and at most "
         << static_cast<int>(kMaxBudgetSeconds) << "\n";
-    return 2;
+    return kMalformed;
   }
   Expected<DeviceSettings> settings = applyDeviceOptions(device, Device::current());
   if (!settings) {
     err << name << ": " << settings.error() << "\n";
-    return 2;
+    return kMalformed;
   }
   Device::configure(std::move(*settings));
 
   const Expected<NotificationRequest> request = readRequest(requestSource, in);
   if (!request) {
     err << name << ": " << request.error() << "\n";
-    return 1;
+    return kCannotServe;
   }
   std::shared_ptr<NotificationServiceExtension> service = makeService();
   if (!service) {
     err << name << ": the notification service cannot be created\n";
-    return 1;
+    return kCannotServe;
   }
 
   const StandardOutputRedirect redirect(out);
@@ -152,16 +153,16 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
       dump(encodeRequest(NotificationRequest(request->identifier(), delivered)));
   if (!outputFile) {
     printLine(document);
-    return 0;
+    return kServed;
   }
   std::ofstream file(*outputFile, std::ios::binary | std::ios::trunc);
   file << document << "\n";
   file.close();
   if (!file) {
     err << name << ": cannot write the output file " << *outputFile << "\n";
-    return 1;
+    return kCannotServe;
   }
-  return 0;
+  return kServed;
 }
 
 int runNotificationServiceExtension(const NotificationServiceFactory& makeService, int argc,
@@ -172,8 +173,10 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
     abandoned = true;
     worker.detach();
   };
-  const int status = runNotificationServiceExtension(makeService, argc, argv, std::cin, std::cout,
-                                                     std::cerr, options);
+  const int status = runGuarded("notification service host", std::cerr, [&] {
+    return runNotificationServiceExtension(makeService, argc, argv, std::cin, std::cout, std::cerr,
+                                           options);
+  });
   if (abandoned) {
     // The worker may still be inside the extension: ending the process here, without running
     // exit-time destructors under its feet, is the one safe way to leave it behind.

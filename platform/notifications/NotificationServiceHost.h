@@ -49,7 +49,8 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
                                     std::ostream& err,
                                     const NotificationServiceHostOptions& options = {});
 
-// For a program's main: standard streams.
+// For a program's main: standard streams; an exception that escapes is reported as a failure
+// (ExitStatus.h) instead of ending the process.
 int runNotificationServiceExtension(const NotificationServiceFactory& makeService, int argc,
                                     const char* const* argv);
 

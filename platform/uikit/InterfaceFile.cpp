@@ -6,13 +6,12 @@
 #include <climits>
 #include <cmath>
 #include <exception>
-#include <fstream>
 #include <iomanip>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <utility>
 
+#include "platform/foundation/FileContents.h"
 #include "platform/ui/render/FontSet.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImage.h"
@@ -29,6 +28,9 @@ using json::Json;
 // Limits that keep hostile files from exhausting the stack, the memory or the solver's precision.
 constexpr int kMaxJsonDepth = 256;
 constexpr int kMaxViewDepth = 64;
+// An interface file is kilobytes of JSON; its pictures are small assets.
+constexpr size_t kMaxInterfaceFileBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxImageFileBytes = 64 * 1024 * 1024;
 constexpr double kMaxLength = 1e6;  // points, for every length, constant and multiplier
 
 // A text as it appears in error messages: quoted, escaped, on one line.
@@ -228,15 +230,17 @@ Status applyImage(UIView& view, const Json& value, const BuildContext& context) 
   if (!path) return Error{path.error()};
   if (path->empty()) return Error{"expected a file path"};
   const std::filesystem::path file = context.directory / *path;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) {
+  const FileContents contents = readFile(file, kMaxImageFileBytes);
+  if (contents.failure == FileContents::Failure::open) {
     return Error{"cannot read " + inQuotes(*path) + ": no such file"};
   }
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) return Error{"cannot read " + inQuotes(*path)};
-  auto image = UIImage::fromData(bytes);
+  if (contents.failure == FileContents::Failure::tooLarge) {
+    return Error{"cannot read " + inQuotes(*path) + ": larger than " +
+                 std::to_string(kMaxImageFileBytes) + " bytes"};
+  }
+  if (!contents.ok()) return Error{"cannot read " + inQuotes(*path)};
+  auto image = UIImage::fromData(
+      {reinterpret_cast<const std::uint8_t*>(contents.bytes.data()), contents.bytes.size()});
   if (!image) return Error{inQuotes(*path) + " is not a PNG, JPEG or WebP picture"};
   as<UIImageView>(view).setImage(std::move(image));
   return Status::success();
@@ -878,14 +882,16 @@ Expected<LoadedInterface> loadInterface(std::string_view json, std::optional<CGR
 
 Expected<LoadedInterface> loadInterfaceFile(const std::filesystem::path& file,
                                             std::optional<CGRect> rootFrame) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) {
+  const FileContents text = readFile(file, kMaxInterfaceFileBytes);
+  if (text.failure == FileContents::Failure::open) {
     return Error{file.string() + ": cannot be read: no such file"};
   }
-  std::ifstream in(file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) return Error{file.string() + ": cannot be read"};
-  Expected<LoadedInterface> loaded = build(text, rootFrame, BuildContext{file.parent_path()});
+  if (text.failure == FileContents::Failure::tooLarge) {
+    return Error{file.string() + ": cannot be read: larger than " +
+                 std::to_string(kMaxInterfaceFileBytes) + " bytes"};
+  }
+  if (!text.ok()) return Error{file.string() + ": cannot be read"};
+  Expected<LoadedInterface> loaded = build(text.bytes, rootFrame, BuildContext{file.parent_path()});
   if (!loaded) return Error{file.string() + ": " + loaded.error()};
   return loaded;
 }

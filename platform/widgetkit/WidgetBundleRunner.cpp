@@ -4,12 +4,12 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <iostream>
-#include <sstream>
 
 #include "platform/foundation/DeviceOptions.h"
+#include "platform/foundation/ExitStatus.h"
+#include "platform/foundation/FileContents.h"
 #include "platform/ui/DeviceWidgetSizes.h"
 #include "platform/ui/Drawing.h"
 #include "platform/widgetkit/ActivityPresentation.h"
@@ -124,21 +124,22 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
   const std::optional<WidgetFamily> family = widgetFamilyNamed(options.family);
   if (!family) {
     err << "--family: unknown widget family: " << options.family << "\n";
-    return 2;
+    return kMalformed;
   }
   std::optional<ui::Size> size;
-  if (options.renderDirectory && !checkRenderOptions(options.scale, options.device, err)) return 2;
+  if (options.renderDirectory && !checkRenderOptions(options.scale, options.device, err))
+    return kMalformed;
   for (const WidgetConfiguration& widget : bundle.body()) {
     const auto* config = std::get_if<StaticConfiguration>(&widget.configuration);
     if (config == nullptr || config->kind() != options.kind) continue;
     const auto& families = config->families();
     if (std::find(families.begin(), families.end(), *family) == families.end()) {
       err << "widget " << options.kind << " does not support the family " << options.family << "\n";
-      return 1;
+      return kCannotServe;
     }
     if (!config->provider()) {
       err << "widget " << options.kind << " has no timeline provider in this build\n";
-      return 1;
+      return kCannotServe;
     }
     const AnyTimelineProvider& provider = *config->provider();
     TimelineProviderContext context{*family, request != Request::timeline};
@@ -161,7 +162,7 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
 
     if (options.renderDirectory) {
       size = ui::widgetSize(options.device, *family);
-      if (!createRenderDirectory(*options.renderDirectory, err)) return 1;
+      if (!createRenderDirectory(*options.renderDirectory, err)) return kCannotServe;
     }
     json::Json printed = json::Json::array();
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -172,7 +173,7 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
         Expected<json::Json> render = renderEntry(entries[i], options, *family, *size, file);
         if (!render) {
           err << "--render: entry " << i + 1 << ": " << render.error() << "\n";
-          return 1;
+          return kCannotServe;
         }
         item["render"] = std::move(*render);
       }
@@ -182,10 +183,10 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
     document["entries"] = std::move(printed);
     if (policy) document["policy"] = policyJson(*policy);
     out << dump(document) << "\n";
-    return 0;
+    return kServed;
   }
   err << "no home-screen widget of kind " << options.kind << "\n";
-  return 1;
+  return kCannotServe;
 }
 
 // Performs one app intent by name: "{}" on success.
@@ -196,13 +197,13 @@ int performIntent(const WidgetBundle& bundle, const std::string& name, std::ostr
     const Status status = intent.perform ? intent.perform() : Status(Error{"nothing to perform"});
     if (!status) {
       err << "intent " << name << " failed: " << status.error() << "\n";
-      return 1;
+      return kCannotServe;
     }
     out << "{}\n";
-    return 0;
+    return kServed;
   }
   err << "no app intent named " << name << "\n";
-  return 1;
+  return kCannotServe;
 }
 
 struct ActivityOptions {
@@ -216,16 +217,14 @@ struct ActivityOptions {
 };
 
 // A record given on the command line: JSON text, or "@FILE" for a file's contents.
+constexpr size_t kMaxRecordBytes = 16 * 1024 * 1024;
 Expected<json::Json> readRecord(std::string_view option, const std::string& argument) {
   std::string text = argument;
   if (!argument.empty() && argument.front() == '@') {
     const std::filesystem::path file = argument.substr(1);
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream contents;
-    if (!in || !(contents << in.rdbuf()) || in.bad()) {
-      return Error{fmt::format("{}: cannot read {}", option, file.string())};
-    }
-    text = std::move(contents).str();
+    FileContents contents = readFile(file, kMaxRecordBytes);
+    if (!contents.ok()) return Error{fmt::format("{}: cannot read {}", option, file.string())};
+    text = std::move(contents.bytes);
   }
   // A number beyond a double fails only the member that holds it: content states skip such a
   // member, and these records are decoded, never written back.
@@ -238,7 +237,7 @@ Expected<json::Json> readRecord(std::string_view option, const std::string& argu
 // each is placed, and with --render draws each into a PNG of its own.
 int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, std::ostream& out,
                     std::ostream& err) {
-  if (!checkRenderOptions(options.scale, options.device, err)) return 2;
+  if (!checkRenderOptions(options.scale, options.device, err)) return kMalformed;
   const ActivityConfiguration* configuration = nullptr;
   std::string typeName;
   std::vector<std::string> names;
@@ -256,25 +255,26 @@ int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, 
     err << "activity: unknown Live Activity " << options.name << " (known:";
     for (const std::string& name : names) err << " " << name;
     err << ")\n";
-    return 2;
+    return kMalformed;
   }
 
   Expected<json::Json> attributes = readRecord("--attributes", options.attributes);
   if (!attributes) {
     err << attributes.error() << "\n";
-    return 1;
+    return kCannotServe;
   }
   Expected<json::Json> state = readRecord("--state", options.state);
   if (!state) {
     err << state.error() << "\n";
-    return 1;
+    return kCannotServe;
   }
   Expected<ActivityContent> content = configuration->present(*attributes, *state, options.stale);
   if (!content) {
     err << options.name << ": " << content.error() << "\n";
-    return 1;
+    return kCannotServe;
   }
-  if (options.renderDirectory && !createRenderDirectory(*options.renderDirectory, err)) return 1;
+  if (options.renderDirectory && !createRenderDirectory(*options.renderDirectory, err))
+    return kCannotServe;
 
   const Date now = Device::now();
   ui::Environment environment;
@@ -283,7 +283,7 @@ int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, 
   const Expected<const ui::DrawingFunctions*> drawing = ui::drawing();
   if (!drawing) {
     err << options.name << ": " << drawing.error() << "\n";
-    return 1;
+    return kCannotServe;
   }
   const std::shared_ptr<const ui::TextMeasurer> measurer = (*drawing)->textMeasurer();
   const std::shared_ptr<const ui::AssetSizes> assets = (*drawing)->assetSizes();
@@ -303,7 +303,7 @@ int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, 
       if (!drawn) {
         err << "--render: " << activityPresentationName(presentation) << ": " << drawn.error()
             << "\n";
-        return 1;
+        return kCannotServe;
       }
       item["file"] = path.string();
       item["tapTargets"] = tapTargetsJson(drawn->tapTargets);
@@ -323,7 +323,7 @@ int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, 
                          {"values", content->description},
                          {"presentations", std::move(presentations)}};
   out << dump(document) << "\n";
-  return 0;
+  return kServed;
 }
 
 }  // namespace
@@ -406,32 +406,33 @@ int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* arg
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     out << app.help();
-    return 0;
+    return kServed;
   } catch (const CLI::ParseError& e) {
     err << app.get_name() << ": " << e.what() << "\n";
-    return 2;
+    return kMalformed;
   }
 
   Expected<DeviceSettings> settings = applyDeviceOptions(device, Device::current());
   if (!settings) {
     err << app.get_name() << ": " << settings.error() << "\n";
-    return 2;
+    return kMalformed;
   }
   Device::configure(std::move(*settings));
 
   if (catalogue->parsed()) {
     out << dump(catalogueJson(bundle)) << "\n";
-    return 0;
+    return kServed;
   }
   if (intent->parsed()) return performIntent(bundle, intentName, out, err);
   if (activity->parsed()) return presentActivity(bundle, activityOptions, out, err);
   for (const auto& [sub, kind] : requests)
     if (sub->parsed()) return serve(bundle, kind, request, out, err);
-  return 2;
+  return kMalformed;
 }
 
 int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* argv) {
-  return runWidgetBundle(bundle, argc, argv, std::cout, std::cerr);
+  return runGuarded("NivoraWidgetExtension", std::cerr,
+                    [&] { return runWidgetBundle(bundle, argc, argv, std::cout, std::cerr); });
 }
 
 }  // namespace platform

@@ -22,7 +22,8 @@ namespace platform {
 int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* argv,
                     std::ostream& out, std::ostream& err);
 
-// For a program's main: standard streams.
+// For a program's main: standard streams; an exception that escapes a request is reported as a
+// failure (ExitStatus.h) instead of ending the process.
 int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* argv);
 
 // The catalogue document of a bundle, as `catalogue` prints it.

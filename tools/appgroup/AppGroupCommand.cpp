@@ -15,6 +15,7 @@
 #include "platform/defaults/PropertyListValue.h"
 #include "platform/defaults/Settings.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
@@ -50,31 +51,14 @@ int fail(std::ostream& err, int code, std::string_view reason) {
   return code;
 }
 
-std::string base64(const Data& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const size_t count = std::min<size_t>(3, bytes.size() - i);
-    uint32_t chunk = uint32_t{bytes[i]} << 16;
-    if (count > 1) chunk |= uint32_t{bytes[i + 1]} << 8;
-    if (count > 2) chunk |= bytes[i + 2];
-    for (size_t k = 0; k < 4; ++k) {
-      text += k <= count ? kAlphabet[(chunk >> (18 - 6 * k)) & 0x3f] : '=';
-    }
-  }
-  return text;
-}
-
 // The JSON form of a stored value: {"type":T,"value":V} plus "encoding" for data.
 Json describe(const PropertyListValue& value) {
   Json json;
   json["type"] = value.type();
   if (const auto* data = value.get<Data>()) {
-    const bool text = platform::isValidUtf8(
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-    json["value"] = text ? std::string(data->begin(), data->end()) : base64(*data);
+    const std::string_view bytes(reinterpret_cast<const char*>(data->data()), data->size());
+    const bool text = platform::isValidUtf8(bytes);
+    json["value"] = text ? std::string(bytes) : platform::base64Encoded(bytes);
     json["encoding"] = text ? "utf8" : "base64";
   } else if (const auto* string = value.get<std::string>()) {
     json["value"] = *string;

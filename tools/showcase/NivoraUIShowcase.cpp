@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "NivoraUI/DeviceModel.h"
 #include "NivoraUI/FontsService.h"
@@ -18,6 +19,7 @@
 #include "NivoraUI/VisualEffectView.h"
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/DeviceOptions.h"
+#include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/LayoutEngine.h"
@@ -36,13 +38,14 @@ using platform::UIColor;
 using platform::UIView;
 using Stack = platform::UIStackView;
 
-constexpr int kServed = 0;
-constexpr int kCannotServe = 1;
-constexpr int kMalformed = 2;
+using platform::kCannotServe;
+using platform::kMalformed;
+using platform::kServed;
 
-int fail(std::ostream& err, int code, const std::string& reason) {
-  err << "NivoraUIShowcase: " << reason << "\n";
-  return code;
+constexpr std::string_view kProgram = "NivoraUIShowcase";
+
+int fail(std::ostream& err, int code, std::string_view reason) {
+  return platform::reportFailure(err, kProgram, code, reason);
 }
 
 std::shared_ptr<platform::UILabel> caption(const std::string& text) {
@@ -275,11 +278,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 }  // namespace
 
 int runShowcase(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  try {
-    return run(argc, argv, out, err);
-  } catch (const std::exception& e) {
-    return fail(err, kCannotServe, std::string("unexpected failure: ") + e.what());
-  }
+  return platform::runGuarded(kProgram, err, [&] { return run(argc, argv, out, err); });
 }
 
 }  // namespace nivora::tools

@@ -1,7 +1,6 @@
 #include "tools/uikit-preview/UIKitPreview.h"
 
 #include <cmath>
-#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "NivoraUI/ToolkitInterfaceClasses.h"
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/DeviceOptions.h"
+#include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/Json.h"
 #include "platform/uikit/InterfaceFile.h"
 #include "platform/uikit/LayoutEngine.h"
@@ -21,22 +21,16 @@
 namespace nivora::tools {
 namespace {
 
-constexpr int kServed = 0;
-constexpr int kCannotServe = 1;
-constexpr int kMalformed = 2;
+using platform::kCannotServe;
+using platform::kMalformed;
+using platform::kServed;
+using platform::oneLine;
 
-// Reasons may quote the file's texts: keep each report on one line.
-std::string oneLine(std::string_view text) {
-  std::string line(text);
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return line;
-}
+constexpr std::string_view kProgram = "uikit-preview";
 
+// Reasons may quote the file's texts: reportFailure keeps each report on one line.
 int fail(std::ostream& err, int code, std::string_view reason) {
-  err << "uikit-preview: " << oneLine(reason) << "\n";
-  return code;
+  return platform::reportFailure(err, kProgram, code, reason);
 }
 
 // Sends the engine's log lines to `err` while the command runs, and back to the default after.
@@ -134,12 +128,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 }  // namespace
 
 int runUIKitPreview(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  try {
-    return run(argc, argv, out, err);
-  } catch (const std::exception& e) {
-    // Nothing above is expected to throw; if something does, it is still one line, not a crash.
-    return fail(err, kCannotServe, std::string("unexpected failure: ") + e.what());
-  }
+  return platform::runGuarded(kProgram, err, [&] { return run(argc, argv, out, err); });
 }
 
 }  // namespace nivora::tools

@@ -1,10 +1,12 @@
 // HTTPClient::shared() and sha256Hex() for programs that load the network module on first use.
 // The module takes cancellation and URLs from the program (one copy of each); the program links
 // this file in full and exports its platform symbols for that.
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 
 #include "platform/crypto/Sha256.h"
+#include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/LoadableModule.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/Cancellation.h"
@@ -19,13 +21,14 @@ namespace {
 [[gnu::used]] const auto kHost = &URL::host;
 
 // The module's table. A program built with the module beside it that cannot load it is broken as
-// installed: it says why and stops with the status of a missing shared library.
+// installed: it says why and stops as any command that cannot serve does. (Its callers have no
+// room for an error: a digest or a client, asked for on any thread.)
 const NetworkFunctions& network() {
   static const NetworkFunctions* functions = [] {
     Expected<void*> entry = moduleEntry("nivora_network", "nivora_network_functions");
     if (!entry) {
-      std::cerr << "error: " << entry.error() << "\n";
-      std::exit(127);
+      std::exit(
+          reportFailure(std::cerr, program_invocation_short_name, kCannotServe, entry.error()));
     }
     using Entry = const NetworkFunctions* (*)();
     return reinterpret_cast<Entry>(*entry)();

@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/DeviceOptions.h"
+#include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLSession.h"
@@ -27,9 +27,6 @@ namespace {
 
 using json::Json;
 
-constexpr int kServed = 0;
-constexpr int kCannotServe = 1;
-constexpr int kMalformed = 2;
 constexpr double kMaxSeconds = 24 * 3600;
 
 struct Options {
@@ -45,13 +42,9 @@ struct Options {
   std::string action;
 };
 
-// Reasons may quote outside text: keep each report on one line.
+// Reasons may quote outside text: reportFailure keeps each report on one line.
 int fail(const Options& options, std::ostream& err, int code, std::string_view reason) {
-  std::string line(reason);
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  err << options.name << ": " << line << "\n";
-  return code;
+  return reportFailure(err, options.name, code, reason);
 }
 
 bool isSeconds(double value) { return value >= 0 && value <= kMaxSeconds; }
@@ -296,13 +289,8 @@ int run(const NotificationContentExtensionFactory& makeController, int argc,
 int runNotificationContentExtension(const NotificationContentExtensionFactory& makeController,
                                     int argc, const char* const* argv, std::istream& in,
                                     std::ostream& out, std::ostream& err) {
-  try {
-    return run(makeController, argc, argv, in, out, err);
-  } catch (const std::exception& e) {
-    // Nothing above is expected to throw; if something does, it is one line, not a crash.
-    err << "notification content host: unexpected failure: " << e.what() << "\n";
-    return kCannotServe;
-  }
+  return runGuarded("notification content host", err,
+                    [&] { return run(makeController, argc, argv, in, out, err); });
 }
 
 int runNotificationContentExtension(const NotificationContentExtensionFactory& makeController,

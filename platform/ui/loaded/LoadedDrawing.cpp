@@ -1,10 +1,12 @@
 // drawing() for programs that load the drawing stack as a module on first use (the module
 // nivora_drawing beside the binary). The module takes the view layer, the asset catalogue, the
-// JSON reader and the aside-file writer from the program itself, so there is one copy of each and
-// of their state; the program links this file in full and exports its platform symbols for that.
+// JSON reader, the file reader and the aside-file writer from the program itself, so there is one
+// copy of each and of their state; the program links this file in full and exports its platform
+// symbols for that.
 #include "platform/bundle/AssetCatalog.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/AsideFile.h"
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/LoadableModule.h"
 #include "platform/ui/DisplayList.h"
@@ -23,6 +25,7 @@ namespace {
 [[gnu::used]] const auto kResources = &Bundle::resourcesDirectory;
 [[gnu::used]] const auto kAsideWrite = &AsideFile::write;
 [[gnu::used]] const auto kAsideCommit = &AsideFile::commit;
+[[gnu::used]] const auto kReadFile = &readFile;
 [[gnu::used]] const auto kParse =
     static_cast<Expected<json::Json> (*)(std::string_view, const json::ParseOptions&)>(
         &json::parse);

@@ -10,11 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "platform/bundle/Bundle.h"
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/RasterFileCache.h"
@@ -87,10 +86,10 @@ FontSet::~FontSet() {
 Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::path& directory) {
   auto impl = std::make_unique<Impl>();
   const std::filesystem::path mapFile = directory / "fonts.json";
-  std::ifstream in(mapFile, std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) return Error{"cannot read " + mapFile.string()};
-  const Expected<json::Json> parsed = json::parse(text.str());
+  // The map names a few dozen faces; a file far larger is not one.
+  const FileContents text = readFile(mapFile, 1024 * 1024);
+  if (!text.ok()) return Error{"cannot read " + mapFile.string()};
+  const Expected<json::Json> parsed = json::parse(text.bytes);
   if (!parsed) return Error{mapFile.string() + ": " + parsed.error()};
   const json::Json& json = *parsed;
   if (!json.is_object() || !json.contains("faces") || !json["faces"].is_object()) {

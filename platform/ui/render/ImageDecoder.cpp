@@ -7,15 +7,18 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
+
+#include "platform/foundation/FileContents.h"
 
 namespace platform::ui {
 namespace {
 
 constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+// A picture file this large could not be decoded within kMaxPixels anyway.
+constexpr size_t kMaxPictureFileBytes = 256 * 1024 * 1024;
 
 bool acceptableSize(long long width, long long height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
@@ -142,11 +145,13 @@ Expected<std::shared_ptr<const Bitmap>> decodeImage(std::span<const std::uint8_t
 
 Expected<std::shared_ptr<const Bitmap>> decodeImageFile(const std::filesystem::path& file,
                                                         double scale) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Error{"cannot read " + file.string()};
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  return decodeImage(bytes, scale);
+  const FileContents contents = readFile(file, kMaxPictureFileBytes);
+  if (contents.failure == FileContents::Failure::tooLarge)
+    return Error{"cannot read " + file.string() + ": larger than " +
+                 std::to_string(kMaxPictureFileBytes) + " bytes"};
+  if (!contents.ok()) return Error{"cannot read " + file.string()};
+  return decodeImage(
+      {reinterpret_cast<const std::uint8_t*>(contents.bytes.data()), contents.bytes.size()}, scale);
 }
 
 }  // namespace platform::ui

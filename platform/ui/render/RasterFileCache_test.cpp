@@ -8,12 +8,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/foundation/ScopedEnvironment.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/testing/TestSupport.h"
 #include "platform/ui/render/FontTextMeasurer.h"
 #include "platform/ui/render/Renderer.h"
 
@@ -34,13 +34,6 @@ const std::string kOtherPicture =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="15" height="10">)"
     R"(<rect width="15" height="10" fill="#3080ff" fill-opacity="0.5"/>)"
     R"(<circle cx="7" cy="5" r="3" fill="#ffff00"/></svg>)";
-
-std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 void writeBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -98,7 +91,7 @@ TEST_F(RasterFileCacheTest, LaterDrawsReadTheStoredPixels) {
   const RenderedImage first = drawPicture("first", kPicture);
   const auto files = cacheFiles();
   ASSERT_EQ(files.size(), 1u);
-  const std::string stored = readBytes(files[0]);
+  const std::string stored = platform::testing::fileBytes(files[0]);
   ASSERT_EQ(stored.size(), kFileBytes);
   EXPECT_TRUE(stored.substr(kHeaderBytes) == pixelBytes(first)) << "stored pixels differ";
   EXPECT_EQ(first.pixelAt({15, 10}), (RenderedImage::RGBA{255, 0, 0, 255}));
@@ -121,7 +114,7 @@ TEST_F(RasterFileCacheTest, DamagedFilesAreIgnoredAndReplaced) {
   const RenderedImage reference = drawPicture("reference", kPicture);
   ASSERT_EQ(cacheFiles().size(), 1u);
   const fs::path file = cacheFiles()[0];
-  const std::string good = readBytes(file);
+  const std::string good = platform::testing::fileBytes(file);
   ASSERT_EQ(good.size(), kFileBytes);
 
   const struct {
@@ -150,7 +143,7 @@ TEST_F(RasterFileCacheTest, DamagedFilesAreIgnoredAndReplaced) {
     writeBytes(file, damaged);
     const RenderedImage image = drawPicture("copy" + std::to_string(n++), kPicture);
     EXPECT_TRUE(pixelBytes(image) == pixelBytes(reference)) << "pixels differ";
-    EXPECT_TRUE(readBytes(file) == good) << "the file was not replaced";
+    EXPECT_TRUE(platform::testing::fileBytes(file) == good) << "the file was not replaced";
     EXPECT_EQ(cacheFiles().size(), 1u);
   }
 }
@@ -160,7 +153,7 @@ TEST_F(RasterFileCacheTest, OtherContentMissesTheCache) {
   drawPicture("before", kPicture);
   ASSERT_EQ(cacheFiles().size(), 1u);
   // A file of opaque green for the first content: found again only for the same bytes.
-  std::string green = readBytes(cacheFiles()[0]);
+  std::string green = platform::testing::fileBytes(cacheFiles()[0]);
   for (size_t at = kHeaderBytes; at < green.size(); at += 4) putWord(green, at, 0xFF00FF00);
   writeBytes(cacheFiles()[0], green);
 
