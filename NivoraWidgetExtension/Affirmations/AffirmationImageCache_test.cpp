@@ -229,7 +229,7 @@ TEST_F(AffirmationImageCacheTest, AFailedCacheWriteLeavesNothingAndIsRetriedAfte
     Device::Override after(Device::now().addingSeconds(21601), "UTC", "en_US");
     EXPECT_NE(loadAffirmationImage(url), nullptr);
     EXPECT_EQ(server_.requestCount(path), 2);
-    EXPECT_EQ(readFile(fileOf(url)), body);
+    EXPECT_EQ(platform::testing::fileBytes(fileOf(url)), body);
     fs::remove_all(folder);
   }
 }
