@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/ui/DeviceWidgetSizes.h"
 #include "platform/ui/Drawing.h"
 
 namespace nivora {
@@ -47,6 +50,22 @@ std::optional<std::vector<uint8_t>> readWholeFile(const fs::path& file) {
   return bytes;
 }
 
+// The most pixels the picture ever covers: it fills the medium widget, at most 3 pixels a point on
+// the largest phone. Decoded no larger, a large download costs no more memory than a small one.
+platform::ui::PixelSize largestDrawnSize() {
+  double width = 0, height = 0;
+  for (const std::string& device : platform::ui::widgetDeviceNames()) {
+    if (const auto size =
+            platform::ui::widgetSize(device, platform::ui::WidgetFamily::systemMedium)) {
+      width = std::max(width, size->width);
+      height = std::max(height, size->height);
+    }
+  }
+  constexpr double kLargestScale = 3;
+  return {static_cast<int>(std::ceil(width * kLargestScale)),
+          static_cast<int>(std::ceil(height * kLargestScale))};
+}
+
 AffirmationImage decodeFile(const fs::path& file, bool* readable) {
   std::optional<std::vector<uint8_t>> bytes = readWholeFile(file);
   *readable = bytes.has_value();
@@ -54,7 +73,7 @@ AffirmationImage decodeFile(const fs::path& file, bool* readable) {
   // Without the picture decoders (a broken install) the picture is as good as undecodable.
   const auto drawing = platform::ui::drawing();
   if (!drawing) return nullptr;
-  auto image = (*drawing)->decodeImage(*bytes, 1);
+  auto image = (*drawing)->decodeImage(*bytes, 1, largestDrawnSize());
   return image ? *image : nullptr;
 }
 
