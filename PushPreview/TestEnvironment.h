@@ -15,7 +15,7 @@
 #include "platform/net/URLSession.h"
 #include "platform/net/testing/LoopbackServer.h"
 #include "platform/notifications/Notification.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/UIImage.h"
 
@@ -64,7 +64,7 @@ class PushPreviewTest : public ::testing::Test {
           context.fill({0, 0, static_cast<double>(width), static_cast<double>(height)}, color);
         });
     const std::filesystem::path file = folder_.path() / "picture.png";
-    EXPECT_TRUE(image && platform::ui::writePNG({*image->bitmap()}, file).ok());
+    EXPECT_TRUE(image && (*platform::ui::drawing())->writePNG({*image->bitmap()}, file).ok());
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
