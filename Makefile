@@ -7,7 +7,7 @@ GENERATOR := -G Ninja
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := strings_table_fuzzer json_records_fuzzer string_format_fuzzer iso8601_fuzzer \
                 url_fuzzer color_hex_fuzzer string_case_fuzzer notification_request_fuzzer \
-                live_activity_fuzzer interface_file_fuzzer
+                live_activity_fuzzer interface_file_fuzzer picture_bytes_fuzzer font_map_fuzzer
 
 .PHONY: deps build demo test bench fuzz clean
 
