@@ -24,17 +24,19 @@ Expected<FontMap> parseFontMap(std::string_view text) {
   auto readFace = [&map](const json::Json& entry) -> std::optional<FontMap::Face> {
     if (!entry.is_object() || !entry.contains("family") || !entry["family"].is_string())
       return std::nullopt;
+    auto addFile = [&map](const json::Json& file) {
+      if (!file.is_string() || !isPlainFileName(file.get<std::string>())) return false;
+      map.files.push_back(file.get<std::string>());
+      return true;
+    };
     if (entry.contains("file") && entry["file"].is_string()) {
-      map.files.push_back(entry["file"].get<std::string>());
+      if (!addFile(entry["file"])) return std::nullopt;
     } else if (entry.contains("files") && entry["files"].is_array() && !entry["files"].empty()) {
-      for (const auto& file : entry["files"]) {
-        if (!file.is_string()) return std::nullopt;
-        map.files.push_back(file.get<std::string>());
-      }
+      for (const auto& file : entry["files"])
+        if (!addFile(file)) return std::nullopt;
     } else {
       return std::nullopt;
     }
-    if (!isPlainFileName(map.files.back())) return std::nullopt;
     FontMap::Face face{entry["family"].get<std::string>(), 400};
     if (entry.contains("weight")) {
       const json::Json& weight = entry["weight"];

@@ -51,6 +51,8 @@ TEST(FontMapTest, RefusesMalformedMapsSayingWhy) {
       {R"({"faces": {"X": {"file": "../x.otf", "family": "X"}}})", "entry X"},
       {R"({"faces": {"X": {"file": "..", "family": "X"}}})", "entry X"},
       {R"({"faces": {"X": {"file": "", "family": "X"}}})", "entry X"},
+      {R"({"faces": {"X": {"files": ["", "x.otf"], "family": "X"}}})", "entry X"},
+      {R"({"faces": {"X": {"files": ["a/b.otf", "x.otf"], "family": "X"}}})", "entry X"},
       {R"({"faces": {"X": {"file": "x.otf", "family": "X", "weight": 0}}})", "entry X"},
       {R"({"faces": {"X": {"file": "x.otf", "family": "X", "weight": 4000000000}}})", "entry X"},
       {R"({"faces": {"X": {"file": "x.otf", "family": "X", "weight": 1.5}}})", "entry X"},
