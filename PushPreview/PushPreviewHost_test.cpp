@@ -12,7 +12,7 @@
 #include "PushPreview/TestEnvironment.h"
 #include "platform/foundation/Device.h"
 #include "platform/notifications/content/NotificationContentHost.h"
-#include "platform/ui/render/ImageDecoder.h"
+#include "platform/ui/Drawing.h"
 #include "platform/uikit/UIScreen.h"
 
 // fontconfig keeps a few patterns until exit; sanitizer builds would otherwise fail every run.
@@ -76,7 +76,7 @@ TEST_F(PushPreviewHostTest, ShowsTheTitleAboveThePictureAtTheDevicesWidth) {
   EXPECT_EQ(output, Json::parse(R"({"label":"Full moon in Cancer",
                                     "image":{"width":120,"height":80}})"));
 
-  const auto decoded = platform::ui::decodeImageFile(png, 3);
+  const auto decoded = (*platform::ui::drawing())->decodeImageFile(png, 3, {});
   ASSERT_TRUE(decoded.ok()) << decoded.error();
   const platform::ui::RenderedImage drawn{**decoded};
   EXPECT_EQ(drawn.bitmap.width, 393 * 3);

@@ -14,7 +14,7 @@
 #include "platform/net/testing/LoopbackServer.h"
 #include "platform/notifications/Notification.h"
 #include "platform/testing/TestSupport.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/UIImage.h"
 
@@ -63,7 +63,7 @@ class PushPreviewTest : public ::testing::Test {
           context.fill({0, 0, static_cast<double>(width), static_cast<double>(height)}, color);
         });
     const std::filesystem::path file = folder_.path() / "picture.png";
-    EXPECT_TRUE(image && platform::ui::writePNG({*image->bitmap()}, file).ok());
+    EXPECT_TRUE(image && (*platform::ui::drawing())->writePNG({*image->bitmap()}, file).ok());
     return platform::testing::fileBytes(file);
   }
 

@@ -1,6 +1,8 @@
 #include "NivoraWidgetExtension/Affirmations/AffirmationImageCache.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/ui/DeviceWidgetSizes.h"
 #include "platform/ui/Drawing.h"
 
 namespace nivora {
@@ -43,6 +46,22 @@ std::optional<std::vector<uint8_t>> readWholeFile(const fs::path& file) {
   return bytes;
 }
 
+// The most pixels the picture ever covers: it fills the medium widget, at most 3 pixels a point on
+// the largest phone. Decoded no larger, a large download costs no more memory than a small one.
+platform::ui::PixelSize largestDrawnSize() {
+  double width = 0, height = 0;
+  for (const std::string& device : platform::ui::widgetDeviceNames()) {
+    if (const auto size =
+            platform::ui::widgetSize(device, platform::ui::WidgetFamily::systemMedium)) {
+      width = std::max(width, size->width);
+      height = std::max(height, size->height);
+    }
+  }
+  constexpr double kLargestScale = 3;
+  return {static_cast<int>(std::ceil(width * kLargestScale)),
+          static_cast<int>(std::ceil(height * kLargestScale))};
+}
+
 AffirmationImage decodeFile(const fs::path& file, bool* readable) {
   std::optional<std::vector<uint8_t>> bytes = readWholeFile(file);
   *readable = bytes.has_value();
@@ -50,7 +69,7 @@ AffirmationImage decodeFile(const fs::path& file, bool* readable) {
   // Without the picture decoders (a broken install) the picture is as good as undecodable.
   const auto drawing = platform::ui::drawing();
   if (!drawing) return nullptr;
-  auto image = (*drawing)->decodeImage(*bytes, 1);
+  auto image = (*drawing)->decodeImage(*bytes, 1, largestDrawnSize());
   return image ? *image : nullptr;
 }
 

@@ -15,7 +15,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/net/testing/LoopbackServer.h"
 #include "platform/testing/TestSupport.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 
 namespace nivora {
 namespace {
@@ -27,15 +27,15 @@ using Result = AffirmationImageDownloadResult;
 
 Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
 
-// The PNG bytes of a 3×2 picture of one opaque colour (premultiplied ARGB).
-std::string pngOf(uint32_t argb) {
+// The PNG bytes of a picture of one opaque colour (premultiplied ARGB).
+std::string pngOf(uint32_t argb, int width = 3, int height = 2) {
   platform::ui::RenderedImage image;
-  image.bitmap.width = 3;
-  image.bitmap.height = 2;
-  image.bitmap.pixels.assign(6, argb);
+  image.bitmap.width = width;
+  image.bitmap.height = height;
+  image.bitmap.pixels.assign(static_cast<size_t>(width) * height, argb);
   platform::ScopedTemporaryDirectory dir;
   const fs::path file = dir.path() / "p.png";
-  EXPECT_TRUE(platform::ui::writePNG(image, file).ok());
+  EXPECT_TRUE((*platform::ui::drawing())->writePNG(image, file).ok());
   return platform::testing::fileBytes(file);
 }
 
@@ -88,6 +88,19 @@ TEST_F(AffirmationImageCacheTest, DownloadsOnceAndReadsTheFileAfterwards) {
   ASSERT_NE(loadAffirmationImage(url), nullptr);
   EXPECT_EQ(downloadAffirmationImage(url), Result::alreadyCached);
   EXPECT_EQ(server_.requestCount("/red.png"), 1);
+}
+
+// The picture fills the medium widget, 364 x 170 points on the largest phone, at most 3 pixels a
+// point: a larger download is decoded reduced to what still covers 1092 x 510 pixels.
+TEST_F(AffirmationImageCacheTest, ALargePictureIsDecodedNoLargerThanTheWidgetDrawsIt) {
+  server_.serve("/large.png", 200, pngOf(0xFF00FF00, 3000, 1500), "image/png");
+  const AffirmationImage image = loadAffirmationImage(server_.url("/large.png"));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width, 1500);
+  EXPECT_EQ(image->height, 750);
+  EXPECT_EQ(image->pixels.size(), 1500u * 750u);
+  EXPECT_EQ(image->pointSize().width, 3000);
+  EXPECT_EQ(image->pixels[0], 0xFF00FF00u);
 }
 
 TEST_F(AffirmationImageCacheTest, AFailedFetchIsThrottledForExactlySixHours) {

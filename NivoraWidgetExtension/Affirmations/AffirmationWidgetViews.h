@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "NivoraWidgetExtension/Affirmations/AffirmationWidgetViewModel.h"
-#include "NivoraWidgetExtension/Calendar/SimpleEntry.h"
+#include "NivoraWidgetExtension/SimpleEntry.h"
 #include "platform/ui/View.h"
 
 namespace nivora {

@@ -9,8 +9,7 @@
 #include "NivoraWidgetExtension/TestStore.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/DisplayList.h"
-#include "platform/ui/render/FontTextMeasurer.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 
 namespace nivora {
 namespace {
@@ -43,10 +42,10 @@ class AffirmationViewsTest : public testing::TestStore {
     Environment env;
     env.widgetFamily = family;
     env.now = Device::now();
-    return layout(view, sizeOf(family), env, FontTextMeasurer(), CatalogAssetSizes());
+    return layout(view, sizeOf(family), env, DrawingTextMeasurer(), DrawingAssetSizes());
   }
   RenderedImage drawn(const View& view, WidgetFamily family) {
-    auto image = play(makeDisplayList(laidOut(view, family)), 2);
+    auto image = drawDisplayList(makeDisplayList(laidOut(view, family)), 2);
     EXPECT_TRUE(image.ok()) << image.error();
     return std::move(image).value();
   }
@@ -183,10 +182,10 @@ TEST_F(AffirmationViewsTest, OtherFamiliesGetAnEmptyViewOnBlack) {
   Environment env;
   env.widgetFamily = WidgetFamily::systemLarge;
   const LayoutResult result =
-      layout(view, {338, 354}, env, FontTextMeasurer(), CatalogAssetSizes());
+      layout(view, {338, 354}, env, DrawingTextMeasurer(), DrawingAssetSizes());
   EXPECT_EQ(textOf(result), nullptr);
   EXPECT_TRUE(result.tapTargets.empty());
-  auto image = play(makeDisplayList(result), 1);
+  auto image = drawDisplayList(makeDisplayList(result), 1);
   ASSERT_TRUE(image.ok());
   EXPECT_EQ(image->pixelAt({100, 100}), (RGBA{0, 0, 0, 255}));
 }

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "NivoraWidgetExtension/Affirmations/WidgetAffirmationModel.h"
-#include "NivoraWidgetExtension/Calendar/SimpleEntry.h"
+#include "NivoraWidgetExtension/SimpleEntry.h"
 #include "platform/widgetkit/Timeline.h"
 
 namespace nivora {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "NivoraWidgetExtension/Calendar/SimpleEntry.h"
+#include "NivoraWidgetExtension/SimpleEntry.h"
 #include "platform/widgetkit/Timeline.h"
 
 namespace nivora {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "NivoraWidgetExtension/Calendar/SimpleEntry.h"
+#include "NivoraWidgetExtension/SimpleEntry.h"
 #include "platform/ui/View.h"
 
 namespace nivora {

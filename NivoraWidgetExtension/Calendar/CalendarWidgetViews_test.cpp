@@ -9,8 +9,7 @@
 #include "NivoraWidgetExtension/TestStore.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/DisplayList.h"
-#include "platform/ui/render/FontTextMeasurer.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 
 namespace nivora {
 namespace {
@@ -38,12 +37,12 @@ class CalendarViewsTest : public testing::TestStore {
     return env;
   }
   LayoutResult laidOut(const View& view, WidgetFamily family) {
-    return layout(view, sizeOf(family), environment(family), FontTextMeasurer(),
-                  CatalogAssetSizes());
+    return layout(view, sizeOf(family), environment(family), DrawingTextMeasurer(),
+                  DrawingAssetSizes());
   }
   RenderedImage drawn(const View& view, WidgetFamily family) {
     const LayoutResult result = laidOut(view, family);
-    auto image = play(makeDisplayList(result), 2);
+    auto image = drawDisplayList(makeDisplayList(result), 2);
     EXPECT_TRUE(image.ok()) << image.error();
     return std::move(image).value();
   }
@@ -64,11 +63,10 @@ class CalendarViewsTest : public testing::TestStore {
 
 TEST_F(CalendarViewsTest, AnEntryWithoutCalendarModelShowsTheSampleForNow) {
   Device::Override device(at("2024-05-08T12:00:00Z"), "UTC", "en_US");  // a Wednesday
-  const SimpleEntry entry{Device::now(),
-                          std::make_shared<NivoraWidgetViewModelImp>(nullptr, nullptr,
-                                                                     WidgetType::calendar)};
-  const auto shown = texts(laidOut(NivoraCalendarWidgetEntryView(entry),
-                                   WidgetFamily::systemMedium).root);
+  const SimpleEntry entry{Device::now(), std::make_shared<NivoraWidgetViewModelImp>(
+                                             nullptr, nullptr, WidgetType::calendar)};
+  const auto shown =
+      texts(laidOut(NivoraCalendarWidgetEntryView(entry), WidgetFamily::systemMedium).root);
   for (const char* text : {"5", "Waxing", "Moon", "Aries", "Wednesday"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(contains(shown, text));
@@ -80,10 +78,12 @@ TEST_F(CalendarViewsTest, OnlyTheMediumLayoutShowsTheMoonInLabelInTheSavedLangua
   put(SharedStoreKey::WidgetSavedLocaleKey, "de");
   const SimpleEntry entry = makeCalendarEntry(Device::now(), gemini());
   const std::string moonIn = localized("moon_in", "de");
-  EXPECT_TRUE(contains(texts(laidOut(NivoraCalendarWidgetEntryView(entry),
-                                     WidgetFamily::systemMedium).root), moonIn));
-  EXPECT_FALSE(contains(texts(laidOut(NivoraCalendarWidgetEntryView(entry),
-                                      WidgetFamily::systemSmall).root), moonIn));
+  EXPECT_TRUE(contains(
+      texts(laidOut(NivoraCalendarWidgetEntryView(entry), WidgetFamily::systemMedium).root),
+      moonIn));
+  EXPECT_FALSE(
+      contains(texts(laidOut(NivoraCalendarWidgetEntryView(entry), WidgetFamily::systemSmall).root),
+               moonIn));
 }
 
 // The three rows are taller than the widget less its padding (the medium layout by far); the
@@ -127,7 +127,7 @@ TEST_F(CalendarViewsTest, RowsStackAroundTheCentredMoonInsideTheWidget) {
 
 TEST_F(CalendarViewsTest, TextsAreNeitherCutNorScaledInEitherLayout) {
   Device::Override device(at("2024-05-08T12:00:00Z"), "UTC", "en_US");  // Wednesday
-  put(SharedStoreKey::WidgetSavedLocaleKey, "de");  // Mittwoch, Merkur
+  put(SharedStoreKey::WidgetSavedLocaleKey, "de");                      // Mittwoch, Merkur
   for (WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
     SCOPED_TRACE(widgetFamilyName(family));
     const SimpleEntry entry = makeCalendarEntry(Device::now(), gemini("Waxing Gibbous"));
@@ -147,9 +147,7 @@ TEST_F(CalendarViewsTest, AOneWordPhaseKeepsTheBadgeAndFirstWordInPlace) {
   Device::Override device(at("2024-05-08T12:00:00Z"), "UTC", "en_US");
   const auto frameOf = [&](const std::string& title, const char* id) {
     const SimpleEntry entry = makeCalendarEntry(Device::now(), gemini(title));
-    return laidOut(NivoraCalendarWidgetEntryView(entry), WidgetFamily::systemSmall)
-        .find(id)
-        ->frame;
+    return laidOut(NivoraCalendarWidgetEntryView(entry), WidgetFamily::systemSmall).find(id)->frame;
   };
   const Rect two = frameOf("Waxing Crescent", "phase");
   const Rect one = frameOf("Waxing", "phase");
@@ -162,7 +160,8 @@ TEST_F(CalendarViewsTest, DrawsNightBackgroundWhiteDiscsAndTheMoon) {
   Device::Override device(at("2024-05-08T12:00:00Z"), "UTC", "en_US");
   for (WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
     SCOPED_TRACE(widgetFamilyName(family));
-    const View view = NivoraCalendarWidgetEntryView(makeCalendarEntry(Device::now(), gemini("Full Moon", 3, 15)));
+    const View view =
+        NivoraCalendarWidgetEntryView(makeCalendarEntry(Device::now(), gemini("Full Moon", 3, 15)));
     const LayoutResult result = laidOut(view, family);
     const RenderedImage image = drawn(view, family);
     const RenderedImage::RGBA night{0x18, 0x1C, 0x27, 255};
@@ -177,8 +176,7 @@ TEST_F(CalendarViewsTest, DrawsNightBackgroundWhiteDiscsAndTheMoon) {
     EXPECT_EQ(image.pixelAt({badge.x + 0.5, badge.y + 0.5}), night);
     // The full moon is bright at its centre.
     const Rect moon = result.find("moon")->frame;
-    const auto centre =
-        image.pixelAt({moon.x + moon.width / 2, moon.y + moon.height / 2});
+    const auto centre = image.pixelAt({moon.x + moon.width / 2, moon.y + moon.height / 2});
     EXPECT_GT(centre.red, 120);
     EXPECT_GT(centre.green, 120);
   }
@@ -186,12 +184,12 @@ TEST_F(CalendarViewsTest, DrawsNightBackgroundWhiteDiscsAndTheMoon) {
 
 TEST_F(CalendarViewsTest, AnEmptyZodiacPictureLeavesTheDiscWhite) {
   Device::Override device(at("2024-05-08T12:00:00Z"), "UTC", "en_US");
-  const View view = NivoraCalendarWidgetEntryView(makeCalendarEntry(Device::now(), gemini("Full Moon", 13, 15)));
+  const View view =
+      NivoraCalendarWidgetEntryView(makeCalendarEntry(Device::now(), gemini("Full Moon", 13, 15)));
   const LayoutResult result = laidOut(view, WidgetFamily::systemSmall);
   const Rect badge = result.find("zodiacBadge")->frame;
   const RenderedImage image = drawn(view, WidgetFamily::systemSmall);
-  EXPECT_EQ(image.pixelAt({badge.x + 12, badge.y + 12}),
-            (RenderedImage::RGBA{255, 255, 255, 255}));
+  EXPECT_EQ(image.pixelAt({badge.x + 12, badge.y + 12}), (RenderedImage::RGBA{255, 255, 255, 255}));
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include "platform/foundation/ScopedEnvironment.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/DisplayList.h"
-#include "platform/ui/render/FontTextMeasurer.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 #include "platform/widgetkit/ActivityPresentation.h"
 
 namespace nivora {
@@ -100,12 +99,12 @@ class LockScreenTest : public ::testing::Test {
     Environment env;
     env.now = kNow;
     const View view = NivoraLiveActivityWidget::lockScreen(c);
-    const FontTextMeasurer measurer;
-    const CatalogAssetSizes assets;
+    const DrawingTextMeasurer measurer;
+    const DrawingAssetSizes assets;
     const Size size = platform::activityPresentationSize(
         view, platform::ActivityPresentation::lockScreen, 393, env, measurer, assets);
     LayoutResult result = layout(view, size, env, measurer, assets);
-    auto image = play(makeDisplayList(result), 2);
+    auto image = drawDisplayList(makeDisplayList(result), 2);
     EXPECT_TRUE(image.ok()) << image.error();
     return {std::move(result), std::move(image).value()};
   }

@@ -7,8 +7,7 @@
 
 #include "NivoraWidgetExtension/TestStore.h"
 #include "platform/foundation/Device.h"
-#include "platform/ui/render/FontTextMeasurer.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 #include "platform/widgetkit/ActivityPresentation.h"
 
 namespace nivora {
@@ -41,7 +40,7 @@ TEST(CompactTimer, TheTemplateFollowsTheTimeLeft) {
 
 TEST(CompactTimer, ReservesTheWidestDigitVariantInTheRealFace) {
   Device::Override device(kNow, "UTC", "en_US");
-  const FontTextMeasurer measurer;
+  const DrawingTextMeasurer measurer;
   const Font font = Font::custom("Roobert-SemiBold", 12);
   auto measured = [&](const std::string& text) {
     return measurer.measure(text, {font, 0}, std::nullopt, 1).size.width;
@@ -85,8 +84,8 @@ class DynamicIslandTest : public ::testing::Test {
                               ActivityPresentation presentation) {
     Environment env;
     env.now = kNow;
-    const FontTextMeasurer measurer;
-    const CatalogAssetSizes assets;
+    const DrawingTextMeasurer measurer;
+    const DrawingAssetSizes assets;
     const View view = platform::activityPresentationView(content, presentation);
     const Size size =
         platform::activityPresentationSize(view, presentation, 393, env, measurer, assets);

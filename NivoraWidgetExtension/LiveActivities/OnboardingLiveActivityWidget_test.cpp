@@ -4,8 +4,7 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/ui/DisplayList.h"
-#include "platform/ui/render/FontTextMeasurer.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 #include "platform/widgetkit/ActivityPresentation.h"
 
 namespace nivora {
@@ -57,8 +56,8 @@ class OnboardingPresentationsTest : public ::testing::Test {
   }
   static LayoutResult laidOut(const platform::ActivityContent& content, ActivityPresentation p) {
     Environment env;
-    const FontTextMeasurer measurer;
-    const CatalogAssetSizes assets;
+    const DrawingTextMeasurer measurer;
+    const DrawingAssetSizes assets;
     const View view = platform::activityPresentationView(content, p);
     return layout(view, platform::activityPresentationSize(view, p, 393, env, measurer, assets),
                   env, measurer, assets);
@@ -83,8 +82,8 @@ TEST_F(OnboardingPresentationsTest, TheRecordsDoNotChangeWhatIsDrawn) {
     const LayoutResult b = laidOut(last, p);
     EXPECT_EQ(a.dump(), b.dump());
     EXPECT_TRUE(a.tapTargets.empty());
-    auto pa = play(makeDisplayList(a), 1);
-    auto pb = play(makeDisplayList(b), 1);
+    auto pa = drawDisplayList(makeDisplayList(a), 1);
+    auto pb = drawDisplayList(makeDisplayList(b), 1);
     ASSERT_TRUE(pa.ok() && pb.ok());
     EXPECT_EQ(pa->bitmap.pixels, pb->bitmap.pixels);
   }
@@ -103,7 +102,7 @@ TEST_F(OnboardingPresentationsTest, ThePictureEverywhereButTheCompactLeadingSide
   const LayoutResult lockScreen = laidOut(content, ActivityPresentation::lockScreen);
   EXPECT_EQ(lockScreen.find("title")->drawnText(), "Nivora");
   // The black strip fills the presentation: a corner is black, not the grey backdrop.
-  auto image = play(makeDisplayList(lockScreen), 1);
+  auto image = drawDisplayList(makeDisplayList(lockScreen), 1);
   ASSERT_TRUE(image.ok());
   EXPECT_EQ(image->pixelAt({1, 1}), (RenderedImage::RGBA{0, 0, 0, 255}));
 }

@@ -33,6 +33,8 @@ constexpr double kGlowOffsetX = 260.412;
 constexpr double kGlowOffsetY = 391.11;
 constexpr double kGlowInnerRadius = 129.478;
 constexpr double kRemainingBelowBaseLine = 23.765;
+constexpr double kPlanetSide = 28;
+constexpr double kSmallPadding = 16;
 
 double radians(double degrees) { return degrees * M_PI / 180; }
 
@@ -71,7 +73,18 @@ View TransitPlanetImage(const std::string& assetName) {
       .resizable()
       .interpolation(Interpolation::high)
       .aspectRatio(ContentMode::fit)
-      .frame(28, 28);
+      .frame(kPlanetSide, kPlanetSide);
+}
+
+std::vector<std::string> TransitPlanetsShown(const std::vector<std::string>& assetNames,
+                                             double overlap, double room) {
+  // Each picture after the first adds its side less the overlap.
+  const double step = kPlanetSide - overlap;
+  size_t fit = 1;
+  if (room > kPlanetSide && step > 0)
+    fit += static_cast<size_t>(std::min((room - kPlanetSide) / step + 1e-9, 1e6));
+  return {assetNames.begin(),
+          assetNames.begin() + static_cast<std::ptrdiff_t>(std::min(fit, assetNames.size()))};
 }
 
 View TransitPlanetsRow(const std::vector<std::string>& assetNames, double overlap) {
@@ -102,6 +115,7 @@ View TransitArcView(const std::vector<std::string>& planetAssetNames, double pro
                     const std::string& remainingText) {
   return GeometryReader([planetAssetNames, progress, remainingText](Size size) {
     const TransitArcGeometry g = TransitArcGeometry::of(size, progress);
+    // The row is centred on the marker; no more of it than the view is wide can show.
     const double s = g.scale;
 
     Path ring;
@@ -125,7 +139,7 @@ View TransitArcView(const std::vector<std::string>& planetAssetNames, double pro
                            StrokeStyle{2 * s, LineCap::round, LineJoin::miter, 10, {}})
                    .id("arc");
 
-    View planets = TransitPlanetsRow(planetAssetNames, 8)
+    View planets = TransitPlanetsRow(TransitPlanetsShown(planetAssetNames, 8, size.width), 8)
                        .id("planets")
                        .rotationEffect(Angle::degrees(g.markerDegrees))
                        .position(g.marker.x, g.marker.y);
@@ -157,7 +171,10 @@ View subtitleText(const std::string& text, double size) {
 
 }  // namespace
 
-View TransitsSmallWidgetView(const TransitsWidgetViewModel& m) {
+namespace {
+
+// The small layout in a widget `width` points wide.
+View smallLayout(const TransitsWidgetViewModel& m, double width) {
   View titleBlock = VStack(
       HorizontalAlignment::leading, 2,
       {TransitCaptionText(m.tillText).id("till"), Text(m.title)
@@ -169,13 +186,23 @@ View TransitsSmallWidgetView(const TransitsWidgetViewModel& m) {
   View textBlock =
       VStack(HorizontalAlignment::leading, 6, {std::move(titleBlock), subtitleText(m.subtitle, 13)})
           .frame(FrameLimits{.maxWidth = kInfinity}, Alignment::leading());
-  View bottomRow = HStack(VerticalAlignment::center, 0,
-                          {TransitPlanetsRow(m.planetAssetNames, 10.27).id("planets"), Spacer(0),
-                           TransitPagerButton(m.pagerText)});
+  View bottomRow =
+      HStack(VerticalAlignment::center, 0,
+             {TransitPlanetsRow(
+                  TransitPlanetsShown(m.planetAssetNames, 10.27, width - 2 * kSmallPadding), 10.27)
+                  .id("planets"),
+              Spacer(0), TransitPagerButton(m.pagerText)});
   return VStack(HorizontalAlignment::leading, 0,
                 {std::move(textBlock), Spacer(0), std::move(bottomRow)})
-      .padding(16)
+      .padding(kSmallPadding)
       .frame(FrameLimits{.maxWidth = kInfinity, .maxHeight = kInfinity});
+}
+
+}  // namespace
+
+View TransitsSmallWidgetView(const TransitsWidgetViewModel& m) {
+  // The layout fills the widget, so reading its size first moves nothing.
+  return GeometryReader([m](Size size) { return smallLayout(m, size.width); });
 }
 
 View TransitsMediumWidgetView(const TransitsWidgetViewModel& m) {

@@ -26,6 +26,10 @@ platform::ui::View TransitCaptionText(const std::string& text);
 platform::ui::View TransitPlanetImage(const std::string& assetName);
 // Pictures side by side, each overlapping the one before by `overlap` points (ids "planet0"...).
 platform::ui::View TransitPlanetsRow(const std::vector<std::string>& assetNames, double overlap);
+// The leading names of a row whose pictures fit whole in `room` points (at least the first):
+// the rest could not show, so the views neither build nor lay them out, however long the list.
+std::vector<std::string> TransitPlanetsShown(const std::vector<std::string>& assetNames,
+                                             double overlap, double room);
 // The capsule with the pager text and chevron; at its ideal size wherever it is placed.
 platform::ui::View TransitPagerButton(const std::string& text);
 

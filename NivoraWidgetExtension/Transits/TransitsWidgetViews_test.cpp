@@ -9,8 +9,7 @@
 #include "NivoraWidgetExtension/Transits/TransitsTimelineProvider.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/DisplayList.h"
-#include "platform/ui/render/FontTextMeasurer.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 
 namespace nivora {
 namespace {
@@ -42,10 +41,10 @@ class TransitsViewsTest : public testing::TestStore {
     Environment env;
     env.widgetFamily = family;
     env.now = at("2025-05-10T12:00:00Z");
-    return layout(view, size, env, FontTextMeasurer(), CatalogAssetSizes());
+    return layout(view, size, env, DrawingTextMeasurer(), DrawingAssetSizes());
   }
   static RenderedImage drawn(const LayoutResult& result) {
-    auto image = play(makeDisplayList(result), 2);
+    auto image = drawDisplayList(makeDisplayList(result), 2);
     EXPECT_TRUE(image.ok()) << image.error();
     return std::move(image).value();
   }
@@ -228,6 +227,54 @@ TEST_F(TransitsViewsTest, PlanetsOverlapInListOrderAndAnEmptyListDrawsNone) {
   EXPECT_EQ(none.find("planet0"), nullptr);
   EXPECT_NE(none.find("arc"), nullptr);
   EXPECT_NE(none.find("remaining"), nullptr);
+}
+
+// Picture sizes from the packaged catalogue, counting the pictures laid out.
+class CountingAssetSizes : public AssetSizes {
+ public:
+  std::optional<Size> sizeOfAsset(std::string_view name) const override {
+    ++calls;
+    return catalog_.sizeOfAsset(name);
+  }
+  mutable int calls = 0;
+
+ private:
+  DrawingAssetSizes catalog_;
+};
+
+// A transit naming ten thousand planets draws exactly what the few that fit draw, and builds and
+// lays out no picture past them.
+TEST_F(TransitsViewsTest, TenThousandPlanetsDrawOnlyTheFewThatShow) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 10000; ++i) many.push_back(i % 2 ? "PlanetObject_mars" : "PlanetObject_sun");
+  const struct {
+    WidgetFamily family;
+    Size size;
+    size_t shown;  // whole pictures across the row's room
+  } cases[] = {
+      {WidgetFamily::systemSmall, kSmall, 6},     // 126 points, a picture every 17.73
+      {WidgetFamily::systemMedium, kMedium, 16},  // 338 points, a picture every 20
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size.width);
+    const std::vector<std::string> few(many.begin(), many.begin() + c.shown);
+    auto laid = [&](const std::vector<std::string>& planets, const CountingAssetSizes& assets) {
+      Environment env;
+      env.widgetFamily = c.family;
+      env.now = at("2025-05-10T12:00:00Z");
+      return layout(TransitsWidgetView(model(0.3, "1/1", planets)), c.size, env,
+                    DrawingTextMeasurer(), assets);
+    };
+    const CountingAssetSizes manyAssets, fewAssets;
+    const LayoutResult fromMany = laid(many, manyAssets);
+    const LayoutResult fromFew = laid(few, fewAssets);
+    EXPECT_EQ(fromMany.dump(), fromFew.dump());
+    EXPECT_NE(fromMany.find("planet" + std::to_string(c.shown - 1)), nullptr);
+    EXPECT_EQ(fromMany.find("planet" + std::to_string(c.shown)), nullptr);
+    EXPECT_EQ(manyAssets.calls, fewAssets.calls);
+    EXPECT_LT(manyAssets.calls, 200);
+    EXPECT_EQ(drawn(fromMany).bitmap.pixels, drawn(fromFew).bitmap.pixels);
+  }
 }
 
 TEST_F(TransitsViewsTest, TheEntryViewDrawsTheStubWithItsSaturn) {

@@ -3,10 +3,11 @@
 // file "<name>.<ext>" in the catalogue folder, the name being the file's stem (case-sensitive, as
 // on the phone). Vector pictures (SVG) are preferred; PNG, JPEG and WebP files are accepted too.
 //
-// A file counts as an asset only when its intrinsic size can be read from its header: a file
-// that is malformed, truncated or has no positive finite size is not an asset (lookups give
+// A file counts as an asset only when its intrinsic size can be read, by the picture's own
+// decoder: the drawing layer, which holds the decoders, hands the catalogue its size reader. A
+// file that is malformed, truncated or has no positive finite size is not an asset (lookups give
 // none), never an error. The folder is listed once per process (packaged pictures do not come
-// and go while a program runs); each file's header is read at every lookup. Safe from any thread.
+// and go while a program runs); the reader is asked at every lookup. Safe from any thread.
 
 #include <filesystem>
 #include <optional>
@@ -18,23 +19,34 @@ namespace platform {
 
 class AssetCatalog {
  public:
-  explicit AssetCatalog(std::filesystem::path directory) : directory_(std::move(directory)) {}
-
-  // The packaged catalogue: Bundle::resourcesDirectory() / "Assets".
-  static AssetCatalog main();
-
   struct Asset {
     enum class Format { svg, png, jpeg, webp };
 
     std::string name;
     std::filesystem::path file;
     Format format = Format::svg;
-    // Intrinsic size in points. SVG: the root element's absolute width and height when both are
-    // given (one given: the other from the viewBox's aspect), else the viewBox's size. Raster
-    // files: their pixel size (one pixel a point).
+    // Intrinsic size in points, as the reader gives it. The drawing layer's: SVG, the root
+    // element's absolute width and height when both are given (one given: the other from the
+    // viewBox's aspect), else the viewBox's size; raster files, their pixel size (one pixel a
+    // point).
     double width = 0;
     double height = 0;
   };
+
+  struct Size {
+    double width = 0;
+    double height = 0;
+  };
+  // The intrinsic size in points of a picture file of that format (see Asset); none when it
+  // cannot be read. Must be safe from any thread.
+  using SizeReader = std::optional<Size> (*)(const std::filesystem::path& file,
+                                             Asset::Format format);
+
+  AssetCatalog(std::filesystem::path directory, SizeReader readSize)
+      : directory_(std::move(directory)), readSize_(readSize) {}
+
+  // The packaged catalogue: Bundle::resourcesDirectory() / "Assets".
+  static AssetCatalog main(SizeReader readSize);
 
   const std::filesystem::path& directory() const { return directory_; }
 
@@ -49,6 +61,7 @@ class AssetCatalog {
 
  private:
   std::filesystem::path directory_;
+  SizeReader readSize_;
 };
 
 }  // namespace platform

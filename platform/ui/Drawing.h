@@ -17,7 +17,9 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/DisplayList.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/RenderedImage.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/View.h"
 
@@ -34,13 +36,61 @@ struct DrawingFunctions {
   std::shared_ptr<const AssetSizes> (*assetSizes)();
   // Whether the packaged font set has the face of this name.
   bool (*hasFontFace)(std::string_view faceName);
-  // PNG, JPEG or WebP bytes decoded (see decodeImage).
+  // PNG, JPEG or WebP bytes decoded at `scale` pixels a point, reduced to the drawn pixel size
+  // when one is given and always to the limits of Bitmap.h (see decodeImage).
   Expected<std::shared_ptr<const Bitmap>> (*decodeImage)(std::span<const std::uint8_t> bytes,
-                                                         double scale);
+                                                         double scale, PixelSize drawn);
+  // The same for the bytes of a file; an error naming the file when it cannot be read.
+  Expected<std::shared_ptr<const Bitmap>> (*decodeImageFile)(const std::filesystem::path& file,
+                                                             double scale, PixelSize drawn);
+  // Plays a display list on a transparent canvas of list.size x scale pixels (scale 1...4), with
+  // the packaged fonts and pictures, into memory.
+  Expected<RenderedImage> (*play)(const DisplayList& list, double scale);
+  // Writes a drawn picture as a PNG, atomically (see renderPNG for the failures).
+  Status (*writePNG)(const RenderedImage& image, const std::filesystem::path& out);
 };
 
 // The drawing functions; the reason when the drawing module cannot be loaded. Safe from any
 // thread.
 Expected<const DrawingFunctions*> drawing();
+
+// For code that lays views out and draws them by itself (tools, tests), the drawing functions as
+// values. Without the drawing stack texts measure 0 x 0, no picture has a size and drawing gives
+// the reason it cannot be loaded.
+class DrawingTextMeasurer final : public TextMeasurer {
+ public:
+  DrawingTextMeasurer() {
+    if (auto functions = drawing()) inner_ = (*functions)->textMeasurer();
+  }
+  TextMetrics measure(std::string_view text, const TextStyle& style, std::optional<double> width,
+                      std::optional<int> maxLines) const override {
+    return inner_ ? inner_->measure(text, style, width, maxLines) : TextMetrics{};
+  }
+  double lineHeight(const TextStyle& style) const override {
+    return inner_ ? inner_->lineHeight(style) : 0;
+  }
+
+ private:
+  std::shared_ptr<const TextMeasurer> inner_;
+};
+
+class DrawingAssetSizes final : public AssetSizes {
+ public:
+  DrawingAssetSizes() {
+    if (auto functions = drawing()) inner_ = (*functions)->assetSizes();
+  }
+  std::optional<Size> sizeOfAsset(std::string_view name) const override {
+    return inner_ ? inner_->sizeOfAsset(name) : std::nullopt;
+  }
+
+ private:
+  std::shared_ptr<const AssetSizes> inner_;
+};
+
+inline Expected<RenderedImage> drawDisplayList(const DisplayList& list, double scale) {
+  const auto functions = drawing();
+  if (!functions) return Error{functions.error()};
+  return (*functions)->play(list, scale);
+}
 
 }  // namespace platform::ui

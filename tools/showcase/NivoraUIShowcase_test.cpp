@@ -6,7 +6,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
-#include "platform/ui/render/ImageDecoder.h"
+#include "platform/ui/Drawing.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -70,7 +70,7 @@ TEST(ShowcaseTest, OneScreenWithEveryToolkitView) {
   EXPECT_NEAR(number("touchArea", "x"), number("wellTappableImage", "x") - 40, 1e-9);
   EXPECT_NEAR(number("touchArea", "width"), number("wellTappableImage", "width") + 80, 1e-9);
 
-  auto picture = platform::ui::decodeImageFile(png);
+  auto picture = (*platform::ui::drawing())->decodeImageFile(png, 1, {});
   ASSERT_TRUE(picture.ok()) << picture.error();
   EXPECT_EQ((*picture)->width, 393 * 3);
   EXPECT_EQ((*picture)->height, 852 * 3);

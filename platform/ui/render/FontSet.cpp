@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/FileContents.h"
-#include "platform/foundation/Json.h"
+#include "platform/ui/render/FontMap.h"
 #include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/RasterFileCache.h"
 
@@ -89,56 +91,15 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
   // The map names a few dozen faces; a file far larger is not one.
   const FileContents text = readFile(mapFile, 1024 * 1024);
   if (!text.ok()) return Error{"cannot read " + mapFile.string()};
-  const Expected<json::Json> parsed = json::parse(text.bytes);
-  if (!parsed) return Error{mapFile.string() + ": " + parsed.error()};
-  const json::Json& json = *parsed;
-  if (!json.is_object() || !json.contains("faces") || !json["faces"].is_object()) {
-    return Error{"malformed font map " + mapFile.string()};
-  }
-  std::vector<std::string> files;
-  // An entry names its family and either one file ("file") or several weights of it ("files").
-  auto readFace = [&](const json::Json& entry) -> std::optional<Impl::Face> {
-    if (!entry.is_object() || !entry.contains("family") || !entry["family"].is_string()) {
-      return std::nullopt;
-    }
-    if (entry.contains("file") && entry["file"].is_string()) {
-      files.push_back(entry["file"].get<std::string>());
-    } else if (entry.contains("files") && entry["files"].is_array() && !entry["files"].empty()) {
-      for (const auto& file : entry["files"]) {
-        if (!file.is_string()) return std::nullopt;
-        files.push_back(file.get<std::string>());
-      }
-    } else {
-      return std::nullopt;
-    }
-    Impl::Face face{entry["family"].get<std::string>(), 400};
-    if (entry.contains("weight") && entry["weight"].is_number_integer()) {
-      face.weight = entry["weight"].get<int>();
-    }
-    return face;
-  };
-  for (const auto& [name, entry] : json["faces"].items()) {
-    auto face = readFace(entry);
-    if (!face) return Error{"malformed font map entry " + name};
-    impl->faces.emplace(name, *face);
-  }
-  if (json.contains("system") && json["system"].is_object() && json["system"].contains("family") &&
-      json["system"]["family"].is_string()) {
-    impl->systemFamily = json["system"]["family"].get<std::string>();
-  }
-  if (json.contains("fallback") && json["fallback"].is_array()) {
-    for (const auto& entry : json["fallback"]) {
-      auto face = readFace(entry);
-      if (!face) return Error{"malformed font map fallback entry"};
-      impl->fallbackFamilies.push_back(face->family);
-    }
-  }
-  for (const auto& file : files) {
+  Expected<FontMap> map = parseFontMap(text.bytes);
+  if (!map) return Error{mapFile.string() + ": " + map.error()};
+  for (const auto& file : map->files) {
     const auto path = directory / file;
-    if (file.find('/') != std::string::npos || !std::filesystem::is_regular_file(path)) {
-      return Error{"missing font file " + path.string()};
-    }
+    if (!std::filesystem::is_regular_file(path)) return Error{"missing font file " + path.string()};
   }
+  impl->faces = std::move(map->faces);
+  impl->systemFamily = std::move(map->systemFamily);
+  impl->fallbackFamilies = std::move(map->fallbackFamilies);
 
   // A configuration holding only the packaged folder, with our own cache folder.
   const std::filesystem::path cache = cacheDirectory();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/Layout.h"
+#include "platform/ui/render/FontMap.h"
 #include "platform/ui/render/FontSet.h"
 
 namespace platform::ui {
@@ -25,10 +26,7 @@ struct LineExtent {
 LineExtent drawnExtent(PangoLayoutLine* line);
 
 struct FontSet::Impl {
-  struct Face {
-    std::string family;
-    int weight = 400;
-  };
+  using Face = FontMap::Face;
   std::map<std::string, Face, std::less<>> faces;
   std::string systemFamily = "Inter";
   std::vector<std::string> fallbackFamilies;

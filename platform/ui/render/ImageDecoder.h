@@ -12,12 +12,22 @@
 
 namespace platform::ui {
 
-// An error (never a crash) for bytes of another format, truncated or corrupt data, and pictures
-// larger than 16384 pixels a side or 64 million pixels in all.
+// The picture at `scale` pixels a point. With a drawn size (the pixels it covers on the canvas)
+// it is decoded reduced by the largest whole factor that still covers that size in both
+// dimensions (a box average; JPEG and WebP reduce inside their decoders), so a large picture drawn
+// small never exists at full size; without one only the kMaxDecodedPixels cap reduces it. A
+// reduced picture keeps its size in points: its scale (pixels a point) shrinks with it. An error
+// (never a crash) for bytes of another format, truncated or corrupt data, and pictures past the
+// limits of Bitmap.h.
 Expected<std::shared_ptr<const Bitmap>> decodeImage(std::span<const std::uint8_t> bytes,
-                                                    double scale = 1);
+                                                    double scale = 1, PixelSize drawn = {});
 
 Expected<std::shared_ptr<const Bitmap>> decodeImageFile(const std::filesystem::path& file,
-                                                        double scale = 1);
+                                                        double scale = 1, PixelSize drawn = {});
+
+// The pixel size of PNG, JPEG or WebP bytes from their decoder's header read, without decoding
+// the pixels; an error where decodeImage would refuse the header (another format, a damaged or
+// truncated header, a picture past the limits).
+Expected<PixelSize> readImageSize(std::span<const std::uint8_t> bytes);
 
 }  // namespace platform::ui

@@ -21,6 +21,9 @@ const DrawingFunctions& linkedDrawingFunctions() {
             return fonts != nullptr && fonts->hasFace(faceName);
           },
       .decodeImage = &decodeImage,
+      .decodeImageFile = &decodeImageFile,
+      .play = [](const DisplayList& list, double scale) { return play(list, scale); },
+      .writePNG = &writePNG,
   };
   return functions;
 }

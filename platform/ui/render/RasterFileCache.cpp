@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "platform/foundation/AsideFile.h"
@@ -108,6 +110,56 @@ std::string rasterCacheName(std::string_view svg, Size intrinsic, int width, int
   g_checksum_free(checksum);
   return name + "-" + std::to_string(width) + "x" + std::to_string(height) + ".v" +
          std::to_string(kFormatVersion);
+}
+
+namespace {
+
+constexpr char kSizeMagic[4] = {'N', 'V', 'S', 'Z'};
+
+struct SizeRecord {
+  Header header;
+  double width, height;
+};
+
+}  // namespace
+
+std::string svgSizeCacheName(std::string_view svg) {
+  char context[64];
+  std::snprintf(context, sizeof context, "size v%u rsvg %u.%u.%u", kFormatVersion,
+                LIBRSVG_MAJOR_VERSION, LIBRSVG_MINOR_VERSION, LIBRSVG_MICRO_VERSION);
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(context), std::strlen(context) + 1);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(svg.data()),
+                    static_cast<gssize>(svg.size()));
+  std::string name = g_checksum_get_string(checksum);
+  g_checksum_free(checksum);
+  return name + ".size";
+}
+
+std::optional<Size> loadSvgSize(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  SizeRecord record{};
+  if (!in.read(reinterpret_cast<char*>(&record), sizeof record) || in.peek() != EOF)
+    return std::nullopt;
+  auto usable = [](double v) { return std::isfinite(v) && v > 0; };
+  if (std::memcmp(record.header.magic, kSizeMagic, sizeof kSizeMagic) != 0 ||
+      record.header.version != kFormatVersion || !usable(record.width) || !usable(record.height))
+    return std::nullopt;
+  return Size{record.width, record.height};
+}
+
+void storeSvgSize(const std::filesystem::path& file, Size size) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) return;
+  AsideFile aside(file);
+  if (aside.creationError()) return;
+  const SizeRecord record{
+      {{kSizeMagic[0], kSizeMagic[1], kSizeMagic[2], kSizeMagic[3]}, kFormatVersion, 0, 0},
+      size.width,
+      size.height};
+  if (!aside.write({reinterpret_cast<const std::uint8_t*>(&record), sizeof record}))
+    aside.commit(file);
 }
 
 cairo_surface_t* loadRaster(const std::filesystem::path& file, int width, int height) {

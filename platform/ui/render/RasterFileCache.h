@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,20 @@ cairo_surface_t* loadRaster(const std::filesystem::path& file, int width, int he
 // Writes the pixels of the image surface to `file` (creating its folder), atomically. Failures
 // are silent: the cache is only an aid.
 void storeRaster(const std::filesystem::path& file, cairo_surface_t* surface);
+
+// The intrinsic sizes librsvg reads from vector pictures, kept the same way in a folder of their
+// own: reading a size parses the whole document, and layout needs every picture's size whether or
+// not its pixels are cached. The name is a SHA-256 of the bytes and librsvg's version; the file
+// holds a 16-byte header (the magic "NVSZ", the format version, two zero words) and the width and
+// height as doubles, all in the machine's byte order.
+std::string svgSizeCacheName(std::string_view svg);
+
+// The size stored in `file`; none when the file is absent or not a valid record of a positive
+// finite size.
+std::optional<Size> loadSvgSize(const std::filesystem::path& file);
+
+// Writes the size to `file` (creating its folder), atomically. Failures are silent.
+void storeSvgSize(const std::filesystem::path& file, Size size);
 
 // What the renderer lets the folder hold; a few dozen pictures at widget sizes are far less.
 inline constexpr std::uintmax_t kRasterFolderBudget = std::uintmax_t{64} << 20;

@@ -57,7 +57,7 @@ class RasterFileCacheTest : public ::testing::Test {
     const fs::path folder = assets_.path() / name;
     fs::create_directories(folder);
     writeBytes(folder / (name + ".svg"), svg);
-    const AssetCatalog catalog(folder);
+    const AssetCatalog catalog = assetCatalogIn(folder);
     const FontTextMeasurer measurer(fonts_);
     const CatalogAssetSizes sizes(catalog);
     const View view = Image(name).resizable().frame(kWidth, kHeight);
@@ -179,6 +179,30 @@ TEST_F(RasterFileCacheTest, AnUnusableFolderStillDraws) {
   const RenderedImage image = drawPicture("unstored", kPicture);
   EXPECT_EQ(image.pixelAt({15, 10}), (RenderedImage::RGBA{255, 0, 0, 255}));
   EXPECT_TRUE(fs::is_regular_file(cache_.path() / "nivora"));
+}
+
+TEST(RasterFileCacheFunctionsTest, SvgSizesReadBackAndDamagedRecordsAreIgnored) {
+  ScopedTemporaryDirectory dir("svg-size-test");
+  EXPECT_EQ(svgSizeCacheName(kPicture), svgSizeCacheName(kPicture));
+  EXPECT_NE(svgSizeCacheName(kPicture), svgSizeCacheName(kOtherPicture));
+  const fs::path file = dir.path() / "sizes" / svgSizeCacheName(kPicture);
+  EXPECT_EQ(loadSvgSize(file), std::nullopt);
+  storeSvgSize(file, {15, 10.5});
+  EXPECT_EQ(loadSvgSize(file), (Size{15, 10.5}));
+
+  const std::string stored = readBytes(file);
+  ASSERT_EQ(stored.size(), 32u);
+  std::string badMagic = stored, badVersion = stored, negative = stored;
+  badMagic[3] = 'X';
+  putWord(badVersion, 4, 99);
+  const double minus = -1;
+  std::memcpy(negative.data() + 16, &minus, sizeof minus);
+  for (const std::string& bytes :
+       {stored.substr(0, 31), stored + "x", badMagic, badVersion, negative, std::string()}) {
+    SCOPED_TRACE(bytes.size());
+    writeBytes(file, bytes);
+    EXPECT_EQ(loadSvgSize(file), std::nullopt);
+  }
 }
 
 TEST(RasterFileCacheFunctionsTest, SelfContainedPictures) {

@@ -597,8 +597,19 @@ class Player {
     return s;
   }
 
-  const Picture* picture(const DL::DrawImage& c) {
-    const std::string key = c.bitmap ? "" : c.assetName;
+  // The pixels the box covers on the canvas; {0, 0} (no drawn size) past the drawable range.
+  PixelSize pixelsOf(const Rect& box) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const double w = std::ceil(box.width * std::hypot(m.xx, m.yx) - 1e-6);
+    const double h = std::ceil(box.height * std::hypot(m.xy, m.yy) - 1e-6);
+    if (!(w >= 1 && h >= 1 && w <= 4096 && h <= 4096)) return {};
+    return {static_cast<int>(w), static_cast<int>(h)};
+  }
+
+  // Raster assets are decoded at the size they are drawn, so each drawn size is a picture of its
+  // own; vector ones are drawn at that size through the raster cache.
+  const Picture* picture(const DL::DrawImage& c, PixelSize drawn) {
     if (c.bitmap) {
       if (c.bitmap->width <= 0 || c.bitmap->height <= 0 ||
           c.bitmap->pixels.size() != static_cast<size_t>(c.bitmap->width) * c.bitmap->height) {
@@ -612,16 +623,18 @@ class Player {
       }
       return &entry;
     }
+    const std::string key =
+        c.assetName + "@" + std::to_string(drawn.width) + "x" + std::to_string(drawn.height);
     if (auto it = pictures_.find(key); it != pictures_.end())
       return it->second.size.width > 0 ? &it->second : nullptr;
     Picture& entry = pictures_[key];
-    auto asset = catalog_.asset(key);
+    auto asset = catalog_.asset(c.assetName);
     if (!asset) return nullptr;
     if (asset->format == AssetCatalog::Asset::Format::svg) {
       entry.svg = asset->file;
       entry.size = {asset->width, asset->height};
     } else {
-      auto bitmap = decodeImageFile(asset->file);
+      auto bitmap = decodeImageFile(asset->file, 1, drawn);
       if (!bitmap) return nullptr;
       entry.bitmap = *bitmap;
       entry.surface = surfaceOf(**bitmap);
@@ -632,21 +645,17 @@ class Player {
   }
 
   void drawImage(const DL::DrawImage& c) {
-    const Picture* p = picture(c);
+    const PixelSize drawn = pixelsOf(c.box);
+    const Picture* p = picture(c, drawn);
     if (!p) return;  // a missing picture draws nothing
     cairo_surface_t* surface = p->surface;
     Size pixels = p->size;
     if (!p->svg.empty()) {
       // Drawn once at the size it takes on the canvas, then copied.
-      cairo_matrix_t m;
-      cairo_get_matrix(cr_, &m);
-      const double w = std::ceil(c.box.width * std::hypot(m.xx, m.yx) - 1e-6);
-      const double h = std::ceil(c.box.height * std::hypot(m.xy, m.yy) - 1e-6);
-      if (!(w >= 1 && h >= 1 && w <= 4096 && h <= 4096)) return;
-      surface =
-          RasterCache::shared().get(p->svg, p->size, static_cast<int>(w), static_cast<int>(h));
+      if (drawn.width == 0) return;
+      surface = RasterCache::shared().get(p->svg, p->size, drawn.width, drawn.height);
       if (!surface) return;
-      pixels = {w, h};
+      pixels = {double(drawn.width), double(drawn.height)};
     }
     cairo_save(cr_);
     cairo_rectangle(cr_, c.box.x, c.box.y, c.box.width, c.box.height);
@@ -675,17 +684,6 @@ std::optional<Size> CatalogAssetSizes::sizeOfAsset(std::string_view name) const 
   auto asset = catalog_.asset(name);
   if (!asset) return std::nullopt;
   return Size{asset->width, asset->height};
-}
-
-RenderedImage::RGBA RenderedImage::pixelAt(Point point) const {
-  const int x = static_cast<int>(std::floor(point.x * bitmap.scale));
-  const int y = static_cast<int>(std::floor(point.y * bitmap.scale));
-  if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height) return {};
-  const std::uint32_t p = bitmap.pixels[static_cast<size_t>(y) * bitmap.width + x];
-  const int a = static_cast<int>(p >> 24);
-  if (a == 0) return {};
-  auto un = [a](std::uint32_t c) { return static_cast<int>(std::lround((c & 0xFF) * 255.0 / a)); };
-  return {un(p >> 16), un(p >> 8), un(p), a};
 }
 
 Expected<RenderedImage> play(const DisplayList& list, double scale,

@@ -18,15 +18,17 @@
 #include "platform/foundation/Expected.h"
 #include "platform/ui/DisplayList.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/RenderedImage.h"
 #include "platform/ui/View.h"
 #include "platform/ui/render/FontSet.h"
+#include "platform/ui/render/PictureSize.h"
 
 namespace platform::ui {
 
 // Picture sizes from an asset catalogue (by default the packaged one).
 class CatalogAssetSizes : public AssetSizes {
  public:
-  explicit CatalogAssetSizes(AssetCatalog catalog = AssetCatalog::main())
+  explicit CatalogAssetSizes(AssetCatalog catalog = packagedAssetCatalog())
       : catalog_(std::move(catalog)) {}
   std::optional<Size> sizeOfAsset(std::string_view name) const override;
 
@@ -34,23 +36,11 @@ class CatalogAssetSizes : public AssetSizes {
   AssetCatalog catalog_;
 };
 
-// A drawn picture in memory: premultiplied ARGB at `scale` pixels a point.
-struct RenderedImage {
-  Bitmap bitmap;
-  // The colour at a point (in points) as straight (not premultiplied) components 0...255;
-  // transparent black outside. For pixel probes.
-  struct RGBA {
-    int red = 0, green = 0, blue = 0, alpha = 0;
-    bool operator==(const RGBA&) const = default;
-  };
-  RGBA pixelAt(Point point) const;
-};
-
 // Plays the list on a transparent canvas of list.size x scale pixels (scale 1...4), pictures
 // by name coming from `catalog`.
 Expected<RenderedImage> play(const DisplayList& list, double scale,
                              std::shared_ptr<const FontSet> fonts = FontSet::shared(),
-                             const AssetCatalog& catalog = AssetCatalog::main());
+                             const AssetCatalog& catalog = packagedAssetCatalog());
 
 // Writes the picture as an 8-bit RGBA PNG (RGB when every pixel is opaque) with straight colour,
 // rounded as the drawing library's own writer does. The file is written aside and renamed into

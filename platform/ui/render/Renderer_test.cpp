@@ -30,7 +30,7 @@ std::shared_ptr<const FontSet> fonts() {
 }
 
 RenderedImage draw(const View& view, Size size, double scale = 2, Environment env = {},
-                   const AssetCatalog& catalog = AssetCatalog::main()) {
+                   const AssetCatalog& catalog = packagedAssetCatalog()) {
   const FontTextMeasurer measurer(fonts());
   const CatalogAssetSizes assets(catalog);
   auto image =
@@ -199,7 +199,7 @@ TEST(RendererTest, DrawsCataloguePicturesStretchedToTheirFrame) {
   std::ofstream(dir.path() / "half.svg")
       << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
          R"(<rect x="0" y="0" width="5" height="10" fill="#00ff00"/></svg>)";
-  const AssetCatalog catalog(dir.path());
+  const AssetCatalog catalog = assetCatalogIn(dir.path());
   const View view =
       HStack(VerticalAlignment::top, 0, {Image("half").resizable().frame(40, 20), Image("half")});
   const RenderedImage image = draw(view, {50, 20}, 1, {}, catalog);

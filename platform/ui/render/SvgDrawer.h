@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/ui/Geometry.h"
@@ -19,8 +20,16 @@ using SvgDrawFunction = cairo_surface_t* (*)(std::string_view bytes,
                                              const std::filesystem::path& file, Size intrinsic,
                                              int width, int height);
 
-// The drawing function; null when it cannot be loaded (the reason is written to standard error
-// once). Safe from any thread.
+// The intrinsic size in points of the SVG `bytes` of `file`, as librsvg reads it: the root
+// element's width and height when both are absolute (physical units at 96 a inch, font units at
+// its font size), one of them with the other from the viewBox's aspect, else the viewBox's size;
+// none when the bytes are not a picture librsvg can load or no positive finite size follows.
+using SvgSizeFunction = std::optional<Size> (*)(std::string_view bytes,
+                                                const std::filesystem::path& file);
+
+// The drawing and size functions; null when they cannot be loaded (the reason is written to
+// standard error once). Safe from any thread.
 SvgDrawFunction svgDrawer();
+SvgSizeFunction svgSizer();
 
 }  // namespace platform::ui

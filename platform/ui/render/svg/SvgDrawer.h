@@ -1,5 +1,5 @@
 #pragma once
-// The librsvg drawing behind svgDrawer().
+// The librsvg drawing and size reading behind svgDrawer() and svgSizer().
 
 #include "platform/ui/render/SvgDrawer.h"
 
@@ -7,5 +7,7 @@ namespace platform::ui {
 
 cairo_surface_t* drawSvgPicture(std::string_view bytes, const std::filesystem::path& file,
                                 Size intrinsic, int width, int height);
+
+std::optional<Size> svgPictureSize(std::string_view bytes, const std::filesystem::path& file);
 
 }  // namespace platform::ui

@@ -1,4 +1,4 @@
-#include "NivoraWidgetExtension/Calendar/SimpleEntry.h"
+#include "NivoraWidgetExtension/SimpleEntry.h"
 
 namespace nivora {
 

@@ -1,0 +1,39 @@
+#pragma once
+// The face-name map of the packaged fonts ("<resources>/Fonts/fonts.json"): which file serves
+// which face name, in which family and weight, the system family and the fallback families. The
+// reading alone, apart from the font library, so it can be checked on any bytes.
+//
+//   {"faces": {"Roobert-Regular": {"file": "Inter-Regular.otf", "family": "Inter",
+//                                  "weight": 400}, ...},
+//    "system": {"family": "Inter"},
+//    "fallback": [{"files": ["NotoSansHebrew-Regular.ttf", ...], "family": "Noto Sans Hebrew"}]}
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Expected.h"
+
+namespace platform::ui {
+
+struct FontMap {
+  struct Face {
+    std::string family;
+    int weight = 400;  // 1...1000, as CSS and the text library count
+  };
+  std::map<std::string, Face, std::less<>> faces;
+  std::string systemFamily = "Inter";
+  std::vector<std::string> fallbackFamilies;
+  // Every file the map names, in order: plain names inside the map's folder.
+  std::vector<std::string> files;
+};
+
+// The map in `text`; an error naming the fault for anything but a JSON object whose "faces" is
+// an object of well-formed entries. An entry names its family and either one file ("file") or
+// several weights of it ("files"), and may give a weight; a file name must be a plain name (no
+// separators, not "." or ".."). "system" and "fallback" are optional.
+Expected<FontMap> parseFontMap(std::string_view text);
+
+}  // namespace platform::ui

@@ -1,0 +1,77 @@
+#include "platform/ui/render/PictureSize.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <tuple>
+#include <vector>
+
+#include "platform/ui/render/ImageDecoder.h"
+#include "platform/ui/render/RasterFileCache.h"
+#include "platform/ui/render/SvgDrawer.h"
+
+namespace platform::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using Format = AssetCatalog::Asset::Format;
+
+std::optional<AssetCatalog::Size> readSize(const fs::path& file, Format format) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  if (format == Format::svg) {
+    // Kept on disk between processes, so a picture already drawn needs no librsvg at all.
+    fs::path cached;
+    if (const fs::path folder = nivoraCacheDirectory("svg-sizes"); !folder.empty()) {
+      cached = folder / svgSizeCacheName(bytes);
+      if (const std::optional<Size> size = loadSvgSize(cached))
+        return AssetCatalog::Size{size->width, size->height};
+    }
+    const SvgSizeFunction sizer = svgSizer();
+    const std::optional<Size> size = sizer ? sizer(bytes, file) : std::nullopt;
+    if (!size) return std::nullopt;
+    if (!cached.empty()) storeSvgSize(cached, *size);
+    return AssetCatalog::Size{size->width, size->height};
+  }
+  const Expected<PixelSize> pixels =
+      readImageSize({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  if (!pixels) return std::nullopt;
+  return AssetCatalog::Size{double(pixels->width), double(pixels->height)};
+}
+
+}  // namespace
+
+std::optional<AssetCatalog::Size> pictureFileSize(const fs::path& file, Format format) {
+  std::error_code ec;
+  const auto bytes = fs::file_size(file, ec);
+  if (ec) return std::nullopt;
+  const auto modified = fs::last_write_time(file, ec);
+  if (ec) return std::nullopt;
+  using Key = std::tuple<std::string, Format, std::uintmax_t, fs::file_time_type>;
+  static std::mutex mutex;
+  static std::map<Key, std::optional<AssetCatalog::Size>> known;
+  constexpr size_t kMaxKnown = 1024;  // past it the memory starts over
+  Key key{file.string(), format, bytes, modified};
+  {
+    std::lock_guard lock(mutex);
+    if (auto found = known.find(key); found != known.end()) return found->second;
+  }
+  const std::optional<AssetCatalog::Size> size = readSize(file, format);
+  std::lock_guard lock(mutex);
+  if (known.size() >= kMaxKnown) known.clear();
+  known.emplace(std::move(key), size);
+  return size;
+}
+
+AssetCatalog assetCatalogIn(fs::path directory) {
+  return AssetCatalog(std::move(directory), &pictureFileSize);
+}
+
+AssetCatalog packagedAssetCatalog() { return AssetCatalog::main(&pictureFileSize); }
+
+}  // namespace platform::ui
