@@ -71,7 +71,7 @@ NotificationContent serve(NotificationServiceExtension& service, const Notificat
 }
 
 std::string dump(const json::Json& value) {
-  return value.dump(-1, ' ', false, json::Json::error_handler_t::replace);
+  return value.dump();
 }
 
 }  // namespace

@@ -78,7 +78,10 @@ class NotificationServiceHostTest : public ::testing::Test {
     Device::configure(saved);
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-    if (!result.lines.empty()) result.delivered = Json::parse(result.lines.back(), nullptr, false);
+    if (!result.lines.empty()) {
+      const auto delivered = json::parse(result.lines.back());
+      if (delivered) result.delivered = *delivered;
+    }
     result.err = err.str();
     return result;
   }
