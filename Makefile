@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := -G Ninja
 
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := strings_table_fuzzer json_records_fuzzer string_format_fuzzer iso8601_fuzzer \
+FUZZ_TARGETS := strings_table_fuzzer calendar_records_fuzzer transit_records_fuzzer \
+                affirmation_records_fuzzer string_format_fuzzer iso8601_fuzzer \
                 url_fuzzer color_hex_fuzzer string_case_fuzzer notification_request_fuzzer \
                 live_activity_fuzzer interface_file_fuzzer
 
