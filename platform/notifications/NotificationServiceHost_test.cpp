@@ -192,7 +192,7 @@ TEST_F(NotificationServiceHostTest, ReadsStandardInputWritesOutputFilesAndSetsTh
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.lines, std::vector<std::string>{"line"});
   std::ifstream file(output);
-  const Json written = Json::parse(file);
+  const Json written = Json::parse(std::string(std::istreambuf_iterator<char>(file), {}));
   EXPECT_EQ(written["identifier"], "req-7");
   EXPECT_EQ(written["content"]["title"], "de_DE Europe/Berlin 2024-03-08T23:30:00Z");
 }
