@@ -51,7 +51,8 @@ class PushPreviewHostTest : public testing::PushPreviewTest {
     platform::Device::configure(saved);
     platform::UIScreen::select(platform::kDefaultScreenDevice);
     EXPECT_EQ(err.str(), "");
-    return {status, Json::parse(out.str(), nullptr, false)};
+    const auto output = platform::json::parse(out.str());
+    return {status, output ? *output : Json()};
   }
 
   // A notification request file as the platform hands it over.

@@ -8,14 +8,14 @@
 
 namespace nivora::fuzz {
 
-// The value as text; a value a decoder produced must always be writable.
+// The value as text; the text of a value a decoder produced must read back as an equal value.
 inline std::string writtenJson(const platform::json::Json& value) {
-  try {
-    return value.dump();
-  } catch (const platform::json::Json::exception& e) {
-    FUZZ_CHECK(false, std::string("a decoded value cannot be written: ") + e.what());
-  }
-  return {};
+  std::string text = value.dump();
+  const auto reread = platform::json::parse(text);
+  FUZZ_CHECK(reread.ok(), "a written value does not parse: " + (reread.ok() ? "" : reread.error()) +
+                              "\n  text: " + printable(text));
+  FUZZ_CHECK(*reread == value, "a written value reads back differently: " + printable(text));
+  return text;
 }
 
 }  // namespace nivora::fuzz

@@ -12,7 +12,20 @@
 
 namespace platform::json {
 
+namespace detail {
+
+// The parser's access to a container's storage while it builds it.
+class Builder {
+ public:
+  static Json::Array& elements(Json& value) { return *value.array_; }
+  static Json::Object& members(Json& value) { return *value.object_; }
+};
+
+}  // namespace detail
+
 namespace {
+
+using detail::Builder;
 
 // A strict JSON reader that builds the value with an explicit stack instead of recursion.
 class Parser {
@@ -46,7 +59,7 @@ class Parser {
   static constexpr size_t kReservedMembers = 8;
 
   // Whether the frame's current key is not yet a member.
-  static bool isNewKey(Frame& frame, const Json::object_t& members) {
+  static bool isNewKey(Frame& frame, const Json::Object& members) {
     if (members.size() < kSearchedMembers) {
       return std::none_of(members.begin(), members.end(),
                           [&](const auto& member) { return member.first == frame.key; });
@@ -70,7 +83,7 @@ class Parser {
         if (static_cast<int>(stack.size()) >= options_.maxDepth)
           return fail("nested deeper than " + std::to_string(options_.maxDepth) + " levels");
         ++pos_;
-        stack.push_back(Frame{c == '{' ? Json::object() : Json::array(), {}, 0, {}});
+        stack.push_back(Frame{c == '{' ? Json(Json::Object()) : Json(Json::Array()), {}, 0, {}});
         skipSpace();
         const char close = c == '{' ? '}' : ']';
         if (pos_ < text_.size() && text_[pos_] == close) {
@@ -78,7 +91,7 @@ class Parser {
           value = std::move(stack.back().container);
           stack.pop_back();
         } else if (c == '{') {
-          stack.back().container.get_ref<Json::object_t&>().reserve(kReservedMembers);
+          Builder::members(stack.back().container).reserve(kReservedMembers);
           if (!parseKey(stack.back())) return false;
           complete = false;
         } else {
@@ -97,7 +110,7 @@ class Parser {
         }
         Frame& frame = stack.back();
         if (frame.container.is_array()) {
-          frame.container.push_back(std::move(value));
+          Builder::elements(frame.container).push_back(std::move(value));
         } else if (!addMember(frame, std::move(value))) {
           return false;
         }
@@ -135,9 +148,8 @@ class Parser {
   }
 
   bool addMember(Frame& frame, Json value) {
-    auto& members = frame.container.get_ref<Json::object_t&>();
+    Json::Object& members = Builder::members(frame.container);
     if (isNewKey(frame, members)) {
-      // The key is new: append without the ordered map's linear search.
       members.emplace_back(std::move(frame.key), std::move(value));
       return true;
     }
@@ -145,7 +157,10 @@ class Parser {
       pos_ = frame.keyAt;
       return fail("the key \"" + frame.key + "\" is written twice in one object");
     }
-    members[frame.key] = std::move(value);  // the later value wins
+    // The later value wins.
+    std::find_if(members.begin(), members.end(), [&](const auto& member) {
+      return member.first == frame.key;
+    })->second = std::move(value);
     return true;
   }
 
@@ -447,23 +462,22 @@ Expected<Json> parse(const std::vector<uint8_t>& utf8Bytes, const ParseOptions& 
 
 std::string typeName(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null:
+    case Json::Type::null:
       return "null";
-    case Json::value_t::boolean:
+    case Json::Type::boolean:
       return "bool";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
+    case Json::Type::integer:
+    case Json::Type::unsignedInteger:
+    case Json::Type::floating:
       return "number";
-    case Json::value_t::string:
+    case Json::Type::string:
       return "string";
-    case Json::value_t::array:
+    case Json::Type::array:
       return "array";
-    case Json::value_t::object:
-      return "object";
-    default:
-      return "binary";
+    case Json::Type::object:
+      break;
   }
+  return "object";
 }
 
 Expected<std::string> asString(const Json& value) {
@@ -472,7 +486,7 @@ Expected<std::string> asString(const Json& value) {
 }
 
 Expected<int64_t> asInteger(const Json& value) {
-  if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<int64_t>();
+  if (value.type() == Json::Type::integer) return value.get<int64_t>();
   if (value.is_number_unsigned()) {
     const auto u = value.get<uint64_t>();
     if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))

@@ -6,7 +6,6 @@
 // Nothing here throws; every failure says why, for tests and debugging.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,11 +13,9 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
+#include "platform/foundation/JsonValue.h"
 
 namespace platform::json {
-
-// Members keep their order, so printed documents read in the order they were built.
-using Json = nlohmann::ordered_json;
 
 // How parse treats what strict JSON leaves open.
 struct ParseOptions {

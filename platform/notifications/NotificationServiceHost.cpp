@@ -89,7 +89,7 @@ NotificationContent serve(const std::shared_ptr<NotificationServiceExtension>& s
 }
 
 std::string dump(const json::Json& value) {
-  return value.dump(-1, ' ', false, json::Json::error_handler_t::replace);
+  return value.dump();
 }
 
 }  // namespace

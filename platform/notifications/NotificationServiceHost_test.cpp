@@ -81,7 +81,10 @@ class NotificationServiceHostTest : public ::testing::Test {
     Device::configure(saved);
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-    if (!result.lines.empty()) result.delivered = Json::parse(result.lines.back(), nullptr, false);
+    if (!result.lines.empty()) {
+      const auto delivered = json::parse(result.lines.back());
+      if (delivered) result.delivered = *delivered;
+    }
     result.err = err.str();
     return result;
   }
@@ -268,7 +271,7 @@ TEST_F(NotificationServiceHostTest, ReadsStandardInputWritesOutputFilesAndSetsTh
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.lines, std::vector<std::string>{"line"});
   std::ifstream file(output);
-  const Json written = Json::parse(file);
+  const Json written = Json::parse(std::string(std::istreambuf_iterator<char>(file), {}));
   EXPECT_EQ(written["identifier"], "req-7");
   EXPECT_EQ(written["content"]["title"], "de_DE Europe/Berlin 2024-03-08T23:30:00Z");
 }

@@ -35,7 +35,7 @@ constexpr double kMaxLength = 1e6;  // points, for every length, constant and mu
 
 // A text as it appears in error messages: quoted, escaped, on one line.
 std::string inQuotes(std::string_view text) {
-  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return Json(std::string(text)).dump();
 }
 
 // A number in messages: "16", "0.5", "1e+300".
@@ -841,7 +841,7 @@ Expected<LoadedInterface> build(std::string_view text, std::optional<CGRect> roo
       if (!member.is_string()) {
         return Error{name + ": expected a text, found " + json::typeName(member)};
       }
-      const std::string& constraintText = member.get_ref<const std::string&>();
+      const std::string& constraintText = member.get_ref();
       auto made = makeConstraint(constraintText, loaded);
       if (!made) return Error{name + " " + inQuotes(constraintText) + ": " + made.error()};
       loaded.constraints.push_back(std::move(*made));

@@ -18,7 +18,7 @@ namespace platform {
 namespace {
 
 std::string dump(const json::Json& value) {
-  return value.dump(-1, ' ', false, json::Json::error_handler_t::replace);
+  return value.dump();
 }
 
 json::Json entryJson(const AnyTimelineEntry& entry) {

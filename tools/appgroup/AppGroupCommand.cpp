@@ -77,7 +77,7 @@ Json describe(const PropertyListValue& value) {
 
 void print(std::ostream& out, const Json& json) {
   // A key or string read from the store need not be UTF-8; never let that abort the output.
-  out << json.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+  out << json.dump() << "\n";
 }
 
 struct Suite {

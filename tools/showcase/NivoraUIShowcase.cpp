@@ -269,7 +269,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                     {"flags", flags},
                     {"titleFontSize", points(OnboardingTypography::titleFontSize())},
                     {"frames", std::move(frames)}};
-  out << output.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+  out << output.dump() << "\n";
   platform::LayoutEngine::main().setLogSink(nullptr);
   platform::RunLoop::main().setClock(nullptr);
   return kServed;

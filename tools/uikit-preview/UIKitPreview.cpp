@@ -121,7 +121,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                       {"scale", points(screen->scale)}}},
                     {"frames", std::move(frames)},
                     {"conflicts", std::move(conflicts)}};
-  out << output.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+  out << output.dump() << "\n";
   return kServed;
 }
 

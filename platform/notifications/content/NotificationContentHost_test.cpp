@@ -96,8 +96,8 @@ class NotificationContentHostTest : public ::testing::Test {
                                                     argv.data(), in, out, err);
     Device::configure(saved);
     UIScreen::select(kDefaultScreenDevice);
-    result.output = Json::parse(out.str(), nullptr, false);
-    if (result.output.is_discarded()) result.output = nullptr;
+    const auto output = json::parse(out.str());
+    result.output = output ? *output : Json();
     result.err = err.str();
     // Every run settles what it started.
     EXPECT_EQ(URLSession::shared().outstandingTaskCount(), 0u);
