@@ -190,7 +190,7 @@ TEST(RasterFileCacheFunctionsTest, SvgSizesReadBackAndDamagedRecordsAreIgnored) 
   storeSvgSize(file, {15, 10.5});
   EXPECT_EQ(loadSvgSize(file), (Size{15, 10.5}));
 
-  const std::string stored = readBytes(file);
+  const std::string stored = platform::testing::fileBytes(file);
   ASSERT_EQ(stored.size(), 32u);
   std::string badMagic = stored, badVersion = stored, negative = stored;
   badMagic[3] = 'X';
