@@ -112,6 +112,7 @@ class NotificationServiceHostTest : public ::testing::Test {
     std::vector<std::string> args = {"--request", requestFile_, "--budget", std::to_string(budget)};
     std::thread platform([&] {
       clock->awaitWaits(1);
+      if (beforeTheBudget_) beforeTheBudget_();
       clock->advance(budget);
       if (!pastTheGrace) return;
       clock->awaitWaits(2);
@@ -126,6 +127,8 @@ class NotificationServiceHostTest : public ::testing::Test {
   const std::string requestFile_ = (folder_.path() / "request.json").string();
   std::function<void(const NotificationRequest&, ContentHandler)> onReceive_;
   std::function<void()> onExpire_;
+  // Runs on the platform's thread once the host waits, before the budget runs out.
+  std::function<void()> beforeTheBudget_;
 };
 
 TEST_F(NotificationServiceHostTest, PrintsTheServiceLinesThenTheFirstDeliveredContent) {
@@ -149,6 +152,7 @@ TEST_F(NotificationServiceHostTest, WhenTheBudgetRunsOutTheWorkingCopyIsDelivere
   ContentHandler kept;
   std::optional<NotificationRequest> received;
   std::atomic<bool> abandoned = false;
+  std::atomic<bool> working = false;
   onReceive_ = [&](const NotificationRequest& request, ContentHandler handler) {
     {
       std::lock_guard lock(mutex);
@@ -156,6 +160,7 @@ TEST_F(NotificationServiceHostTest, WhenTheBudgetRunsOutTheWorkingCopyIsDelivere
       kept = handler;
       received = request;
     }
+    working = true;
     abandoned = waitForCancellation();  // a download the budget abandons
     handler(titled(request, "after the budget"));
   };
@@ -163,6 +168,10 @@ TEST_F(NotificationServiceHostTest, WhenTheBudgetRunsOutTheWorkingCopyIsDelivere
     std::lock_guard lock(mutex);
     expireThread = std::this_thread::get_id();
     if (kept) kept(titled(*received, "at the budget"));
+  };
+  // The budget runs out while the worker waits on its download, not before it has started.
+  beforeTheBudget_ = [&] {
+    while (!working) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
   const RunResult r = runPastTheBudget(0.5);
   ASSERT_EQ(r.status, 0) << r.err;
