@@ -16,10 +16,10 @@ ColorValue gold() { return UIColorFromHex("C5994A", 1); }
 
 // The sizes that differ between the two layouts.
 struct Metrics {
-  double padding;         // P, all four edges
-  double valueFontSize;   // V
-  double moonSide;        // S
-  double moonRowHeight;   // H
+  double padding;        // P, all four edges
+  double valueFontSize;  // V
+  double moonSide;       // S
+  double moonRowHeight;  // H
 };
 constexpr Metrics kSmall{10, 12, 70, 60};
 constexpr Metrics kMedium{15, 16, 84, 70};
@@ -40,7 +40,9 @@ View planetIcon(const CalendarWidgetViewModel& m) {
   return Image(m.weekdayPlanetImageName()).resizable().aspectRatio(ContentMode::fill).frame(24, 24);
 }
 
-View zodiacBadge(const CalendarWidgetViewModel& m) { return whiteDisc(ZodiacView(m.zodiacImageName())); }
+View zodiacBadge(const CalendarWidgetViewModel& m) {
+  return whiteDisc(ZodiacView(m.zodiacImageName()));
+}
 
 View valueLine(const std::string& text, const Metrics& metrics) {
   return Text(text)
@@ -49,7 +51,9 @@ View valueLine(const std::string& text, const Metrics& metrics) {
 }
 
 View labelLine(const std::string& text) {
-  return Text(text).font(Font::custom(std::string(FontFace::roobertMedium), 10)).foregroundColor(gold());
+  return Text(text)
+      .font(Font::custom(std::string(FontFace::roobertMedium), 10))
+      .foregroundColor(gold());
 }
 
 View leftCell(View icon, View firstLine, View secondLine) {
@@ -61,13 +65,15 @@ View leftCell(View icon, View firstLine, View secondLine) {
 // Row 1's left cell: the day badge beside the phase's first and last words.
 View phaseCell(const CalendarWidgetViewModel& m, const Metrics& metrics) {
   return leftCell(dayBadge(m), valueLine(m.phaseTitleFirstWord(), metrics),
-                  labelLine(m.phaseTitleLastWord())).id("phase");
+                  labelLine(m.phaseTitleLastWord()))
+      .id("phase");
 }
 
 // Row 3's left cell: the planet icon beside the weekday and the planet's name.
 View weekdayCell(const CalendarWidgetViewModel& m, const Metrics& metrics) {
   return leftCell(planetIcon(m), labelLine(m.weekdayName()),
-                  valueLine(m.weekdayPlanetName(), metrics)).id("weekday");
+                  valueLine(m.weekdayPlanetName(), metrics))
+      .id("weekday");
 }
 
 View moonRow(const CalendarWidgetViewModel& m, const Metrics& metrics) {
@@ -140,9 +146,12 @@ View CalendarMediumWidgetView(const CalendarWidgetViewModel& m) {
 View CalendarWidgetView(std::shared_ptr<const CalendarWidgetViewModel> viewModel) {
   return EnvironmentReader([viewModel](const Environment& environment) {
     switch (environment.widgetFamily) {
-      case WidgetFamily::systemSmall: return CalendarSmallWidgetView(*viewModel);
-      case WidgetFamily::systemMedium: return CalendarMediumWidgetView(*viewModel);
-      default: return EmptyView().containerBackground(Color::black());
+      case WidgetFamily::systemSmall:
+        return CalendarSmallWidgetView(*viewModel);
+      case WidgetFamily::systemMedium:
+        return CalendarMediumWidgetView(*viewModel);
+      default:
+        return EmptyView().containerBackground(Color::black());
     }
   });
 }

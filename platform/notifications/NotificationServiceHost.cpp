@@ -88,9 +88,7 @@ NotificationContent serve(const std::shared_ptr<NotificationServiceExtension>& s
   return result;
 }
 
-std::string dump(const json::Json& value) {
-  return value.dump();
-}
+std::string dump(const json::Json& value) { return value.dump(); }
 
 }  // namespace
 

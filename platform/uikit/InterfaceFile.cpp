@@ -34,9 +34,7 @@ constexpr size_t kMaxImageFileBytes = 64 * 1024 * 1024;
 constexpr double kMaxLength = 1e6;  // points, for every length, constant and multiplier
 
 // A text as it appears in error messages: quoted, escaped, on one line.
-std::string inQuotes(std::string_view text) {
-  return Json(std::string(text)).dump();
-}
+std::string inQuotes(std::string_view text) { return Json(std::string(text)).dump(); }
 
 // A number in messages: "16", "0.5", "1e+300".
 std::string numberText(double value) {

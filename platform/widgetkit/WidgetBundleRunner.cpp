@@ -17,9 +17,7 @@
 namespace platform {
 namespace {
 
-std::string dump(const json::Json& value) {
-  return value.dump();
-}
+std::string dump(const json::Json& value) { return value.dump(); }
 
 json::Json entryJson(const AnyTimelineEntry& entry) {
   return {{"date", toISO8601(entry.date)}, {"viewModel", entry.description}};

@@ -119,9 +119,7 @@ std::shared_ptr<T> firstView(const std::shared_ptr<UIView>& view) {
 
 Json points(double value) { return Json::parse(formatPoints(value)); }
 
-std::string dump(const Json& value) {
-  return value.dump();
-}
+std::string dump(const Json& value) { return value.dump(); }
 
 int show(const Options& options, const DeviceScreen& screen,
          const NotificationContentExtensionFactory& makeController, std::istream& in,

@@ -1,4 +1,4 @@
-#include <sys/stat.h>
-#include <vector>
-
 #include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <vector>

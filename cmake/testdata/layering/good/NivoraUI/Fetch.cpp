@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+
 #include <vector>
 
 #include "platform/net/HTTPClient.h"

@@ -1,2 +1,3 @@
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
