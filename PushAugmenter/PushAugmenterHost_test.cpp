@@ -77,7 +77,9 @@ TEST_F(PushAugmenterHostTest, ASilentServerLosesThePictureButNotTheTexts) {
     ASSERT_TRUE(server_.waitForRequests("/silent.png", 1));
     clock->advance(0.5);
   });
-  const auto [status, lines] = run(notification(userInfo), {"--budget", "0.5"}, {.clock = clock});
+  platform::NotificationServiceHostOptions options;
+  options.clock = clock;
+  const auto [status, lines] = run(notification(userInfo), {"--budget", "0.5"}, options);
   platformClock.join();
   ASSERT_EQ(status, 0);
   ASSERT_EQ(lines.size(), 2u);

@@ -338,7 +338,9 @@ TEST(PNGWriterTest, WritesAValidFileOrReportsWhyNot) {
     ASSERT_FALSE(written.ok());
     EXPECT_NE(written.error().find(c.error), std::string::npos) << written.error();
     EXPECT_NE(written.error().find(c.file.string()), std::string::npos) << written.error();
-    if (c.file != dir.path()) EXPECT_FALSE(std::filesystem::exists(c.file));
+    if (c.file != dir.path()) {
+      EXPECT_FALSE(std::filesystem::exists(c.file));
+    }
   }
   // Nothing written aside is left behind.
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
