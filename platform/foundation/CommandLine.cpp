@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/foundation/ExitStatus.h"
+
 namespace platform {
 
 struct CommandLine::Command::Impl {
@@ -110,6 +112,21 @@ CommandLine::Outcome CommandLine::parse(int argc, const char* const* argv) {
     return {Outcome::kMalformed, e.what()};
   }
   return {};
+}
+
+std::optional<int> CommandLine::parse(int argc, const char* const* argv, std::ostream& out,
+                                      std::ostream& err) {
+  const Outcome outcome = parse(argc, argv);
+  switch (outcome.kind) {
+    case Outcome::kRun:
+      return std::nullopt;
+    case Outcome::kHelp:
+      out << outcome.text;
+      return kServed;
+    case Outcome::kMalformed:
+      break;
+  }
+  return reportFailure(err, state_->app.get_name(), kMalformed, outcome.text);
 }
 
 }  // namespace platform

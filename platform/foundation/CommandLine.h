@@ -6,13 +6,12 @@
 //   std::string group;
 //   platform::CommandLine::Command& read = line.subcommand("read", "Print one value");
 //   read.argument("GROUP", group, "the app group");
-//   const platform::CommandLine::Outcome outcome = line.parse(argc, argv);
-//   if (outcome.kind == Outcome::kHelp) ...   // print outcome.text, exit 0
-//   if (outcome.kind == Outcome::kMalformed) ... // the reason is outcome.text, exit 2
+//   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
 
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/foundation/DeviceOptions.h"
@@ -75,6 +74,10 @@ class CommandLine {
 
   // Reads argv (argv[0] is the program). Parses once.
   Outcome parse(int argc, const char* const* argv);
+  // As parse, for a program's entry: none when the program is to run; otherwise the exit status
+  // to end with, having printed the help on `out` (kServed) or "<program>: why" on `err`
+  // (kMalformed).
+  std::optional<int> parse(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
  private:
   struct State;

@@ -12,26 +12,6 @@ namespace platform::json {
 
 namespace {
 
-const char* kindName(Json::Type type) {
-  switch (type) {
-    case Json::Type::null:
-      return "null";
-    case Json::Type::boolean:
-      return "bool";
-    case Json::Type::integer:
-    case Json::Type::unsignedInteger:
-    case Json::Type::floating:
-      return "number";
-    case Json::Type::string:
-      return "string";
-    case Json::Type::array:
-      return "array";
-    case Json::Type::object:
-      return "object";
-  }
-  return "?";
-}
-
 bool isNonEmptyContainer(const Json& value) { return value.is_structured() && !value.empty(); }
 
 }  // namespace
@@ -202,8 +182,7 @@ void Json::release() noexcept {
 // --------------------------------------------------------------------------------------
 
 void Json::typeError(std::string_view wanted) const {
-  throw std::logic_error("JSON value is " + std::string(kindName(type_)) + ", not " +
-                         std::string(wanted));
+  throw std::logic_error("JSON value is " + typeName(*this) + ", not " + std::string(wanted));
 }
 
 const std::string& Json::get_ref() const {

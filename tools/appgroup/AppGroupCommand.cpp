@@ -18,6 +18,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Utf8.h"
@@ -30,25 +31,15 @@ using platform::PropertyListValue;
 using platform::UserDefaults;
 using Json = platform::json::Json;
 
-constexpr int kServed = 0;
-constexpr int kCannotServe = 1;
-constexpr int kMalformed = 2;
+using platform::kCannotServe;
+using platform::kMalformed;
+using platform::kServed;
 
 // The program whose own standard store the alias "standard" names.
 constexpr std::string_view kWidgetExtensionProgram = "NivoraWidgetExtension";
 
-// Error texts may carry keys, paths or values from outside: keep each report on one line.
-std::string oneLine(std::string_view text) {
-  std::string line(text);
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return line;
-}
-
 int fail(std::ostream& err, int code, std::string_view reason) {
-  err << "appgroup: " << oneLine(reason) << "\n";
-  return code;
+  return platform::reportFailure(err, "appgroup", code, reason);
 }
 
 // The JSON form of a stored value: {"type":T,"value":V} plus "encoding" for data.
@@ -265,14 +256,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   line.subcommand("list", "Print every key and its type as JSON")
       .argument("GROUP", group, groupHelp);
 
-  const platform::CommandLine::Outcome parsed = line.parse(argc, argv);
-  if (parsed.kind == platform::CommandLine::Outcome::kHelp) {
-    out << parsed.text;
-    return kServed;
-  }
-  if (parsed.kind == platform::CommandLine::Outcome::kMalformed) {
-    return fail(err, kMalformed, parsed.text);
-  }
+  if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
 
   if (write.chosen()) return runWrite(group, key, options, out, err);
   if (read.chosen()) return runRead(group, key, out, err);
@@ -283,12 +267,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 }  // namespace
 
 int runAppGroup(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  try {
-    return run(argc, argv, out, err);
-  } catch (const std::exception& e) {
-    // Nothing above is expected to throw; if something does, it is still one line, not a crash.
-    return fail(err, kCannotServe, std::string("unexpected failure: ") + e.what());
-  }
+  return platform::runGuarded("appgroup", err, [&] { return run(argc, argv, out, err); });
 }
 
 }  // namespace nivora::tools

@@ -17,7 +17,8 @@ namespace nivora::tools {
 
 // Runs one command. Output is one line of JSON on `out`; every failure is one line on `err`.
 // Returns 0 on success, 1 when the request cannot be served (suite cannot be opened, key absent,
-// unreadable @FILE, a value that does not parse) and 2 for a malformed command line.
+// unreadable @FILE) and 2 for a malformed command line (a typed value that does not parse
+// included); an unexpected exception is reported as a failure, never a crash.
 int runAppGroup(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 }  // namespace nivora::tools

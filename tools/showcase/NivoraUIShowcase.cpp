@@ -209,14 +209,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       .option("--device", device, "the device whose screen holds the window (default iphone-15)")
       .option("--render", render, "also draw the screen into this PNG file")
       .deviceOptions(deviceOptions);
-  const platform::CommandLine::Outcome parsed = line.parse(argc, argv);
-  if (parsed.kind == platform::CommandLine::Outcome::kHelp) {
-    out << parsed.text;
-    return 0;
-  }
-  if (parsed.kind == platform::CommandLine::Outcome::kMalformed) {
-    return fail(err, kMalformed, parsed.text);
-  }
+  if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
   if (!platform::deviceScreen(device)) {
     std::string known;
     for (const std::string& name : platform::deviceScreenNames()) known += " " + name;

@@ -61,14 +61,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       .option("--render", render, "also draw the window into this PNG file")
       .option("--scale", scale, "pixels a point for --render: 1, 2 or 3 (default: the device's)")
       .deviceOptions(deviceOptions);
-  const platform::CommandLine::Outcome parsed = line.parse(argc, argv);
-  if (parsed.kind == platform::CommandLine::Outcome::kHelp) {
-    out << parsed.text;
-    return 0;
-  }
-  if (parsed.kind == platform::CommandLine::Outcome::kMalformed) {
-    return fail(err, kMalformed, parsed.text);
-  }
+  if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
 
   if (scale && (*scale < 1 || *scale > 3))
     return fail(err, kMalformed, "--scale: must be 1, 2 or 3");
