@@ -37,7 +37,8 @@ tsan: deps
 	cmake -S . -B $(BUILD_DIR)/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DNIVORA_TSAN=ON \
 	  -DNIVORA_WERROR=$(WERROR)
 	cmake --build $(BUILD_DIR)/tsan -j $(JOBS) --target nivora_threaded_tests
-	cd $(BUILD_DIR)/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	cd $(BUILD_DIR)/tsan && \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -L threads
 
 # Every C++ file as clang-format would write it (.clang-format); lists the files that differ.

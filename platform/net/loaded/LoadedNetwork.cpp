@@ -22,12 +22,14 @@ namespace {
 
 // The module's table. A program built with the module beside it that cannot load it is broken as
 // installed: it says why and stops as any command that cannot serve does. (Its callers have no
-// room for an error: a digest or a client, asked for on any thread.)
+// room for an error: a digest or a client, asked for on any thread.) It stops with _Exit: the
+// caller may be a worker thread, and running exit-time destructors under the main thread's feet
+// would race it; a half-written answer is not flushed either.
 const NetworkFunctions& network() {
   static const NetworkFunctions* functions = [] {
     Expected<void*> entry = moduleEntry("nivora_network", "nivora_network_functions");
     if (!entry) {
-      std::exit(
+      std::_Exit(
           reportFailure(std::cerr, program_invocation_short_name, kCannotServe, entry.error()));
     }
     using Entry = const NetworkFunctions* (*)();
