@@ -235,6 +235,15 @@ TEST_F(NotificationServiceHostTest, ABlockedWorkerCannotHoldTheResultBack) {
       released = true;
       changed.notify_all();
     });
+    // The budget runs out once the worker is blocked, not before it has started.
+    beforeTheBudget_ = [&] {
+      std::unique_lock lock(mutex);
+      while (!kept) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
+      }
+    };
     const RunResult r = runPastTheBudget(2, options, true);
     bool workerWasBlocked = false;
     {
