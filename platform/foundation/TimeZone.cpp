@@ -299,7 +299,10 @@ std::string customIdentifier(int offset) {
 // database is read on first use; none when it cannot be read at all.
 const date::time_zone* databaseZone(std::string_view name) {
   try {
-    const auto& zones = date::get_tzdb().zones;
+    // Read once behind our own guard: every thread sees the finished database through it (the
+    // library's own publication is an atomic inside code no race checker sees).
+    static const date::tzdb& database = date::get_tzdb();
+    const auto& zones = database.zones;
     const auto it = std::lower_bound(
         zones.begin(), zones.end(), name,
         [](const date::time_zone& zone, std::string_view key) { return zone.name() < key; });
