@@ -7,14 +7,12 @@
 namespace nivora {
 
 std::string uppercasedFirst(std::string_view text) {
-  const auto characters = platform::graphemeClusters(text);
-  if (characters.empty()) return {};
+  const auto [first, rest] = platform::splitFirstGraphemeCluster(text);
+  if (first.empty()) return {};
   // The rest comes from lower-casing the whole text, not just the tail, so that context-dependent
   // mappings (a Greek final sigma) see the whole word.
-  const auto lowered = platform::graphemeClusters(platform::lowercased(text));
-  std::string result = platform::uppercased(characters.front());
-  for (size_t i = 1; i < lowered.size(); ++i) result += lowered[i];
-  return result;
+  return platform::uppercased(first) +
+         platform::splitFirstGraphemeCluster(platform::lowercased(text)).second;
 }
 
 std::string everyWordUpperCase(std::string_view text) {
@@ -32,7 +30,7 @@ std::string everyWordUpperCase(std::string_view text) {
   std::string result;
   for (const auto& word : words) {
     result += ' ';
-    result += platform::graphemeClusters(word).size() > 2 ? uppercasedFirst(word)
+    result += platform::graphemeClusterCount(word, 3) > 2 ? uppercasedFirst(word)
                                                           : platform::lowercased(word);
   }
   // Drop the space put before the first word.

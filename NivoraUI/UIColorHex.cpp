@@ -54,7 +54,7 @@ platform::UIColor UIColorFromHex(std::string_view hex, double alpha) {
 
   // Length in user-perceived characters, as the platform's string counts them: a digit followed
   // by a combining mark is one character, not two.
-  const size_t length = platform::graphemeClusters(cleaned).size();
+  const size_t length = platform::graphemeClusterCount(cleaned, 9);
   if (length != 6 && length != 8) return kTransparentBlack;
 
   const auto value = scanHexInt64(cleaned);

@@ -68,20 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const double alpha : {0.0, 0.37, 1.0}) {
     const UIColor color = UIColorFromHex(text, alpha);
-    const std::string what = printable(text) + " with alpha " + std::to_string(alpha);
+    const auto what = [&] { return printable(text) + " with alpha " + std::to_string(alpha); };
     FUZZ_CHECK(inUnitRange(color.red) && inUnitRange(color.green) && inUnitRange(color.blue) &&
                    inUnitRange(color.alpha),
-               "component outside 0...1: " + what);
+               "component outside 0...1: " + what());
     FUZZ_CHECK(
         isByteFraction(color.red) && isByteFraction(color.green) && isByteFraction(color.blue),
-        "component not a multiple of 1/255: " + what);
-    FUZZ_CHECK(color.alpha == alpha || isByteFraction(color.alpha), "alpha from nowhere: " + what);
+        "component not a multiple of 1/255: " + what());
+    FUZZ_CHECK(color.alpha == alpha || isByteFraction(color.alpha),
+               "alpha from nowhere: " + what());
 
     const UIColor padded = UIColorFromHex(" \t\u3000" + std::string(text) + "\r\n\u2028", alpha);
-    FUZZ_CHECK(padded == color, "surrounding white space changed the colour: " + what);
+    FUZZ_CHECK(padded == color, "surrounding white space changed the colour: " + what());
 
     if (const auto expected = asciiReading(text, alpha))
-      FUZZ_CHECK(color == *expected, "differs from the documented reading: " + what);
+      FUZZ_CHECK(color == *expected, "differs from the documented reading: " + what());
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 // notification request, or when it is none, a payload on its own. Checks:
 // - a picture address exists exactly when the payload is a dictionary whose "image" is a text
 //   that parses as a URL, and then it is that text unchanged;
-// - the address parses again to the same URL, so the download asks for what the payload named.
+// - the address parses again to the same URL, so the download asks for what() the payload named.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,22 +23,22 @@ using nivora::fuzz::writtenJson;
 
 void check(const json::Json& userInfo) {
   const std::optional<platform::URL> address = nivora::preview::pictureAddress(userInfo);
-  const std::string what = printable(writtenJson(userInfo));
+  const auto what = [&] { return printable(writtenJson(userInfo)); };
   std::optional<std::string> image;
   if (userInfo.is_object()) {
     const auto found = userInfo.find("image");
     if (found != userInfo.end() && found->is_string()) image = found->get<std::string>();
   }
   if (!image) {
-    FUZZ_CHECK(!address, "an address without a text at \"image\": " + what);
+    FUZZ_CHECK(!address, "an address without a text at \"image\": " + what());
     return;
   }
   const std::optional<platform::URL> parsed = platform::URL::parse(*image);
-  FUZZ_CHECK(address.has_value() == parsed.has_value(), "the address disagrees: " + what);
+  FUZZ_CHECK(address.has_value() == parsed.has_value(), "the address disagrees: " + what());
   if (!address) return;
-  FUZZ_CHECK(address->absoluteString() == *image, "the address is not the text: " + what);
+  FUZZ_CHECK(address->absoluteString() == *image, "the address is not the text: " + what());
   const std::optional<platform::URL> again = platform::URL::parse(address->absoluteString());
-  FUZZ_CHECK(again && *again == *address, "the address does not parse again: " + what);
+  FUZZ_CHECK(again && *again == *address, "the address does not parse again: " + what());
 }
 
 }  // namespace

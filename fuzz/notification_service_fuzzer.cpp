@@ -26,6 +26,7 @@
 #include "PushAugmenter/PushAugmenterSuite.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJson.h"
+#include "platform/defaults/MemoryDefaultsEnv.h"
 #include "platform/foundation/Device.h"
 #include "platform/net/testing/FaultyHTTPClient.h"
 #include "platform/notifications/StandardOutput.h"
@@ -46,7 +47,8 @@ std::optional<std::string> text(const json::Json& payload, const std::string& ke
   return found->get<std::string>();
 }
 
-// A private app-group root and temporary directory, with the suite seeded once.
+// A private app-group root and temporary directory, with the suite seeded once. The suite is kept
+// in memory: the service reads it the same way, and a run is not spent in SQLite's file locks.
 void prepare() {
   static const bool prepared = [] {
     char root[] = "/tmp/nivora-service-fuzz-XXXXXX";
@@ -56,6 +58,8 @@ void prepare() {
     std::filesystem::create_directories(base / "tmp");
     setenv("NIVORA_APP_GROUPS_DIR", (base / "groups").c_str(), 1);
     setenv("TMPDIR", (base / "tmp").c_str(), 1);
+    static platform::MemoryDefaultsEnv memory;
+    static const platform::ScopedDefaultsEnv inMemory(memory);
     // Kept for the whole run: every input is served on 9 March 2024.
     static const platform::Device::Override device(*platform::parseISO8601("2024-03-09T12:00:00Z"),
                                                    "UTC", "en_US");
@@ -106,10 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     service.serviceExtensionTimeWillExpire();  // after delivery: nothing more
   }
-  const std::string what = printable(writtenJson(*payload));
-  FUZZ_CHECK(delivered.size() == 1, "not exactly one delivery: " + what);
+  const auto what = [&] { return printable(writtenJson(*payload)); };
+  FUZZ_CHECK(delivered.size() == 1, "not exactly one delivery: " + what());
   const platform::NotificationContent& content = delivered[0];
-  FUZZ_CHECK(content.userInfo() == *payload, "the payload changed: " + what);
+  FUZZ_CHECK(content.userInfo() == *payload, "the payload changed: " + what());
 
   std::istringstream lines(output.str());
   for (std::string line; std::getline(lines, line);)
@@ -118,17 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::optional<std::string> category = text(*payload, "category");
   if (!category) {
-    FUZZ_CHECK(content == request.content(), "changed without a category: " + what);
-    FUZZ_CHECK(client->requests().empty(), "a download without a category: " + what);
+    FUZZ_CHECK(content == request.content(), "changed without a category: " + what());
+    FUZZ_CHECK(client->requests().empty(), "a download without a category: " + what());
     return 0;
   }
   std::string title = text(*payload, "t_en").value_or("Title as sent");
   std::replace(title.begin(), title.end(), '\n', ' ');
-  FUZZ_CHECK(content.title() == title, "wrong title: " + what);
+  FUZZ_CHECK(content.title() == title, "wrong title: " + what());
 
   const bool calendar = *category == "calendar_activity";
   const std::string body = calendar ? kRecordBody : text(*payload, "b_en").value_or("Body as sent");
-  FUZZ_CHECK(content.body() == body, "wrong body: " + what);
+  FUZZ_CHECK(content.body() == body, "wrong body: " + what());
 
   std::optional<platform::URL> address;
   if (calendar) {
@@ -137,20 +141,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     address = platform::URL::parse(*image);
   }
   const std::vector<platform::URL> requests = client->requests();
-  FUZZ_CHECK(requests.size() == (address ? 1u : 0u), "wrong number of downloads: " + what);
-  if (address) FUZZ_CHECK(requests[0] == *address, "the wrong address was fetched: " + what);
+  FUZZ_CHECK(requests.size() == (address ? 1u : 0u), "wrong number of downloads: " + what());
+  if (address) FUZZ_CHECK(requests[0] == *address, "the wrong address was fetched: " + what());
 
   const auto& attachments = content.attachments();
   if (fault == HTTPFault::none && address) {
     FUZZ_CHECK(attachments.size() == 1 && attachments[0].identifier() == "image.png",
-               "no picture after a successful download: " + what);
+               "no picture after a successful download: " + what());
     // Each attachment has a directory of its own: remove it so runs do not fill the disk.
     const std::optional<std::filesystem::path> file = platform::filePath(attachments[0].url());
-    FUZZ_CHECK(file.has_value(), "an attachment that is no file: " + what);
+    FUZZ_CHECK(file.has_value(), "an attachment that is no file: " + what());
     std::error_code ignored;
     std::filesystem::remove_all(file->parent_path(), ignored);
   } else {
-    FUZZ_CHECK(attachments.empty(), "a picture without a successful download: " + what);
+    FUZZ_CHECK(attachments.empty(), "a picture without a successful download: " + what());
   }
   return 0;
 }

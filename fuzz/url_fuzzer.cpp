@@ -68,51 +68,51 @@ void checkBuilds(const URLComponents& components) {
     FUZZ_CHECK(mayFail(components), "no URL for " + describe(components));
     return;
   }
-  const std::string what = describe(components) + " built " + url->absoluteString();
-  FUZZ_CHECK(url->scheme() == components.scheme, "scheme differs: " + what);
+  const auto what = [&] { return describe(components) + " built " + url->absoluteString(); };
+  FUZZ_CHECK(url->scheme() == components.scheme, "scheme differs: " + what());
   std::optional<std::string> host = components.host;
   if (isBracketed(host)) host = host->substr(1, host->size() - 2);
-  FUZZ_CHECK(url->host() == host, "host differs: " + what);
-  FUZZ_CHECK(url->path() == components.path, "path differs: " + what);
+  FUZZ_CHECK(url->host() == host, "host differs: " + what());
+  FUZZ_CHECK(url->path() == components.path, "path differs: " + what());
   FUZZ_CHECK(url->query().has_value() == components.queryItems.has_value(),
-             "query differs: " + what);
+             "query differs: " + what());
   if (components.queryItems) {
     // A single nameless item without a value and no items at all are both written as "?".
     const std::vector<URLQueryItem> single{{"", std::nullopt}};
     const bool emptyQuery = components.queryItems->empty() || *components.queryItems == single;
     FUZZ_CHECK(emptyQuery ? url->queryItems().empty() : url->queryItems() == *components.queryItems,
-               "query items differ: " + what);
+               "query items differ: " + what());
   }
-  FUZZ_CHECK(!url->fragment(), "fragment from nowhere: " + what);
+  FUZZ_CHECK(!url->fragment(), "fragment from nowhere: " + what());
 }
 
 void checkParsedText(std::string_view text) {
   const std::optional<URL> url = URL::parse(text);
   if (!url) return;
-  const std::string what = "URL " + printable(text);
-  FUZZ_CHECK(url->absoluteString() == text, "text changed: " + what);
+  const auto what = [&] { return "URL " + printable(text); };
+  FUZZ_CHECK(url->absoluteString() == text, "text changed: " + what());
   FUZZ_CHECK(std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; }),
-             "accepted a byte outside printable ASCII: " + what);
+             "accepted a byte outside printable ASCII: " + what());
   std::string_view rest = text;
   if (!url->scheme().empty()) {
     FUZZ_CHECK(isValidScheme(url->scheme()) && rest.starts_with(url->scheme() + ":"),
-               "scheme disagrees with the text: " + what);
+               "scheme disagrees with the text: " + what());
     rest.remove_prefix(url->scheme().size() + 1);
   }
   if (url->fragment()) {
-    FUZZ_CHECK(rest.ends_with("#" + *url->fragment()), "fragment disagrees: " + what);
+    FUZZ_CHECK(rest.ends_with("#" + *url->fragment()), "fragment disagrees: " + what());
     rest.remove_suffix(url->fragment()->size() + 1);
   }
   if (url->query()) {
-    FUZZ_CHECK(rest.ends_with("?" + *url->query()), "query disagrees: " + what);
+    FUZZ_CHECK(rest.ends_with("?" + *url->query()), "query disagrees: " + what());
     rest.remove_suffix(url->query()->size() + 1);
     const size_t items =
         url->query()->empty() ? 0 : std::count(url->query()->begin(), url->query()->end(), '&') + 1;
-    FUZZ_CHECK(url->queryItems().size() == items, "query items miscounted: " + what);
+    FUZZ_CHECK(url->queryItems().size() == items, "query items miscounted: " + what());
   }
-  FUZZ_CHECK(url->host().has_value() == rest.starts_with("//"), "authority disagrees: " + what);
+  FUZZ_CHECK(url->host().has_value() == rest.starts_with("//"), "authority disagrees: " + what());
   FUZZ_CHECK(!url->port() || (url->host() && *url->port() >= 0 && *url->port() <= 65535),
-             "port out of range: " + what);
+             "port out of range: " + what());
 
   if (url->host()) {
     std::string_view authority = rest.substr(2);

@@ -55,6 +55,13 @@ TEST(TextCaseTest, GraphemeClustersAreUserPerceivedCharacters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(graphemeClusters(c.input), c.clusters);
+    // The count, capped at each limit, and the first character split from the rest.
+    for (size_t limit = 0; limit <= c.clusters.size() + 1; ++limit)
+      EXPECT_EQ(graphemeClusterCount(c.input, limit), std::min(limit, c.clusters.size()));
+    EXPECT_EQ(graphemeClusterCount(c.input), c.clusters.size());
+    const auto [first, rest] = splitFirstGraphemeCluster(c.input);
+    EXPECT_EQ(first, c.clusters.empty() ? "" : c.clusters.front());
+    EXPECT_EQ(first + rest, c.input);
   }
 }
 
@@ -102,6 +109,9 @@ TEST(TextCaseTest, IllFormedUtf8IsReadWithReplacementCharacters) {
     SCOPED_TRACE(::testing::PrintToString(c.input));
     EXPECT_EQ(lowercased(c.input), c.lower);
     EXPECT_EQ(graphemeClusters(c.input).size(), c.clusterCount);
+    EXPECT_EQ(graphemeClusterCount(c.input), c.clusterCount);
+    const auto [first, rest] = splitFirstGraphemeCluster(c.input);
+    EXPECT_EQ(lowercased(first + rest), c.lower);  // the text as read, replacements included
     const auto upper = uppercased(c.input);
     EXPECT_NE(upper.find(kReplacement), std::string::npos);
     EXPECT_NE(trimmingWhitespaceAndNewlines(" " + c.input + " ").find(kReplacement),

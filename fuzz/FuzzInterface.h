@@ -1,0 +1,47 @@
+#pragma once
+// The checks shared by the targets that load an interface file, as every host that shows a screen
+// loads one. For any text:
+// - loading never crashes and a failure is one line that names something (never empty);
+// - a file that loads lays out to finite frames, and laying it out twice gives the same frames
+//   (the engine's answer does not depend on what ran before).
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "fuzz/FuzzCheck.h"
+#include "platform/uikit/InterfaceFile.h"
+#include "platform/uikit/LayoutEngine.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/ViewRendering.h"
+
+namespace nivora::fuzz {
+
+inline void checkInterface(std::string_view text) {
+  static const bool quiet = [] {
+    platform::LayoutEngine::main().setLogSink([](const std::string&) {});
+    return true;
+  }();
+  (void)quiet;
+  auto window = platform::UIView::make<platform::UIWindow>();
+  auto loaded = platform::loadInterface(text, window->bounds());
+  if (!loaded) {
+    FUZZ_CHECK(!loaded.error().empty(), "a failure says why");
+    FUZZ_CHECK(loaded.error().find('\n') == std::string::npos, "one line: " + loaded.error());
+    return;
+  }
+  window->addSubview(loaded->root);
+  const std::string first = platform::dumpFrames(*window);
+  for (const auto& [id, view] : loaded->views) {
+    const platform::CGRect r = view->convertTo(view->bounds(), nullptr);
+    FUZZ_CHECK(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+                   std::isfinite(r.height),
+               "finite frame for " + id);
+  }
+  window->setNeedsLayout();
+  FUZZ_CHECK(platform::dumpFrames(*window) == first, "a second layout changes nothing");
+  platform::LayoutEngine::main().takeConflicts();
+}
+
+}  // namespace nivora::fuzz
