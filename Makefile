@@ -7,11 +7,14 @@ GENERATOR := -G Ninja
 WERROR ?= OFF
 
 FUZZ_SECONDS ?= 60
+# When set, each fuzz target stops after this many inputs (FUZZ_SECONDS still bounds it).
+FUZZ_RUNS ?=
+FUZZ_JOBS ?= 1
 # Inputs up to this many bytes: large enough to reach the parsers' nesting and size limits, which
 # libFuzzer's default of 4 KB hides.
 FUZZ_MAX_LEN ?= 65536
-# Every fuzz/NAME_fuzzer.cpp is a target.
-FUZZ_TARGETS := $(sort $(basename $(notdir $(wildcard fuzz/*_fuzzer.cpp))))
+# Every fuzz/NAME_fuzzer.cpp is a target (or those named: make fuzz FUZZ_TARGETS="url_fuzzer").
+FUZZ_TARGETS ?= $(sort $(basename $(notdir $(wildcard fuzz/*_fuzzer.cpp))))
 
 .PHONY: deps build demo test tsan format-check bench fuzz clean
 
@@ -50,30 +53,17 @@ bench: deps
 	cmake --build $(BUILD_DIR)/bench -j $(JOBS)
 	@scripts/bench $(BUILD_DIR)/bench/bin
 
-# libFuzzer targets (clang): each runs FUZZ_SECONDS, one after the other, from its seeds in
-# fuzz/corpus/<target>/ and the saved faults in fuzz/regressions/<target>/. Inputs found on the way
-# go to build/fuzz/corpus/, faulting ones to build/fuzz/artifacts/, the full log to build/fuzz/logs/.
+# libFuzzer targets (clang), run by scripts/fuzz: FUZZ_SECONDS each, or FUZZ_RUNS inputs each,
+# FUZZ_JOBS at once, from the seeds in fuzz/corpus/<target>/ and the saved faults in
+# fuzz/regressions/<target>/. Inputs found on the way go to build/fuzz/corpus/, faulting ones to
+# build/fuzz/artifacts/, the full logs to build/fuzz/logs/.
 FUZZ_DIR = $(BUILD_DIR)/fuzz
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DNIVORA_TESTS=OFF -DNIVORA_FUZZ=ON
 	cmake --build $(FUZZ_DIR) --target nivora_fuzz -j $(JOBS)
-	@failed=""; \
-	for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/artifacts/$$t $(FUZZ_DIR)/logs; \
-	  seeds="fuzz/corpus/$$t"; \
-	  if [ -d fuzz/regressions/$$t ]; then seeds="$$seeds fuzz/regressions/$$t"; fi; \
-	  echo "== $$t: $(FUZZ_SECONDS) s"; \
-	  if $(FUZZ_DIR)/bin/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -timeout=10 -rss_limit_mb=2048 \
-	      -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t/ \
-	      $(FUZZ_DIR)/corpus/$$t $$seeds >$(FUZZ_DIR)/logs/$$t.log 2>&1; then \
-	    grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|INITED)' $(FUZZ_DIR)/logs/$$t.log | tail -n 1; \
-	    grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' $(FUZZ_DIR)/logs/$$t.log; \
-	  else \
-	    failed="$$failed $$t"; tail -n 40 $(FUZZ_DIR)/logs/$$t.log; \
-	  fi; \
-	done; \
-	if [ -n "$$failed" ]; then echo "fuzz: faults in$$failed (inputs in $(FUZZ_DIR)/artifacts/)"; exit 1; fi
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_MAX_LEN=$(FUZZ_MAX_LEN) \
+	  FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz $(FUZZ_DIR) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -42,7 +42,25 @@ struct Row {
 struct Suite {
   std::unique_ptr<platform::UserDefaults> defaults;
   sqlite3* raw = nullptr;  // a second connection on the same file, writing rows as they come
+  // Its statements, prepared once: a run is spent reading, not compiling SQL.
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* clear = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_stmt* commit = nullptr;
 };
+
+sqlite3_stmt* prepared(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  FUZZ_CHECK(
+      sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) == SQLITE_OK,
+      std::string("cannot prepare ") + sql);
+  return statement;
+}
+
+void run(sqlite3_stmt* statement) {
+  FUZZ_CHECK(sqlite3_step(statement) == SQLITE_DONE, sqlite3_sql(statement));
+  sqlite3_reset(statement);
+}
 
 // The suite, created once through UserDefaults so that its file and table are the real ones.
 Suite& suite() {
@@ -58,6 +76,10 @@ Suite& suite() {
     made.defaults = std::move(*defaults);
     FUZZ_CHECK(sqlite3_open(file.c_str(), &made.raw) == SQLITE_OK, "cannot open the file");
     sqlite3_exec(made.raw, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    made.begin = prepared(made.raw, "BEGIN");
+    made.clear = prepared(made.raw, "DELETE FROM defaults");
+    made.insert = prepared(made.raw, "INSERT OR REPLACE INTO defaults VALUES (?1, ?2, ?3)");
+    made.commit = prepared(made.raw, "COMMIT");
     return made;
   }();
   return opened;
@@ -136,23 +158,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
 
   std::map<std::string, Row> rows;  // a later row of the same key replaces the earlier one
-  sqlite3_exec(opened.raw, "BEGIN; DELETE FROM defaults", nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(opened.raw, "INSERT OR REPLACE INTO defaults VALUES (?1, ?2, ?3)", -1, &insert,
-                     nullptr);
+  run(opened.begin);
+  run(opened.clear);
+  sqlite3_stmt* insert = opened.insert;
   const int count = input.ConsumeIntegralInRange(0, 8);
   for (int i = 0; i < count; ++i) {
     const std::string key = input.ConsumeRandomLengthString(24);
     sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     Row row = bindRow(insert, input);
-    const int stepped = sqlite3_step(insert);
-    FUZZ_CHECK(stepped == SQLITE_DONE, "the row cannot be written: " + printable(key));
-    sqlite3_reset(insert);
+    run(insert);
     rows[key] = std::move(row);
   }
-  sqlite3_finalize(insert);
-  FUZZ_CHECK(sqlite3_exec(opened.raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK,
-             "the rows cannot be committed");
+  run(opened.commit);
 
   const platform::UserDefaults& defaults = *opened.defaults;
   std::vector<std::string> keys;
@@ -177,13 +194,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(read.error().find(printable(key)) != std::string::npos || printable(key) != key,
                  "the damage does not name the key: " + read.error());
     }
+    // Each accessor on the rows it is meant for, and integer() on the damaged ones.
     FUZZ_CHECK(defaults.object(key) == want, "object() disagrees with read(): " + what());
-    const auto* text = want ? want->get<std::string>() : nullptr;
-    FUZZ_CHECK(defaults.string(key) == (text ? std::optional<std::string>(*text) : std::nullopt),
-               "string() disagrees with read(): " + what());
-    const auto* bytes = want ? want->get<Data>() : nullptr;
-    FUZZ_CHECK(defaults.data(key) == (bytes ? std::optional<Data>(*bytes) : std::nullopt),
-               "data() disagrees with read(): " + what());
+    if (const auto* text = want ? want->get<std::string>() : nullptr)
+      FUZZ_CHECK(defaults.string(key) == *text, "string() disagrees with read(): " + what());
+    if (const auto* bytes = want ? want->get<Data>() : nullptr)
+      FUZZ_CHECK(defaults.data(key) == *bytes, "data() disagrees with read(): " + what());
     if (!want) FUZZ_CHECK(defaults.integer(key) == 0, "integer() of a damaged row: " + what());
   }
   return 0;

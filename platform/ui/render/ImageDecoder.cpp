@@ -48,11 +48,22 @@ class Reducer {
     bitmap_->height = ceilDiv(height, factor);
     if (!(scale > 0)) scale = 1;
     bitmap_->scale = factor == 1 ? scale : scale * bitmap_->width / width;
-    bitmap_->pixels.reserve(static_cast<size_t>(bitmap_->width) * bitmap_->height);
-    sums_.assign(static_cast<size_t>(bitmap_->width) * 4, 0);
+    bitmap_->pixels.resize(static_cast<size_t>(bitmap_->width) * bitmap_->height);
+    if (factor > 1) sums_.assign(static_cast<size_t>(bitmap_->width) * 4, 0);
   }
 
   void addRow(const std::uint8_t* rgba) {
+    if (factor_ == 1) {
+      // Nothing to average: each pixel premultiplied as it comes, without the sums.
+      for (int x = 0; x < width_; ++x) {
+        const std::uint8_t* p = rgba + static_cast<size_t>(x) * 4;
+        const unsigned a = p[3];
+        auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
+        bitmap_->pixels[next_++] = a << 24 | mul(p[0]) << 16 | mul(p[1]) << 8 | mul(p[2]);
+      }
+      ++rowsSeen_;
+      return;
+    }
     for (int x = 0; x < width_; ++x) {
       const std::uint8_t* p = rgba + static_cast<size_t>(x) * 4;
       const unsigned a = p[3];
@@ -79,8 +90,8 @@ class Reducer {
       auto mean = [count](std::uint64_t sum) {
         return static_cast<std::uint32_t>((sum + count / 2) / count);
       };
-      bitmap_->pixels.push_back((mean(s[0]) << 24) | (mean(s[1]) << 16) | (mean(s[2]) << 8) |
-                                mean(s[3]));
+      bitmap_->pixels[next_++] =
+          (mean(s[0]) << 24) | (mean(s[1]) << 16) | (mean(s[2]) << 8) | mean(s[3]);
     }
     std::fill(sums_.begin(), sums_.end(), 0);
     rowsInBlock_ = 0;
@@ -88,6 +99,7 @@ class Reducer {
 
   int width_, height_, factor_;
   int rowsInBlock_ = 0, rowsSeen_ = 0;
+  size_t next_ = 0;  // the next pixel written
   std::vector<std::uint64_t> sums_;  // per output column: alpha, red, green, blue
   std::shared_ptr<Bitmap> bitmap_;
 };
