@@ -47,8 +47,8 @@ platform::StaticConfiguration NivoraCalendarWidget::body() const {
 platform::StaticConfiguration NivoraAffirmationsWidget::body() const {
   return homeScreenConfiguration(
       kind,
-      platform::makeAnyTimelineProvider<SimpleEntry>(AffirmationsTimelineProvider{}, describeEntry,
-                                                     NivoraAffirmationsWidgetEntryView),
+      platform::makeAnyTimelineProvider<SimpleEntry>(
+          AffirmationsTimelineProvider{client}, describeEntry, NivoraAffirmationsWidgetEntryView),
       "affirmation_widget_title", "affirmation_widget_message");
 }
 
@@ -63,7 +63,7 @@ platform::StaticConfiguration NivoraTransitsWidget::body() const {
 std::vector<platform::WidgetConfiguration> NivoraWidgetBundle::body() const {
   std::vector<platform::WidgetConfiguration> widgets;
   widgets.push_back({"NivoraCalendarWidget", NivoraCalendarWidget{}.body()});
-  widgets.push_back({"NivoraAffirmationsWidget", NivoraAffirmationsWidget{}.body()});
+  widgets.push_back({"NivoraAffirmationsWidget", NivoraAffirmationsWidget{client_}.body()});
   widgets.push_back({"NivoraTransitsWidget", NivoraTransitsWidget{}.body()});
   widgets.push_back({"NivoraLiveActivityWidget", NivoraLiveActivityWidget{}.body()});
   widgets.push_back({"OnboardingLiveActivityWidget", OnboardingLiveActivityWidget{}.body()});

@@ -35,8 +35,9 @@ class TestStore : public ::testing::Test {
     arguments.insert(arguments.begin(), "NivoraWidgetExtension");
     std::ostringstream out, err;
     const platform::DeviceSettings saved = platform::Device::current();
-    const int status = platform::runWidgetBundle(
-        NivoraWidgetBundle{}, static_cast<int>(arguments.size()), arguments.data(), out, err);
+    const int status =
+        platform::runWidgetBundle(NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()},
+                                  static_cast<int>(arguments.size()), arguments.data(), out, err);
     platform::Device::configure(saved);
     EXPECT_EQ(status, 0) << err.str();
     return status == 0 ? platform::json::Json::parse(out.str()) : platform::json::Json();

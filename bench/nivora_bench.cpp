@@ -22,6 +22,8 @@
 #include "platform/foundation/StringFormat.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/net/HTTPClient.h"
+#include "platform/net/testing/FaultyHTTPClient.h"
 #include "platform/ui/DisplayList.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/View.h"
@@ -115,7 +117,9 @@ void BM_SharedStoreRead(benchmark::State& state) {
 BENCHMARK(BM_SharedStoreRead);
 
 void BM_CatalogueBody(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(nivora::NivoraWidgetBundle{}.body());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        nivora::NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()}.body());
 }
 BENCHMARK(BM_CatalogueBody);
 
@@ -340,7 +344,9 @@ void BM_AffirmationCachedImageLoad(benchmark::State& state) {
   picture.bitmap.pixels.assign(1000 * 1000, 0xFF336699);
   (void)nivora::ensureAffirmationImagesDirectory();
   (void)platform::ui::writePNG(picture, *nivora::affirmationImageFileURL(url));
-  for (auto _ : state) benchmark::DoNotOptimize(nivora::loadAffirmationImage(url));
+  // Cached: the client is never asked.
+  platform::testing::FaultyHTTPClient client(platform::testing::HTTPFault::connectionRefused);
+  for (auto _ : state) benchmark::DoNotOptimize(nivora::loadAffirmationImage(client, url));
   unsetenv("NIVORA_APP_GROUPS_DIR");
 }
 BENCHMARK(BM_AffirmationCachedImageLoad)->Unit(benchmark::kMillisecond);

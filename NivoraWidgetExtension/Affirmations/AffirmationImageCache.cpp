@@ -129,7 +129,8 @@ void markImageFetchAttempt(std::string_view urlText) {
   (void)store->set(throttleKey(*key), platform::Device::now());  // best effort, like the read
 }
 
-AffirmationImageDownloadResult downloadAffirmationImage(std::string_view urlText) {
+AffirmationImageDownloadResult downloadAffirmationImage(platform::HTTPClient& client,
+                                                        std::string_view urlText) {
   using Result = AffirmationImageDownloadResult;
   std::optional<fs::path> file = affirmationImageFileURL(urlText);
   if (!file) return Result::failed;
@@ -142,8 +143,7 @@ AffirmationImageDownloadResult downloadAffirmationImage(std::string_view urlText
 
   platform::HTTPRequest request(*url);
   request.timeoutSeconds = kAffirmationImageTimeoutSeconds;
-  platform::Expected<platform::HTTPResponse> response =
-      platform::HTTPClient::shared()->send(request);
+  platform::Expected<platform::HTTPResponse> response = client.send(request);
   if (!response) return Result::failed;
   if (response->statusCode < 200 || response->statusCode > 299) return Result::failed;
   if (response->body.empty()) return Result::failed;
@@ -152,7 +152,7 @@ AffirmationImageDownloadResult downloadAffirmationImage(std::string_view urlText
   return writeAtomically(*file, response->body) ? Result::downloaded : Result::failed;
 }
 
-AffirmationImage loadAffirmationImage(std::string_view urlText) {
+AffirmationImage loadAffirmationImage(platform::HTTPClient& client, std::string_view urlText) {
   std::optional<fs::path> file = affirmationImageFileURL(urlText);
   bool readable = false;
   if (file) {
@@ -161,7 +161,9 @@ AffirmationImage loadAffirmationImage(std::string_view urlText) {
   }
   if (!canAttemptImageFetch(urlText)) return nullptr;
   markImageFetchAttempt(urlText);
-  if (downloadAffirmationImage(urlText) == AffirmationImageDownloadResult::failed) return nullptr;
+  if (downloadAffirmationImage(client, urlText) == AffirmationImageDownloadResult::failed) {
+    return nullptr;
+  }
   if (!file) return nullptr;
   return decodeFile(*file, &readable);
 }

@@ -19,6 +19,7 @@
 
 #include "NivoraWidgetExtension/Affirmations/AffirmationWidgetViewModel.h"
 #include "platform/foundation/Expected.h"
+#include "platform/net/HTTPClient.h"
 
 namespace nivora {
 
@@ -45,12 +46,13 @@ bool canAttemptImageFetch(std::string_view urlText);
 // Stores the current instant as the picture's latest attempt (nothing without a key or store).
 void markImageFetchAttempt(std::string_view urlText);
 
-// Fetches the picture into its cache file unless something is already at that path. Only http
-// and https URLs are fetched; any other text fails. Blocks for up to the time-out.
-AffirmationImageDownloadResult downloadAffirmationImage(std::string_view urlText);
+// Fetches the picture through `client` into its cache file unless something is already at that
+// path. Only http and https URLs are fetched; any other text fails. Blocks for up to the time-out.
+AffirmationImageDownloadResult downloadAffirmationImage(platform::HTTPClient& client,
+                                                        std::string_view urlText);
 
 // The picture of the URL text: from its cache file when readable, else downloaded when the
 // throttle allows. Null when there is none to be had. Blocks while a download is in flight.
-AffirmationImage loadAffirmationImage(std::string_view urlText);
+AffirmationImage loadAffirmationImage(platform::HTTPClient& client, std::string_view urlText);
 
 }  // namespace nivora

@@ -13,6 +13,7 @@
 #include "NivoraWidgetExtension/TestStore.h"
 #include "platform/defaults/AppGroupContainer.h"
 #include "platform/foundation/Device.h"
+#include "platform/net/testing/FaultyHTTPClient.h"
 #include "platform/net/testing/LoopbackServer.h"
 #include "platform/testing/TestSupport.h"
 #include "platform/ui/Drawing.h"
@@ -26,6 +27,12 @@ using platform::Device;
 using Result = AffirmationImageDownloadResult;
 
 Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+
+// The real client: these tests fetch from a loopback server.
+platform::HTTPClient& http() {
+  static const std::shared_ptr<platform::HTTPClient> client = platform::HTTPClient::shared();
+  return *client;
+}
 
 // The PNG bytes of a picture of one opaque colour (premultiplied ARGB).
 std::string pngOf(uint32_t argb, int width = 3, int height = 2) {
@@ -76,7 +83,7 @@ TEST_F(AffirmationImageCacheTest, DownloadsOnceAndReadsTheFileAfterwards) {
   const std::string body = pngOf(0xFFFF0000);
   server_.serve("/red.png", 200, body, "image/png");
   const std::string url = server_.url("/red.png");
-  AffirmationImage image = loadAffirmationImage(url);
+  AffirmationImage image = loadAffirmationImage(http(), url);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->width, 3);
   EXPECT_EQ(image->pixels[0], 0xFFFF0000u);
@@ -85,8 +92,8 @@ TEST_F(AffirmationImageCacheTest, DownloadsOnceAndReadsTheFileAfterwards) {
   // Cached: no request again, even with the throttle long expired and the server failing.
   server_.serve("/red.png", 500, "");
   Device::Override later(at("2024-06-08T12:00:00Z"), "UTC", "en_US");
-  ASSERT_NE(loadAffirmationImage(url), nullptr);
-  EXPECT_EQ(downloadAffirmationImage(url), Result::alreadyCached);
+  ASSERT_NE(loadAffirmationImage(http(), url), nullptr);
+  EXPECT_EQ(downloadAffirmationImage(http(), url), Result::alreadyCached);
   EXPECT_EQ(server_.requestCount("/red.png"), 1);
 }
 
@@ -94,7 +101,7 @@ TEST_F(AffirmationImageCacheTest, DownloadsOnceAndReadsTheFileAfterwards) {
 // point: a larger download is decoded reduced to what still covers 1092 x 510 pixels.
 TEST_F(AffirmationImageCacheTest, ALargePictureIsDecodedNoLargerThanTheWidgetDrawsIt) {
   server_.serve("/large.png", 200, pngOf(0xFF00FF00, 3000, 1500), "image/png");
-  const AffirmationImage image = loadAffirmationImage(server_.url("/large.png"));
+  const AffirmationImage image = loadAffirmationImage(http(), server_.url("/large.png"));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->width, 1500);
   EXPECT_EQ(image->height, 750);
@@ -114,7 +121,7 @@ TEST_F(AffirmationImageCacheTest, AFailedFetchIsThrottledForExactlySixHours) {
     const std::string path = std::string("/fail-") + std::to_string(f.status) + ".png";
     server_.serve(path, f.status, f.body);
     const std::string url = server_.url(path);
-    EXPECT_EQ(loadAffirmationImage(url), nullptr);
+    EXPECT_EQ(loadAffirmationImage(http(), url), nullptr);
     EXPECT_FALSE(fs::exists(fileOf(url)));
     EXPECT_EQ(attemptMark(url), Device::now());
     EXPECT_EQ(server_.requestCount(path), 1);
@@ -122,24 +129,49 @@ TEST_F(AffirmationImageCacheTest, AFailedFetchIsThrottledForExactlySixHours) {
     {
       Device::Override exactly(Device::now().addingSeconds(21600), "UTC", "en_US");
       EXPECT_FALSE(canAttemptImageFetch(url));
-      EXPECT_EQ(loadAffirmationImage(url), nullptr);
+      EXPECT_EQ(loadAffirmationImage(http(), url), nullptr);
       EXPECT_EQ(server_.requestCount(path), 1);
     }
     Device::Override after(Device::now().addingSeconds(21601), "UTC", "en_US");
     EXPECT_TRUE(canAttemptImageFetch(url));
-    EXPECT_NE(loadAffirmationImage(url), nullptr);
+    EXPECT_NE(loadAffirmationImage(http(), url), nullptr);
     EXPECT_EQ(server_.requestCount(path), 2);
   }
+}
+
+// Each way a transfer can break: no cache file, partial or whole, and the attempt counts.
+TEST_F(AffirmationImageCacheTest, BrokenTransfersLeaveNoFileAndCountAsAnAttempt) {
+  using platform::testing::HTTPFault;
+  const std::string url = "https://pictures.example/today.png";
+  const Date start = Device::now();
+  int days = 0;
+  for (const HTTPFault fault :
+       {HTTPFault::connectionRefused, HTTPFault::resetMidBody, HTTPFault::serverError,
+        HTTPFault::truncatedBody, HTTPFault::oversizedBody}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    // A day after the attempt before: the throttle lets this one through.
+    Device::Override day(start.addingSeconds(86400.0 * ++days), "UTC", "en_US");
+    platform::testing::FaultyHTTPClient client(fault, pngOf(0xFF00FF00));
+    EXPECT_EQ(loadAffirmationImage(client, url), nullptr);
+    EXPECT_EQ(client.requests().size(), 1u);
+    EXPECT_FALSE(fs::exists(fileOf(url)));
+    EXPECT_FALSE(fs::exists(fileOf(url).parent_path()) && !fs::is_empty(fileOf(url).parent_path()));
+    EXPECT_EQ(attemptMark(url), Device::now());
+  }
+  Device::Override later(Device::now().addingSeconds(10 * 86400), "UTC", "en_US");
+  platform::testing::FaultyHTTPClient client(HTTPFault::none, pngOf(0xFF00FF00));
+  EXPECT_NE(loadAffirmationImage(client, url), nullptr);
+  EXPECT_TRUE(fs::exists(fileOf(url)));
 }
 
 TEST_F(AffirmationImageCacheTest, ABodyThatIsNoPictureIsKeptAndNeverReplaced) {
   server_.serve("/page", 200, "<html>not a picture</html>", "text/html");
   const std::string url = server_.url("/page");
-  EXPECT_EQ(loadAffirmationImage(url), nullptr);
+  EXPECT_EQ(loadAffirmationImage(http(), url), nullptr);
   EXPECT_EQ(platform::testing::fileBytes(fileOf(url)), "<html>not a picture</html>");
   server_.serve("/page", 200, pngOf(0xFF0000FF));
   Device::Override later(at("2024-05-09T12:00:00Z"), "UTC", "en_US");
-  EXPECT_EQ(loadAffirmationImage(url), nullptr);
+  EXPECT_EQ(loadAffirmationImage(http(), url), nullptr);
   EXPECT_EQ(platform::testing::fileBytes(fileOf(url)), "<html>not a picture</html>");
   EXPECT_EQ(server_.requestCount("/page"), 1);
 }
@@ -151,8 +183,8 @@ TEST_F(AffirmationImageCacheTest, OnlyWebAddressesAreFetchedAndOthersKeepTheirMa
        {"file://" + secret.string(), std::string("ftp://127.0.0.1/a.png"), std::string("not a url"),
         std::string("x.test/relative.png"), std::string("https://nowhere.invalid/a.png")}) {
     SCOPED_TRACE(url);
-    EXPECT_EQ(downloadAffirmationImage(url), Result::failed);
-    EXPECT_EQ(loadAffirmationImage(url), nullptr);
+    EXPECT_EQ(downloadAffirmationImage(http(), url), Result::failed);
+    EXPECT_EQ(loadAffirmationImage(http(), url), nullptr);
     EXPECT_EQ(attemptMark(url), Device::now());
     EXPECT_FALSE(canAttemptImageFetch(url));
     EXPECT_FALSE(fs::exists(fileOf(url)));
@@ -164,8 +196,8 @@ TEST_F(AffirmationImageCacheTest, TwoRacingDownloadsBothLeaveTheCompleteFile) {
   server_.stall("/race.png");
   const std::string url = server_.url("/race.png");
   Result results[2];
-  std::thread first([&] { results[0] = downloadAffirmationImage(url); });
-  std::thread second([&] { results[1] = downloadAffirmationImage(url); });
+  std::thread first([&] { results[0] = downloadAffirmationImage(http(), url); });
+  std::thread second([&] { results[1] = downloadAffirmationImage(http(), url); });
   ASSERT_TRUE(server_.waitForRequests("/race.png", 2));
   server_.serve("/race.png", 200, body, "image/png");
   first.join();
@@ -176,7 +208,7 @@ TEST_F(AffirmationImageCacheTest, TwoRacingDownloadsBothLeaveTheCompleteFile) {
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(fileOf(url).parent_path())) ++files;
   EXPECT_EQ(files, 1u);
-  EXPECT_EQ(downloadAffirmationImage(url), Result::alreadyCached);
+  EXPECT_EQ(downloadAffirmationImage(http(), url), Result::alreadyCached);
 }
 
 // Makes every file write past `bytes` fail (EFBIG) while it lives: the disk refusing a picture.
@@ -226,7 +258,7 @@ TEST_F(AffirmationImageCacheTest, AFailedCacheWriteLeavesNothingAndIsRetriedAfte
     const std::string url = server_.url(path);
     {
       std::shared_ptr<void> fault = c.fault();
-      EXPECT_EQ(loadAffirmationImage(url), nullptr);
+      EXPECT_EQ(loadAffirmationImage(http(), url), nullptr);
     }
     EXPECT_EQ(server_.requestCount(path), 1);
     EXPECT_FALSE(fs::exists(fileOf(url)));
@@ -236,11 +268,11 @@ TEST_F(AffirmationImageCacheTest, AFailedCacheWriteLeavesNothingAndIsRetriedAfte
     EXPECT_EQ(attemptMark(url), Device::now());
     {
       Device::Override exactly(Device::now().addingSeconds(21600), "UTC", "en_US");
-      EXPECT_EQ(loadAffirmationImage(url), nullptr);
+      EXPECT_EQ(loadAffirmationImage(http(), url), nullptr);
       EXPECT_EQ(server_.requestCount(path), 1);
     }
     Device::Override after(Device::now().addingSeconds(21601), "UTC", "en_US");
-    EXPECT_NE(loadAffirmationImage(url), nullptr);
+    EXPECT_NE(loadAffirmationImage(http(), url), nullptr);
     EXPECT_EQ(server_.requestCount(path), 2);
     EXPECT_EQ(platform::testing::fileBytes(fileOf(url)), body);
     fs::remove_all(folder);
@@ -251,7 +283,7 @@ TEST_F(AffirmationImageCacheTest, APathTakenByADirectoryIsNeitherReadNorFetched)
   server_.serve("/dir.png", 200, pngOf(0xFFFFFFFF));
   const std::string url = server_.url("/dir.png");
   fs::create_directories(fileOf(url));
-  EXPECT_EQ(loadAffirmationImage(url), nullptr);
+  EXPECT_EQ(loadAffirmationImage(http(), url), nullptr);
   EXPECT_EQ(server_.requestCount("/dir.png"), 0);
   EXPECT_EQ(attemptMark(url), Device::now());  // the attempt counts
 }

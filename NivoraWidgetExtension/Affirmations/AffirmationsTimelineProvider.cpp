@@ -62,15 +62,19 @@ platform::Date nextAffirmationReloadDate() {
   return next.value_or(now.addingSeconds(86400));
 }
 
-platform::Timeline<SimpleEntry> makeAffirmationsTimeline() {
+platform::Timeline<SimpleEntry> makeAffirmationsTimeline(platform::HTTPClient& client) {
   const std::optional<WidgetAffirmationModel> record = currentAffirmation();
-  AffirmationImage image = record ? loadAffirmationImage(record->imageName) : nullptr;
+  AffirmationImage image = record ? loadAffirmationImage(client, record->imageName) : nullptr;
   platform::Timeline<SimpleEntry> timeline;
   timeline.entries.push_back(
       makeAffirmationEntry(platform::Device::now(), record, std::move(image)));
   timeline.policy = platform::TimelineReloadPolicy::after(nextAffirmationReloadDate());
   return timeline;
 }
+
+AffirmationsTimelineProvider::AffirmationsTimelineProvider(
+    std::shared_ptr<platform::HTTPClient> client)
+    : client_(std::move(client)) {}
 
 SimpleEntry AffirmationsTimelineProvider::placeholder(
     const platform::TimelineProviderContext&) const {
@@ -86,7 +90,9 @@ void AffirmationsTimelineProvider::getSnapshot(
 void AffirmationsTimelineProvider::getTimeline(
     const platform::TimelineProviderContext&,
     const std::function<void(platform::Timeline<SimpleEntry>)>& completion) const {
-  std::thread([completion] { completion(makeAffirmationsTimeline()); }).detach();
+  std::thread([completion, client = client_] {
+    completion(makeAffirmationsTimeline(*client));
+  }).detach();
 }
 
 }  // namespace nivora

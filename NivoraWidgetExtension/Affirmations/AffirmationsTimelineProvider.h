@@ -5,16 +5,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "NivoraWidgetExtension/Affirmations/WidgetAffirmationModel.h"
 #include "NivoraWidgetExtension/SimpleEntry.h"
+#include "platform/net/HTTPClient.h"
 #include "platform/widgetkit/Timeline.h"
 
 namespace nivora {
 
 class AffirmationsTimelineProvider {
  public:
+  // Pictures are fetched through `client`.
+  explicit AffirmationsTimelineProvider(std::shared_ptr<platform::HTTPClient> client);
+
   // The stub for now.
   SimpleEntry placeholder(const platform::TimelineProviderContext& context) const;
   // The stub, at once, also when stored data exists.
@@ -24,10 +29,13 @@ class AffirmationsTimelineProvider {
   // need be) and calls the completion exactly once, from that task.
   void getTimeline(const platform::TimelineProviderContext& context,
                    const std::function<void(platform::Timeline<SimpleEntry>)>& completion) const;
+
+ private:
+  std::shared_ptr<platform::HTTPClient> client_;
 };
 
 // The timeline the task builds, on the calling thread.
-platform::Timeline<SimpleEntry> makeAffirmationsTimeline();
+platform::Timeline<SimpleEntry> makeAffirmationsTimeline(platform::HTTPClient& client);
 
 // An affirmation entry for `date`: the record's view model when there is one, else the stub's.
 SimpleEntry makeAffirmationEntry(platform::Date date,

@@ -198,8 +198,8 @@ TEST_F(MoonEventCommandTest, AttributesThatDoNotDecodeCannotBePresented) {
       "{}"};
   std::ostringstream out, err;
   const platform::DeviceSettings saved = Device::current();
-  EXPECT_EQ(platform::runWidgetBundle(NivoraWidgetBundle{}, static_cast<int>(args.size()),
-                                      args.data(), out, err),
+  EXPECT_EQ(platform::runWidgetBundle(NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()},
+                                      static_cast<int>(args.size()), args.data(), out, err),
             1);
   Device::configure(saved);
   EXPECT_TRUE(out.str().empty());

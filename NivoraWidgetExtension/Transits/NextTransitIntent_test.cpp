@@ -109,7 +109,10 @@ TEST_F(NextTransitIntentTest, AStoreThatCannotBeOpenedCountsNothingAndSaysSo) {
 
     const char* argv[] = {"NivoraWidgetExtension", "intent", "NextTransitIntent"};
     std::ostringstream out, err;
-    EXPECT_EQ(platform::runWidgetBundle(NivoraWidgetBundle{}, std::size(argv), argv, out, err), 1);
+    EXPECT_EQ(
+        platform::runWidgetBundle(NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()},
+                                  std::size(argv), argv, out, err),
+        1);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("nothing was counted"), std::string::npos) << err.str();
 
@@ -162,7 +165,9 @@ TEST_F(NextTransitIntentTest, TheRunnerPerformsItByName) {
   put(SharedStoreKey::transitsWidgetPagerCounter, int64_t{41});
   const char* argv[] = {"NivoraWidgetExtension", "intent", "NextTransitIntent"};
   std::ostringstream out, err;
-  EXPECT_EQ(platform::runWidgetBundle(NivoraWidgetBundle{}, std::size(argv), argv, out, err), 0)
+  EXPECT_EQ(platform::runWidgetBundle(NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()},
+                                      std::size(argv), argv, out, err),
+            0)
       << err.str();
   EXPECT_EQ(out.str(), "{}\n");
   EXPECT_EQ(counter(), 42);

@@ -59,6 +59,16 @@ FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
   return {};
 }
 
+std::shared_ptr<HTTPClient> HTTPClient::sharedOnFirstUse() {
+  class OnFirstUse final : public HTTPClient {
+   public:
+    Expected<HTTPResponse> send(const HTTPRequest& request) override {
+      return shared()->send(request);
+    }
+  };
+  return std::make_shared<OnFirstUse>();
+}
+
 HTTPDataTask::HTTPDataTask(std::shared_ptr<HTTPClient> client, HTTPRequest request,
                            Completion completion)
     : client_(std::move(client)), request_(std::move(request)), completion_(std::move(completion)) {

@@ -69,6 +69,9 @@ class HTTPClient {
   // The process's client, over libcurl. Only a program's entry point reaches for it; the code
   // that downloads takes the client it uses from its caller, so that tests can hand it another.
   static std::shared_ptr<HTTPClient> shared();
+  // A client that reaches shared() at its first request, not before: for an entry point whose
+  // program may never download, so that it does not load the network stack for nothing.
+  static std::shared_ptr<HTTPClient> sharedOnFirstUse();
 };
 
 // The platform's blocking whole-contents read of a URL: a GET through `client` with no time-out

@@ -99,7 +99,7 @@ class Reducer {
 
   int width_, height_, factor_;
   int rowsInBlock_ = 0, rowsSeen_ = 0;
-  size_t next_ = 0;  // the next pixel written
+  size_t next_ = 0;                  // the next pixel written
   std::vector<std::uint64_t> sums_;  // per output column: alpha, red, green, blue
   std::shared_ptr<Bitmap> bitmap_;
 };

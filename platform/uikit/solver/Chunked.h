@@ -1,6 +1,7 @@
 #pragma once
 // Storage for the solver's per-symbol tables. Private to the solver.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <memory>
@@ -10,9 +11,9 @@
 namespace platform::uikit::solver::detail {
 
 // A sequence indexed like a vector that grows by blocks: growing never moves an element, so a
-// large tableau is never copied to grow and references into it stay valid. Block b holds
-// 16 << b elements, so the table of a small layout stays small (a screen of a few views) and a
-// large one needs few blocks.
+// large tableau is never copied to grow and references into it stay valid. The first blocks
+// double from 16 elements up to 1024, then every block holds 1024: the table of a small layout
+// (a screen of a few views) stays small, and a large one grows by blocks the allocator can reuse.
 template <typename T>
 class Chunked {
  public:
@@ -29,7 +30,7 @@ class Chunked {
   // Appends a default element.
   T& emplace_back() {
     if (size_ == capacity(blocks_.size())) {
-      blocks_.push_back(std::make_unique<T[]>(kFirst << blocks_.size()));
+      blocks_.push_back(std::make_unique<T[]>(blockSize(blocks_.size())));
     }
     return (*this)[size_++];
   }
@@ -40,14 +41,25 @@ class Chunked {
   }
 
  private:
-  static constexpr std::size_t kFirstShift = 4;
-  static constexpr std::size_t kFirst = std::size_t{1} << kFirstShift;
+  static constexpr std::size_t kFirstShift = 4;     // the first block: 16
+  static constexpr std::size_t kGrowingBlocks = 7;  // 16, 32, ... 1024
+  static constexpr std::size_t kLastShift = kFirstShift + kGrowingBlocks - 1;
+  // The elements the growing blocks hold together.
+  static constexpr std::size_t kGrown = ((std::size_t{1} << kGrowingBlocks) - 1) << kFirstShift;
 
+  static constexpr std::size_t blockSize(std::size_t block) {
+    return std::size_t{1} << (kFirstShift + std::min(block, kGrowingBlocks - 1));
+  }
   // The elements the first `blocks` blocks hold.
   static constexpr std::size_t capacity(std::size_t blocks) {
-    return ((std::size_t{1} << blocks) - 1) << kFirstShift;
+    if (blocks <= kGrowingBlocks) return ((std::size_t{1} << blocks) - 1) << kFirstShift;
+    return kGrown + ((blocks - kGrowingBlocks) << kLastShift);
   }
   static std::pair<std::size_t, std::size_t> locate(std::size_t i) {
+    if (i >= kGrown) {
+      const std::size_t past = i - kGrown;
+      return {kGrowingBlocks + (past >> kLastShift), past & ((std::size_t{1} << kLastShift) - 1)};
+    }
     const auto block = static_cast<std::size_t>(std::bit_width((i >> kFirstShift) + 1)) - 1;
     return {block, i - capacity(block)};
   }

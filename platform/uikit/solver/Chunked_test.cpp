@@ -8,17 +8,17 @@
 namespace platform::uikit::solver::detail {
 namespace {
 
-// Across block boundaries (16, 48, 112, ...): every element keeps its index and its address, and
-// truncated slots come back as new.
+// Across block boundaries (16, 48, 112, ... 2032, then every 1024): every element keeps its index
+// and its address, and truncated slots come back as new.
 TEST(ChunkedTest, GrowsByBlocksWithoutMovingElements) {
   Chunked<std::size_t> table;
   std::vector<const std::size_t*> addresses;
-  for (std::size_t i = 0; i < 1000; ++i) {
+  for (std::size_t i = 0; i < 5000; ++i) {
     table.emplace_back() = i * 7;
     addresses.push_back(&table[i]);
   }
-  ASSERT_EQ(table.size(), 1000u);
-  for (std::size_t i = 0; i < 1000; ++i) {
+  ASSERT_EQ(table.size(), 5000u);
+  for (std::size_t i = 0; i < 5000; ++i) {
     EXPECT_EQ(table[i], i * 7) << i;
     EXPECT_EQ(&table[i], addresses[i]) << i;
   }
