@@ -1,5 +1,6 @@
 #include "PushPreview/NotificationViewController.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/net/URLSession.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIScreen.h"
 
 namespace nivora::preview {
 
@@ -38,23 +40,33 @@ void NotificationViewController::didReceive(const platform::Notification& notifi
   const std::optional<platform::URL> url = pictureAddress(content.userInfo());
   if (!url) return;
 
+  // The pixels the picture view covers, now that the view is laid out: a larger picture is
+  // decoded no larger than what still fills them.
+  platform::ui::PixelSize drawn;
+  if (const auto view = imageView.lock()) {
+    const double scale = platform::UIScreen::main().scale();
+    drawn = {static_cast<int>(std::ceil(view->bounds().width * scale)),
+             static_cast<int>(std::ceil(view->bounds().height * scale))};
+  }
+
   // Weak on both hops: a controller the platform let go of gets no picture.
   std::weak_ptr<platform::UIViewController> weakSelf = weak_from_this();
   session_
-      .dataTask(
-          *url,
-          [weakSelf](std::optional<std::vector<std::uint8_t>> data,
-                     std::optional<platform::HTTPURLResponse>, std::optional<platform::URLError>) {
-            if (!data || data->empty()) return;
-            std::shared_ptr<platform::UIImage> picture = platform::UIImage::fromData(*data);
-            if (!picture) return;
-            platform::DispatchQueue::main().async([weakSelf, picture] {
-              const auto self =
-                  std::static_pointer_cast<NotificationViewController>(weakSelf.lock());
-              if (!self) return;
-              if (const auto view = self->imageView.lock()) view->setImage(picture);
-            });
-          })
+      .dataTask(*url,
+                [weakSelf, drawn](std::optional<std::vector<std::uint8_t>> data,
+                                  std::optional<platform::HTTPURLResponse>,
+                                  std::optional<platform::URLError>) {
+                  if (!data || data->empty()) return;
+                  std::shared_ptr<platform::UIImage> picture =
+                      platform::UIImage::fromData(*data, drawn);
+                  if (!picture) return;
+                  platform::DispatchQueue::main().async([weakSelf, picture] {
+                    const auto self =
+                        std::static_pointer_cast<NotificationViewController>(weakSelf.lock());
+                    if (!self) return;
+                    if (const auto view = self->imageView.lock()) view->setImage(picture);
+                  });
+                })
       ->resume();
 }
 

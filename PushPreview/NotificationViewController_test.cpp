@@ -6,6 +6,7 @@
 
 #include "PushPreview/TestEnvironment.h"
 #include "platform/net/testing/FaultyHTTPClient.h"
+#include "platform/uikit/UIScreen.h"
 
 namespace nivora::preview {
 namespace {
@@ -108,6 +109,30 @@ TEST_F(NotificationViewControllerTest, ShowsTheTitleAndThePictureAtImageQuietly)
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(server_.requestCount("/not-a-picture"), 1);
   EXPECT_EQ(server_.requestCount("/missing.png"), 1);
+}
+
+// A picture larger than its view is decoded no larger than what still fills the view's pixels,
+// and keeps its own size in points.
+TEST_F(NotificationViewControllerTest, ALargePictureIsDecodedAtTheSizeItIsDrawn) {
+  server_.serve("/large.png", 200, picture(2400, 1600, kRed), "image/png");
+  auto controller = makeController();
+  controller->view()->setFrame({0, 0, 393, 300});
+  controller->view()->layoutIfNeeded();
+  const auto imageView = controller->imageView.lock();
+  ASSERT_TRUE(imageView);
+  const double scale = platform::UIScreen::main().scale();
+  const double drawnWidth = imageView->bounds().width * scale;
+  const double drawnHeight = imageView->bounds().height * scale;
+  ASSERT_GT(drawnHeight, 0);
+
+  controller->didReceive(notification("Full moon", {{"image", server_.url("/large.png")}}));
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(imageView->image());
+  EXPECT_EQ(imageView->image()->size(), (platform::CGSize{2400, 1600}));
+  const auto& bitmap = *imageView->image()->bitmap();
+  EXPECT_LT(bitmap.width, 2400);
+  EXPECT_GE(bitmap.width, drawnWidth);
+  EXPECT_GE(bitmap.height, drawnHeight);
 }
 
 TEST_F(NotificationViewControllerTest, ALaterNotificationTakesTheTitleAndKeepsAPictureItLacks) {

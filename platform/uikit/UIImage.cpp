@@ -6,8 +6,9 @@
 
 namespace platform {
 
-std::shared_ptr<UIImage> UIImage::fromData(std::span<const std::uint8_t> bytes) {
-  auto decoded = ui::decodeImage(bytes, 1);
+std::shared_ptr<UIImage> UIImage::fromData(std::span<const std::uint8_t> bytes,
+                                           ui::PixelSize drawn) {
+  auto decoded = ui::decodeImage(bytes, 1, drawn);
   if (!decoded) return nullptr;
   return std::make_shared<UIImage>(*decoded);
 }

@@ -18,7 +18,10 @@ class UIImage {
   explicit UIImage(std::shared_ptr<const ui::Bitmap> bitmap) : bitmap_(std::move(bitmap)) {}
 
   // A picture from PNG, JPEG or WebP bytes at scale 1; null for anything that does not decode.
-  static std::shared_ptr<UIImage> fromData(std::span<const std::uint8_t> bytes);
+  // With the pixels it will cover on screen (`drawn`), a larger picture is decoded reduced to
+  // what still covers them; its size in points stays the picture's own.
+  static std::shared_ptr<UIImage> fromData(std::span<const std::uint8_t> bytes,
+                                           ui::PixelSize drawn = {});
 
   // A picture of `size` points at `scale` drawn by `draw` (the image renderer); null when the
   // size is empty or too large to draw.
