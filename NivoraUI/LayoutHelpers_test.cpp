@@ -145,6 +145,23 @@ TEST(LayoutHelpersTest, SafeAreaAndSuperviewBindings) {
   EXPECT_TRUE(loose->constraints().empty());
 }
 
+// Above the safe area's bottom while the keyboard is hidden, above the keyboard while it shows.
+TEST(LayoutHelpersTest, BottomFollowsTheKeyboard) {
+  auto window = UIView::make<platform::UIWindow>(CGRect{0, 0, 390, 844});
+  auto field = UIView::make<UIView>();
+  autolayout(*field);
+  window->addSubview(field);
+  bindEdgesToSuperview(*field, {}, ConstriantsToIgnore::bottom);
+  bindBottomToKeyboard(*field, *window, -8);
+  const double safeBottom = window->safeAreaInsets().bottom;
+  for (const double keyboard : {0.0, 336.0, 0.0}) {
+    SCOPED_TRACE(keyboard);
+    window->setKeyboardHeight(keyboard);
+    window->layoutIfNeeded();
+    EXPECT_EQ(field->frame().maxY(), 844 - std::max(keyboard, safeBottom) - 8);
+  }
+}
+
 TEST(LayoutHelpersTest, SizeOperations) {
   Fixture f;
   auto atLeast = bindSize(*f.child, SizeConstraint::width(44), ConstraintType::greaterThanOrEqual);

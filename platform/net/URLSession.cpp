@@ -140,8 +140,6 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTask(const URL& url,
       new URLSessionDataTask(core_, url, std::move(completion)));
 }
 
-DispatchQueue& URLSession::delegateQueue() const { return *core_->queue; }
-
 size_t URLSession::outstandingTaskCount() const {
   std::lock_guard lock(core_->mutex);
   return core_->outstanding.size();

@@ -105,8 +105,6 @@ class URLSession {
   // A suspended task for a GET of `url`; nothing happens until resume().
   std::shared_ptr<URLSessionDataTask> dataTask(const URL& url, CompletionHandler completion);
 
-  DispatchQueue& delegateQueue() const;
-
   // For hosts that wait on a program's downloads: the tasks resumed whose completion has not yet
   // returned, and an observer called on the session's queue each time one has (none: nothing).
   size_t outstandingTaskCount() const;

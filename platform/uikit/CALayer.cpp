@@ -99,8 +99,6 @@ void CALayer::setPosition(CGPoint position) {
   changed("position", old, position);
 }
 
-void CALayer::setAnchorPoint(CGPoint anchor) { anchorPoint_ = anchor; }
-
 void CALayer::setAffineTransform(const CGAffineTransform& transform) {
   if (transform == transform_) return;
   const CGAffineTransform old = transform_;
@@ -242,16 +240,6 @@ std::vector<std::string> CALayer::animationKeys() const {
 const CAAnimation* CALayer::animation(const std::string& key) const {
   auto it = animations_.find(key);
   return it == animations_.end() ? nullptr : &it->second;
-}
-
-void CALayer::removeAllAnimations() {
-  auto animations = std::move(animations_);
-  animations_.clear();
-  for (auto& [key, timer] : animationTimers_) RunLoop::main().cancel(timer);
-  animationTimers_.clear();
-  for (auto& [key, animation] : animations) {
-    if (animation.completion) animation.completion(false);
-  }
 }
 
 CALayer::Presentation CALayer::presentation() const {

@@ -97,7 +97,6 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   CGPoint position() const { return position_; }
   void setPosition(CGPoint position);
   CGPoint anchorPoint() const { return anchorPoint_; }
-  void setAnchorPoint(CGPoint anchor);
   CGAffineTransform affineTransform() const { return transform_; }
   void setAffineTransform(const CGAffineTransform& transform);
   CGRect frame() const;
@@ -156,7 +155,6 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
   void addAnimation(CAAnimation animation);
   std::vector<std::string> animationKeys() const;
   const CAAnimation* animation(const std::string& key) const;
-  void removeAllAnimations();
   // The layer as it shows at the run loop's current time: model values with the animations in
   // flight applied.
   struct Presentation {

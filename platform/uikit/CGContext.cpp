@@ -34,10 +34,6 @@ void CGContext::restoreGState() {
 
 void CGContext::clip(const ui::Path& path) { commands_.push_back(DL::Clip{path}); }
 
-void CGContext::concatenate(const CGAffineTransform& transform) {
-  commands_.push_back(DL::Concat{transform});
-}
-
 void CGContext::fill(const ui::Path& path, const UIColor& color) {
   commands_.push_back(DL::FillPath{path, ui::FillRule::nonZero, ui::ColorValue(color), canvas_});
 }

@@ -36,7 +36,6 @@ class CGContext {
   void saveGState();
   void restoreGState();
   void clip(const ui::Path& path);
-  void concatenate(const CGAffineTransform& transform);
 
   void fill(const ui::Path& path, const UIColor& color);
   void fill(const CGRect& rect, const UIColor& color);

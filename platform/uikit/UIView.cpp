@@ -220,14 +220,8 @@ void UIView::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
 void UIView::addConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint) {
   if (constraint) constraint->setActive(true);
 }
-void UIView::addConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& list) {
-  NSLayoutConstraint::activate(list);
-}
 void UIView::removeConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint) {
   if (constraint && constraint->installedOn().get() == this) constraint->setActive(false);
-}
-void UIView::removeConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& list) {
-  for (const auto& c : list) removeConstraint(c);
 }
 
 UIEdgeInsets UIView::safeAreaInsets() const {

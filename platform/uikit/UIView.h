@@ -129,9 +129,7 @@ class UIView : public LayoutItem {
     return constraints_;
   }
   void addConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
-  void addConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints);
   void removeConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
-  void removeConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints);
 
   // The part of the view not covered by the window's bars, notch or home indicator (the whole
   // view outside a window), kept by the layout passes.

@@ -1,11 +1,9 @@
 #include "platform/uikit/UIWindow.h"
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIViewController.h"
 
 namespace platform {
 
@@ -13,29 +11,6 @@ UIWindow::UIWindow() : UIWindow(UIScreen::main().bounds()) {}
 
 UIWindow::UIWindow(CGRect frame) : UIView(frame) {
   safeAreaInsets_ = UIScreen::main().device().safeArea;
-}
-
-void UIWindow::makeKeyAndVisible() {
-  if (visible_) return;
-  visible_ = true;
-  std::weak_ptr<UIView> weak = sharedView();
-  RunLoop::main().addBeforeWaitingObserver([weak] {
-    if (auto window = weak.lock()) window->layoutIfNeeded();
-  });
-}
-
-void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller) {
-  if (root_ && root_->isViewLoaded()) root_->view()->removeFromSuperview();
-  root_ = std::move(controller);
-  if (!root_) return;
-  auto view = root_->view();
-  view->setFrame(bounds());
-  addSubview(view);
-}
-
-void UIWindow::setSafeAreaInsets(const UIEdgeInsets& insets) {
-  safeAreaInsets_ = insets;
-  LayoutEngine::main().bump();
 }
 
 void UIWindow::setKeyboardHeight(double height) {
