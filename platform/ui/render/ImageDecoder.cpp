@@ -132,7 +132,11 @@ void pngFail(png_structp png, png_const_charp message) {
 
 void pngQuiet(png_structp, png_const_charp) {}
 
-Expected<PixelSize> readPNGSize(std::span<const std::uint8_t> bytes) {
+// Runs `read(png, info, state)` on a libpng reader that has read the header of `bytes`; a libpng
+// error anywhere on the way ends it with "PNG: <message>". A libpng error jumps out of `read`
+// past its destructors: whatever it allocates lives in the state.
+template <typename T, typename Read>
+Expected<T> withPNGReader(std::span<const std::uint8_t> bytes, Read&& read) {
   const auto state = std::make_unique<PngState>();
   state->bytes = bytes;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), &pngFail, &pngQuiet);
@@ -145,63 +149,60 @@ Expected<PixelSize> readPNGSize(std::span<const std::uint8_t> bytes) {
   png_set_read_fn(png, state.get(), &pngRead);
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // the size check is ours
   png_read_info(png, info);
-  const png_uint_32 width = png_get_image_width(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  Expected<T> result = read(png, info, *state);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (!acceptableSize(width, height) ||
-      (interlaced && static_cast<long long>(width) * height > kMaxDecodedPixels))
-    return Error{"PNG: picture too large"};
-  return PixelSize{static_cast<int>(width), static_cast<int>(height)};
+  return result;
+}
+
+Expected<PixelSize> readPNGSize(std::span<const std::uint8_t> bytes) {
+  return withPNGReader<PixelSize>(bytes, [](png_structp png, png_infop info, PngState&) {
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (!acceptableSize(width, height) ||
+        (interlaced && static_cast<long long>(width) * height > kMaxDecodedPixels))
+      png_error(png, "picture too large");
+    return PixelSize{static_cast<int>(width), static_cast<int>(height)};
+  });
 }
 
 Expected<std::shared_ptr<const Bitmap>> decodePNG(std::span<const std::uint8_t> bytes, double scale,
                                                   PixelSize drawn) {
-  const auto state = std::make_unique<PngState>();
-  state->bytes = bytes;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.get(), &pngFail, &pngQuiet);
-  if (!png) return Error{"PNG: out of memory"};
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return Error{"PNG: " + (state->message.empty() ? "out of memory" : state->message)};
-  }
-  png_set_read_fn(png, state.get(), &pngRead);
-  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // the size check is ours
-  png_read_info(png, info);
-  const png_uint_32 width = png_get_image_width(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  if (!acceptableSize(width, height)) png_error(png, "picture too large");
-  // Every colour type and depth to RGBA, 8 bits a channel.
-  png_set_expand(png);
-  png_set_scale_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
-    png_error(png, "unsupported pixel layout");
-  const int w = static_cast<int>(width), h = static_cast<int>(height);
-  state->reducer.emplace(w, h, reductionFor(w, h, drawn), scale);
-  if (passes > 1) {
-    // Interlaced rows arrive spread over several passes: the picture is held whole.
-    if (static_cast<long long>(w) * h > kMaxDecodedPixels)
-      png_error(png, "interlaced picture too large");
-    state->pixels.resize(static_cast<size_t>(w) * h * 4);
-    state->rows.resize(static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-      state->rows[y] = state->pixels.data() + static_cast<size_t>(y) * w * 4;
-    png_read_image(png, state->rows.data());
-    for (png_bytep row : state->rows) state->reducer->addRow(row);
-  } else {
-    state->pixels.resize(static_cast<size_t>(w) * 4);
-    for (int y = 0; y < h; ++y) {
-      png_read_row(png, state->pixels.data(), nullptr);
-      state->reducer->addRow(state->pixels.data());
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  return state->reducer->finish();
+  return withPNGReader<std::shared_ptr<const Bitmap>>(
+      bytes, [&](png_structp png, png_infop info, PngState& state) {
+        const png_uint_32 width = png_get_image_width(png, info);
+        const png_uint_32 height = png_get_image_height(png, info);
+        if (!acceptableSize(width, height)) png_error(png, "picture too large");
+        // Every colour type and depth to RGBA, 8 bits a channel.
+        png_set_expand(png);
+        png_set_scale_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
+          png_error(png, "unsupported pixel layout");
+        const int w = static_cast<int>(width), h = static_cast<int>(height);
+        state.reducer.emplace(w, h, reductionFor(w, h, drawn), scale);
+        if (passes > 1) {
+          // Interlaced rows arrive spread over several passes: the picture is held whole.
+          if (static_cast<long long>(w) * h > kMaxDecodedPixels)
+            png_error(png, "interlaced picture too large");
+          state.pixels.resize(static_cast<size_t>(w) * h * 4);
+          state.rows.resize(static_cast<size_t>(h));
+          for (int y = 0; y < h; ++y)
+            state.rows[y] = state.pixels.data() + static_cast<size_t>(y) * w * 4;
+          png_read_image(png, state.rows.data());
+          for (png_bytep row : state.rows) state.reducer->addRow(row);
+        } else {
+          state.pixels.resize(static_cast<size_t>(w) * 4);
+          for (int y = 0; y < h; ++y) {
+            png_read_row(png, state.pixels.data(), nullptr);
+            state.reducer->addRow(state.pixels.data());
+          }
+        }
+        return state.reducer->finish();
+      });
 }
 
 // --- JPEG ---------------------------------------------------------------------------------------

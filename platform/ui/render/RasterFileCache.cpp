@@ -96,20 +96,29 @@ bool isSelfContainedSVG(std::string_view svg) {
   return true;
 }
 
+namespace {
+
+// The SHA-256 in hexadecimal of the context with its terminating zero (which no version string
+// holds, so no context is the prefix of another), then the SVG text.
+std::string contextDigest(const char* context, std::string_view svg) {
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(context), std::strlen(context) + 1);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(svg.data()),
+                    static_cast<gssize>(svg.size()));
+  std::string digest = g_checksum_get_string(checksum);
+  g_checksum_free(checksum);
+  return digest;
+}
+
+}  // namespace
+
 std::string rasterCacheName(std::string_view svg, Size intrinsic, int width, int height) {
   char context[256];
   std::snprintf(context, sizeof context, "v%u rsvg %u.%u.%u cairo %s pixman %s size %.17g %.17g",
                 kFormatVersion, LIBRSVG_MAJOR_VERSION, LIBRSVG_MINOR_VERSION, LIBRSVG_MICRO_VERSION,
                 cairo_version_string(), pixman_version_string(), intrinsic.width, intrinsic.height);
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  // The context ends at its terminating zero, which no version string holds.
-  g_checksum_update(checksum, reinterpret_cast<const guchar*>(context), std::strlen(context) + 1);
-  g_checksum_update(checksum, reinterpret_cast<const guchar*>(svg.data()),
-                    static_cast<gssize>(svg.size()));
-  std::string name = g_checksum_get_string(checksum);
-  g_checksum_free(checksum);
-  return name + "-" + std::to_string(width) + "x" + std::to_string(height) + ".v" +
-         std::to_string(kFormatVersion);
+  return contextDigest(context, svg) + "-" + std::to_string(width) + "x" + std::to_string(height) +
+         ".v" + std::to_string(kFormatVersion);
 }
 
 namespace {
@@ -127,13 +136,7 @@ std::string svgSizeCacheName(std::string_view svg) {
   char context[64];
   std::snprintf(context, sizeof context, "size v%u rsvg %u.%u.%u", kFormatVersion,
                 LIBRSVG_MAJOR_VERSION, LIBRSVG_MINOR_VERSION, LIBRSVG_MICRO_VERSION);
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(checksum, reinterpret_cast<const guchar*>(context), std::strlen(context) + 1);
-  g_checksum_update(checksum, reinterpret_cast<const guchar*>(svg.data()),
-                    static_cast<gssize>(svg.size()));
-  std::string name = g_checksum_get_string(checksum);
-  g_checksum_free(checksum);
-  return name + ".size";
+  return contextDigest(context, svg) + ".size";
 }
 
 std::optional<Size> loadSvgSize(const std::filesystem::path& file) {
