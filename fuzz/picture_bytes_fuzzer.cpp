@@ -41,12 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PixelSize drawn = kDrawnSizes[data[0] % kDrawnSizes.size()];
   const std::span<const std::uint8_t> bytes(data + 1, size - 1);
   const auto header = platform::ui::readImageSize(bytes);
-  // As libjpeg-turbo's own fuzzers do, pictures the decoder would take past a mebipixel are left
-  // out: their cost grows with their size whatever their bytes (a truncated JPEG is decoded to
-  // its end, a progressive one zeroes its whole-picture buffers first), and smaller ones reach
-  // the same paths. The largest drawn size is within that; pictures past the decoder's limits
-  // stay in, refused from their header.
-  if (header.ok() && static_cast<long long>(header->width) * header->height > (1 << 20)) return 0;
+  // As libjpeg-turbo's own fuzzers do, large pictures the decoder would take are left out: their
+  // cost grows with their size whatever their bytes (a truncated JPEG is decoded to its end, a
+  // progressive one zeroes its whole-picture buffers first), and smaller ones reach the same
+  // paths. A picture may be 64 Ki pixels, or four times the drawn area (up to a mebipixel), so
+  // the reduction to every drawn size is reached; pictures past the decoder's limits stay in,
+  // refused from their header.
+  const long long allowed =
+      std::min(1LL << 20, std::max(1LL << 16, 4LL * drawn.width * drawn.height));
+  if (header.ok() && static_cast<long long>(header->width) * header->height > allowed) return 0;
   const auto& functions = platform::ui::linkedDrawingFunctions();
   const auto decoded = functions.decodeImage(bytes, 2, drawn);
   if (!decoded) {
