@@ -70,9 +70,7 @@ CommandLine::Command& CommandLine::Command::exactlyOneOf(const std::string& titl
 }
 
 CommandLine::Command& CommandLine::Command::deviceOptions(DeviceOptions& options) {
-  option("--now", options.now, "the clock's instant (ISO-8601)");
-  option("--time-zone", options.timeZone, "the device's time zone (IANA id)");
-  option("--locale", options.locale, "the device's locale, such as en_GB");
+  addDeviceOptions(*impl_->app, options);
   return *this;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/foundation/DeviceOptions.h"
 
+#include <CLI/CLI.hpp>
+
 #include "platform/foundation/TimeZone.h"
 
 namespace platform {
@@ -20,6 +22,12 @@ Expected<DeviceSettings> applyDeviceOptions(const DeviceOptions& options, Device
     base.localeIdentifier = *options.locale;
   }
   return base;
+}
+
+void addDeviceOptions(CLI::App& app, DeviceOptions& options) {
+  app.add_option("--now", options.now, "the clock's instant (ISO-8601)");
+  app.add_option("--time-zone", options.timeZone, "the device's time zone (IANA id)");
+  app.add_option("--locale", options.locale, "the device's locale, such as en_GB");
 }
 
 }  // namespace platform

@@ -8,6 +8,10 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Expected.h"
 
+namespace CLI {
+class App;
+}  // namespace CLI
+
 namespace platform {
 
 struct DeviceOptions {
@@ -19,5 +23,9 @@ struct DeviceOptions {
 // The device the options describe on top of `base`, or why they are malformed (an instant that is
 // not ISO-8601, an unknown time zone, an empty locale).
 Expected<DeviceSettings> applyDeviceOptions(const DeviceOptions& options, DeviceSettings base);
+
+// Declares the three options, with their help, on a command line of the platform's own hosts
+// (tools declare theirs through CommandLine::Command::deviceOptions, which calls this).
+void addDeviceOptions(CLI::App& app, DeviceOptions& options);
 
 }  // namespace platform

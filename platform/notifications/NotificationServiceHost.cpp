@@ -110,9 +110,7 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
                  "the notification request as JSON: a file, or - for standard input");
   app.add_option("--budget", budgetSeconds, "the time budget of the request in seconds");
   app.add_option("--output", outputFile, "write the delivered request to this file");
-  app.add_option("--now", device.now, "the clock's instant (ISO-8601)");
-  app.add_option("--time-zone", device.timeZone, "the device's time zone (IANA id)");
-  app.add_option("--locale", device.locale, "the device's locale, such as en_GB");
+  addDeviceOptions(app, device);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -357,9 +357,7 @@ int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* arg
   app.fallthrough();
   app.require_subcommand(1);
   DeviceOptions device;
-  app.add_option("--now", device.now, "the clock's instant (ISO-8601)");
-  app.add_option("--time-zone", device.timeZone, "the device's time zone (IANA id)");
-  app.add_option("--locale", device.locale, "the device's locale, such as en_GB");
+  addDeviceOptions(app, device);
 
   CLI::App* catalogue = app.add_subcommand("catalogue", "list the widgets in bundle order");
   RequestOptions request;

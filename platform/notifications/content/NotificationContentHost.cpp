@@ -236,9 +236,7 @@ int run(const NotificationContentExtensionFactory& makeController, int argc,
                  "the device whose screen width the view takes (default iphone-15)");
   app.add_option("--wait", options.waitSeconds,
                  "seconds to wait for the program to settle (default 10)");
-  app.add_option("--now", device.now, "the clock's instant (ISO-8601)");
-  app.add_option("--time-zone", device.timeZone, "the device's time zone (IANA id)");
-  app.add_option("--locale", device.locale, "the device's locale, such as en_GB");
+  addDeviceOptions(app, device);
 
   CLI::App* showCommand = app.add_subcommand("show", "show notifications in the expanded view");
   showCommand
