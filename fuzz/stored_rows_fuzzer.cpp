@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -65,8 +66,17 @@ void run(sqlite3_stmt* statement) {
 // The suite, created once through UserDefaults so that its file and table are the real ones.
 Suite& suite() {
   static Suite opened = [] {
-    char root[] = "/tmp/nivora-rows-fuzz-XXXXXX";
-    FUZZ_CHECK(mkdtemp(root) != nullptr, "no temporary directory");
+    // In memory where the machine has a memory file system: a run is spent in the store, not on
+    // the disk.
+    std::string root = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                       "/nivora-rows-fuzz-XXXXXX";
+    FUZZ_CHECK(mkdtemp(root.data()) != nullptr, "no temporary directory");
+    // Removed when the run ends normally; a fault's run leaves it for a look.
+    static const std::string removed = root;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(removed, ignored);
+    });
     auto defaults = platform::UserDefaults::open(std::filesystem::path(root), "group.fuzz.rows");
     FUZZ_CHECK(defaults.ok(), "the suite cannot be opened");
     FUZZ_CHECK((*defaults)->set("created", 1).ok(), "the suite cannot be created");
