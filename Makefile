@@ -10,6 +10,8 @@ FUZZ_SECONDS ?= 60
 # When set, each fuzz target stops after this many inputs (FUZZ_SECONDS still bounds it).
 FUZZ_RUNS ?=
 FUZZ_JOBS ?= 1
+# An input that runs longer than this many seconds is a fault (raise it on a loaded machine).
+FUZZ_TIMEOUT ?= 10
 # Inputs up to this many bytes: large enough to reach the parsers' nesting and size limits, which
 # libFuzzer's default of 4 KB hides.
 FUZZ_MAX_LEN ?= 65536
@@ -63,7 +65,7 @@ fuzz: deps
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DNIVORA_TESTS=OFF -DNIVORA_FUZZ=ON
 	cmake --build $(FUZZ_DIR) --target nivora_fuzz -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_MAX_LEN=$(FUZZ_MAX_LEN) \
-	  FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz $(FUZZ_DIR) $(FUZZ_TARGETS)
+	  FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) scripts/fuzz $(FUZZ_DIR) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD_DIR)
