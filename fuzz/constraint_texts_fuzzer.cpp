@@ -4,34 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "fuzz/FuzzInterface.h"
-
-namespace {
-
-// The line as a JSON string: quotes, backslashes and control characters escaped, every other byte
-// as it is (ill-formed UTF-8 stays ill-formed, which the file's reader must refuse).
-std::string quoted(std::string_view line) {
-  std::string out = "\"";
-  for (const char c : line) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(c));
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
+#include "fuzz/FuzzJson.h"
 
 // Labels measure text: fontconfig keeps its patterns for the process, which is not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -42,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int count = 0; !rest.empty() && count < 32; ++count) {
     const size_t end = rest.find('\n');
     if (!constraints.empty()) constraints += ',';
-    constraints += quoted(rest.substr(0, end));
+    constraints += nivora::fuzz::quotedJson(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
   nivora::fuzz::checkInterface(

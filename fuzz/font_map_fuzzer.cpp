@@ -12,30 +12,14 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzJson.h"
 #include "platform/ui/render/FontMap.h"
 
 namespace {
 
 using nivora::fuzz::printable;
+using nivora::fuzz::quotedJson;
 using platform::ui::FontMap;
-
-// A JSON string (the text is UTF-8 already: the reader accepts nothing else).
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
 
 // Each face with a file list of its own; the files are handed out in order.
 std::string canonicalText(const FontMap& map) {
@@ -43,7 +27,7 @@ std::string canonicalText(const FontMap& map) {
   size_t file = 0;
   auto files = [&](size_t count) {
     std::string list = "[";
-    for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + quoted(map.files[file++]);
+    for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + quotedJson(map.files[file++]);
     return list + "]";
   };
   // Every face and fallback entry names at least one file; the rest go with the last entry.
@@ -51,15 +35,15 @@ std::string canonicalText(const FontMap& map) {
   auto share = [&](size_t index) { return index + 1 < entries ? 1 : map.files.size() - file; };
   size_t index = 0;
   for (const auto& [name, face] : map.faces) {
-    out += (index ? ", " : "") + quoted(name) + ": {\"files\": " + files(share(index)) +
-           ", \"family\": " + quoted(face.family) + ", \"weight\": " + std::to_string(face.weight) +
-           "}";
+    out += (index ? ", " : "") + quotedJson(name) + ": {\"files\": " + files(share(index)) +
+           ", \"family\": " + quotedJson(face.family) +
+           ", \"weight\": " + std::to_string(face.weight) + "}";
     ++index;
   }
-  out += "}, \"system\": {\"family\": " + quoted(map.systemFamily) + "}, \"fallback\": [";
+  out += "}, \"system\": {\"family\": " + quotedJson(map.systemFamily) + "}, \"fallback\": [";
   for (size_t i = 0; i < map.fallbackFamilies.size(); ++i, ++index)
     out += (i ? ", " : "") + std::string("{\"files\": ") + files(share(index)) +
-           ", \"family\": " + quoted(map.fallbackFamilies[i]) + "}";
+           ", \"family\": " + quotedJson(map.fallbackFamilies[i]) + "}";
   return out + "]}";
 }
 
