@@ -1,0 +1,710 @@
+#include "tools/gallery/GalleryJobs.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/crypto/Sha256.h"
+#include "platform/foundation/AsideFile.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/FileContents.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Subprocess.h"
+#include "platform/ui/DeviceWidgetSizes.h"
+
+namespace nivora::tools {
+
+namespace fs = std::filesystem;
+using platform::Error;
+using platform::Expected;
+using Json = platform::json::Json;
+
+const std::vector<GalleryLanguage>& galleryLanguages() {
+  static const std::vector<GalleryLanguage> languages = {
+      {"en", "en_US"}, {"fr", "fr_CA"}, {"de", "de_DE"}, {"es", "es_ES"},  {"it", "it_IT"},
+      {"ru", "ru_RU"}, {"ko", "ko_KR"}, {"zh", "zh_CN"}, {"zht", "zh_TW"}, {"pt", "pt_PT"},
+  };
+  return languages;
+}
+
+namespace {
+
+constexpr size_t kMaxKeptOutput = 64 * 1024 * 1024;
+
+// One host program run as the OS starts it: the language's stores, the gallery's instant.
+struct HostRun {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string language;
+};
+
+std::vector<std::string> deviceArguments(const GalleryContext& context,
+                                         const GalleryLanguage& language) {
+  std::vector<std::string> arguments{"--now", context.now, "--locale", language.locale};
+  if (context.timeZone) {
+    arguments.push_back("--time-zone");
+    arguments.push_back(*context.timeZone);
+  }
+  return arguments;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string text;
+  for (const std::string& part : texts) text += part + '\n';
+  return text;
+}
+
+// The first line of a failed run's error stream, or its status.
+std::string failureOf(const std::string& program, const platform::ProgramOutcome& outcome) {
+  std::string reason = outcome.err.substr(0, outcome.err.find('\n'));
+  if (reason.empty()) reason = program + " ended with status " + std::to_string(outcome.status);
+  return reason;
+}
+
+Expected<platform::ProgramOutcome> run(const GalleryContext& context, const HostRun& host) {
+  platform::ProgramRun run;
+  run.program = context.binDir / host.program;
+  run.arguments = host.arguments;
+  if (!host.language.empty()) {
+    run.environment["NIVORA_APP_GROUPS_DIR"] = context.storeRoots.at(host.language).string();
+  }
+  auto ran = platform::runProgram(run);
+  if (!ran) return Error{ran.error()};
+  if (ran->status != 0) return Error{failureOf(host.program, *ran)};
+  return ran;
+}
+
+Expected<Json> parsedOutput(std::string_view text, const std::string& program) {
+  auto parsed = platform::json::parse(text);
+  if (!parsed) return Error{program + " printed no JSON document: " + parsed.error()};
+  return parsed;
+}
+
+// A path the host printed, relative to the gallery folder.
+std::string relativeFile(const GalleryContext& context, const Json& file) {
+  if (!file.is_string()) return "";
+  return fs::path(file.get<std::string>()).lexically_relative(context.outDir).generic_string();
+}
+
+// A member of an object; null for a missing one or when `json` is no object.
+const Json& member(const Json& json, std::string_view key) {
+  static const Json null;
+  return json.is_object() ? json[key] : null;
+}
+
+double number(const Json& json, std::string_view key) {
+  const Json& value = member(json, key);
+  return value.is_number() ? value.get<double>() : 0;
+}
+
+std::string text(const Json& json, std::string_view key) {
+  const Json& value = member(json, key);
+  return value.is_string() ? value.get<std::string>() : "";
+}
+
+std::string twoDigits(int position) {
+  return (position < 10 ? "0" : "") + std::to_string(position);
+}
+
+// ---- widgets ------------------------------------------------------------------------------
+
+GalleryJob widgetJob(const GalleryContext& context, const std::string& kind,
+                     const std::string& family, const GalleryLanguage& language,
+                     const std::string& device) {
+  GalleryJob job;
+  job.id = "widget/" + language.code + "/" + device + "/" + kind + "-" + family;
+  job.label = kind + " " + family + " · " + language.code + " · " + device;
+  std::vector<std::string> arguments = {"timeline", "--kind",  kind,
+                                        "--family", family,    "--device",
+                                        device,     "--scale", std::to_string(context.scale)};
+  for (std::string& argument : deviceArguments(context, language)) arguments.push_back(argument);
+  job.decidedBy = joined(arguments) + context.storeDigests.at(language.code);
+  job.run = [&context, arguments, language](const fs::path& dir) -> Expected<Json> {
+    std::vector<std::string> all = arguments;
+    all.push_back("--render");
+    all.push_back(dir.string());
+    auto ran = run(context, {"NivoraWidgetExtension", all, language.code});
+    if (!ran) return Error{ran.error()};
+    auto output = parsedOutput(ran->out, "NivoraWidgetExtension");
+    if (!output) return output;
+    Json kept = Json::array();
+    if (const Json& entries = member(*output, "entries"); entries.is_array()) {
+      for (const Json& entry : entries) {
+        const Json& render = member(entry, "render");
+        Json item;
+        item["date"] = member(entry, "date");
+        item["viewModel"] = member(entry, "viewModel");
+        item["file"] = relativeFile(context, member(render, "file"));
+        item["width"] = member(render, "width");
+        item["height"] = member(render, "height");
+        item["tapTargets"] = member(render, "tapTargets");
+        kept.push_back(std::move(item));
+      }
+    }
+    Json result;
+    result["entries"] = std::move(kept);
+    result["policy"] = member(*output, "policy");
+    return result;
+  };
+  job.pictures = [kind, family, language, device](const Json& output) {
+    std::vector<GalleryPicture> pictures;
+    const std::string strip = "widget/" + kind + "/" + family + "/" + language.code + "/" + device;
+    int position = 0;
+    for (const Json& entry : member(output, "entries")) {
+      GalleryPicture picture;
+      picture.strip = strip;
+      picture.id = strip + "/" + twoDigits(position);
+      picture.section = "widget";
+      picture.kind = kind;
+      picture.family = family;
+      picture.language = language.code;
+      picture.device = device;
+      picture.moment = text(entry, "date");
+      picture.position = position++;
+      picture.file = text(entry, "file");
+      picture.width = number(entry, "width");
+      picture.height = number(entry, "height");
+      picture.tapTargets = member(entry, "tapTargets");
+      picture.model = member(entry, "viewModel");
+      pictures.push_back(std::move(picture));
+    }
+    return pictures;
+  };
+  return job;
+}
+
+// ---- Live Activities ------------------------------------------------------------------------
+
+struct ActivityMoment {
+  std::string name;  // what the page says
+  double offset;     // seconds from the event
+  bool stale;
+};
+
+const std::vector<ActivityMoment>& activityMoments() {
+  static const std::vector<ActivityMoment> moments = {
+      {"6 hours before", -6 * 3600.0, false},
+      {"10 minutes before", -600.0, false},
+      {"at the event", 0, false},
+      {"stale, 2 minutes after", 120, true},
+  };
+  return moments;
+}
+
+// The presentations in the order the host prints them, with the names of their files.
+const std::vector<std::pair<std::string, std::string>>& presentations() {
+  static const std::vector<std::pair<std::string, std::string>> names = {
+      {"lockScreen", "lock-screen"},
+      {"expanded", "expanded"},
+      {"compactLeading", "compact-leading"},
+      {"compactTrailing", "compact-trailing"},
+      {"minimal", "minimal"},
+  };
+  return names;
+}
+
+std::optional<double> secondsSinceReference(const std::string& iso) {
+  auto date = platform::parseISO8601(iso);
+  if (!date) return std::nullopt;
+  return date->secondsSinceReferenceDate;
+}
+
+// One activity drawn at several instants: each a host run into a folder of its own.
+GalleryJob activityJob(const GalleryContext& context, const std::string& activity,
+                       const GalleryLanguage& language, const std::string& device) {
+  GalleryJob job;
+  job.id = "activity/" + language.code + "/" + device + "/" + activity;
+  job.label = activity + " activity · " + language.code + " · " + device;
+  // The event is six hours after the gallery's instant.
+  const double event = secondsSinceReference(context.now).value_or(0) + 6 * 3600;
+  struct Moment {
+    std::string name;
+    std::vector<std::string> arguments;
+  };
+  std::vector<Moment> moments;
+  if (activity == "moon-event") {
+    const std::string attributes =
+        R"({"eventId":"gallery-full-moon","eventType":"full_moon","eventTitle":"Full Moon in Cancer","eventEndDate":)" +
+        Json(event).dump() + "}";
+    for (const ActivityMoment& moment : activityMoments()) {
+      const double at = event + moment.offset;
+      std::vector<std::string> arguments = {
+          "activity", "moon-event", "--attributes",
+          attributes, "--state",    R"({"sentAt":)" + Json(at - 60).dump() + "}"};
+      if (moment.stale) arguments.push_back("--stale");
+      std::vector<std::string> device_ = deviceArguments(context, language);
+      device_[1] = platform::toISO8601(platform::Date{at});
+      arguments.insert(arguments.end(), device_.begin(), device_.end());
+      moments.push_back({moment.name, std::move(arguments)});
+    }
+  } else {
+    for (int step : {1, 3}) {
+      std::vector<std::string> arguments = {"activity",
+                                            "onboarding",
+                                            "--attributes",
+                                            R"({"sessionId":"gallery","startDate":0})",
+                                            "--state",
+                                            R"({"progress":)" + Json(step / 4.0).dump() +
+                                                R"(,"currentStep":)" + std::to_string(step) +
+                                                R"(,"totalSteps":4})"};
+      for (std::string& argument : deviceArguments(context, language)) {
+        arguments.push_back(argument);
+      }
+      moments.push_back({"step " + std::to_string(step) + " of 4", std::move(arguments)});
+    }
+  }
+  for (const Moment& moment : moments) job.decidedBy += joined(moment.arguments);
+  job.decidedBy += device + "\n" + std::to_string(context.scale);
+  job.run = [&context, moments, language, device](const fs::path& dir) -> Expected<Json> {
+    Json kept = Json::array();
+    for (size_t i = 0; i < moments.size(); ++i) {
+      std::vector<std::string> arguments = moments[i].arguments;
+      const fs::path folder = dir / twoDigits(static_cast<int>(i));
+      for (const std::string& argument :
+           {std::string("--render"), folder.string(), std::string("--device"), device,
+            std::string("--scale"), std::to_string(context.scale)}) {
+        arguments.push_back(argument);
+      }
+      auto ran = run(context, {"NivoraWidgetExtension", arguments, language.code});
+      if (!ran) return Error{ran.error()};
+      auto output = parsedOutput(ran->out, "NivoraWidgetExtension");
+      if (!output) return output;
+      Json item;
+      item["moment"] = moments[i].name;
+      item["values"] = member(*output, "values");
+      Json shown = Json::object();
+      for (const auto& [name, file] : presentations()) {
+        Json presentation = member(member(*output, "presentations"), name);
+        if (!presentation.is_object()) continue;
+        presentation["file"] = relativeFile(context, presentation["file"]);
+        shown[name] = std::move(presentation);
+      }
+      item["presentations"] = std::move(shown);
+      kept.push_back(std::move(item));
+    }
+    Json result;
+    result["moments"] = std::move(kept);
+    return result;
+  };
+  job.pictures = [activity, language, device](const Json& output) {
+    std::vector<GalleryPicture> pictures;
+    for (const auto& [name, file] : presentations()) {
+      const std::string strip =
+          "activity/" + activity + "/" + file + "/" + language.code + "/" + device;
+      int position = 0;
+      for (const Json& moment : member(output, "moments")) {
+        const Json& presentation = member(member(moment, "presentations"), name);
+        if (!presentation.is_object()) continue;
+        GalleryPicture picture;
+        picture.strip = strip;
+        picture.id = strip + "/" + twoDigits(position);
+        picture.section = "activity";
+        picture.kind = activity;
+        picture.family = file;
+        picture.language = language.code;
+        picture.device = device;
+        picture.moment = text(moment, "moment");
+        picture.position = position++;
+        picture.file = text(presentation, "file");
+        picture.width = number(presentation, "width");
+        picture.height = number(presentation, "height");
+        picture.tapTargets = member(presentation, "tapTargets");
+        picture.model = member(moment, "values");
+        pictures.push_back(std::move(picture));
+      }
+    }
+    return pictures;
+  };
+  return job;
+}
+
+// ---- notifications --------------------------------------------------------------------------
+
+// Texts of a sample push in every language, as the server sends them ("t_<code>", "b_<code>").
+struct SampleTexts {
+  std::string code, title, body;
+};
+
+const std::vector<SampleTexts>& fullMoonTexts() {
+  static const std::vector<SampleTexts> texts = {
+      {"en", "Full Moon in Cancer", "Tonight the Moon is full: a good evening to let go."},
+      {"fr", "Pleine lune en Cancer",
+       "Ce soir, la Lune est pleine : un bon moment pour lâcher prise."},
+      {"de", "Vollmond im Krebs", "Heute Nacht ist Vollmond: ein guter Abend zum Loslassen."},
+      {"es", "Luna llena en Cáncer", "Esta noche hay luna llena: buen momento para soltar."},
+      {"it", "Luna piena in Cancro",
+       "Stanotte c'è la luna piena: una buona sera per lasciar andare."},
+      {"ru", "Полнолуние в Раке", "Сегодня полнолуние: хороший вечер, чтобы отпустить лишнее."},
+      {"ko", "게자리 보름달", "오늘 밤은 보름달이에요. 내려놓기 좋은 저녁입니다."},
+      {"zh", "巨蟹座满月", "今晚是满月：适合放下的夜晚。"},
+      {"zht", "巨蟹座滿月", "今晚是滿月：適合放下的夜晚。"},
+      {"pt", "Lua cheia em Caranguejo",
+       "Esta noite a Lua está cheia: uma boa noite para deixar ir."},
+  };
+  return texts;
+}
+
+// The sample notifications: a localised forecast with a picture, and a push the service leaves
+// as it arrived (no category) whose picture only the content extension shows.
+std::vector<Json> sampleRequests(const std::string& picturesBase) {
+  Json forecast;
+  forecast["category"] = "forecast";
+  for (const SampleTexts& texts : fullMoonTexts()) {
+    forecast["t_" + texts.code] = texts.title;
+    forecast["b_" + texts.code] = texts.body;
+  }
+  forecast["image_url"] = picturesBase + "/notification-1.png";
+  forecast["image"] = picturesBase + "/notification-1.png";
+  Json plain;
+  plain["image"] = picturesBase + "/notification-2.png";
+
+  std::vector<Json> requests;
+  Json first;
+  first["identifier"] = "gallery-forecast";
+  first["content"]["title"] = "Full Moon";
+  first["content"]["body"] = "Tonight";
+  first["content"]["userInfo"] = std::move(forecast);
+  requests.push_back(std::move(first));
+  Json second;
+  second["identifier"] = "gallery-plain";
+  second["content"]["title"] = "The Moon enters Leo";
+  second["content"]["body"] = "A warm, expressive day begins.";
+  second["content"]["userInfo"] = std::move(plain);
+  requests.push_back(std::move(second));
+  return requests;
+}
+
+platform::Status writeText(const fs::path& file, std::string_view text) {
+  platform::AsideFile aside(file);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  if (aside.creationError() != 0 || aside.write({bytes, text.size()}) != 0 ||
+      aside.commit(file) != 0) {
+    return Error{"cannot write " + file.string()};
+  }
+  return {};
+}
+
+// The PNG's size in pixels from its header; none for anything else.
+std::optional<std::pair<int, int>> pngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[24] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+  if (header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return std::nullopt;
+  auto big = [&](int at) {
+    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
+  return std::pair{big(16), big(20)};
+}
+
+GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage& language,
+                           const std::string& device) {
+  GalleryJob job;
+  job.id = "notification/" + language.code + "/" + device + "/preview";
+  job.label = "notifications · " + language.code + " · " + device;
+  const std::vector<Json> requests = sampleRequests(context.picturesBase);
+  // The server's port changes from run to run; the pictures it serves do not.
+  for (const Json& request : sampleRequests("PICTURES")) job.decidedBy += request.dump() + "\n";
+  job.decidedBy += joined(deviceArguments(context, language)) + device + "\n" +
+                   context.storeDigests.at(language.code);
+  job.run = [&context, requests, language, device](const fs::path& dir) -> Expected<Json> {
+    Json kept = Json::array();
+    for (size_t i = 0; i < requests.size(); ++i) {
+      const std::string n = twoDigits(static_cast<int>(i));
+      const fs::path requestFile = dir / (n + "-request.json");
+      if (auto written = writeText(requestFile, requests[i].dump()); !written) {
+        return Error{written.error()};
+      }
+      // The service extension: its attachments go to a folder of the job's.
+      const fs::path attachments = dir / (n + "-attachments");
+      fs::create_directories(attachments);
+      std::vector<std::string> arguments = {"--request", requestFile.string(), "--budget", "20"};
+      for (std::string& argument : deviceArguments(context, language)) {
+        arguments.push_back(argument);
+      }
+      platform::ProgramRun service;
+      service.program = context.binDir / "PushAugmenter";
+      service.arguments = arguments;
+      service.environment["NIVORA_APP_GROUPS_DIR"] = context.storeRoots.at(language.code).string();
+      service.environment["TMPDIR"] = attachments.string();
+      auto served = platform::runProgram(service);
+      if (!served) return Error{served.error()};
+      if (served->status != 0) return Error{failureOf("PushAugmenter", *served)};
+      std::string_view out = served->out;
+      while (!out.empty() && out.back() == '\n') out.remove_suffix(1);
+      auto delivered = parsedOutput(out.substr(out.rfind('\n') + 1), "PushAugmenter");
+      if (!delivered) return delivered;
+      Json attachmentFiles = Json::array();
+      if (const Json& list = member(member(*delivered, "content"), "attachments");
+          list.is_array()) {
+        for (const Json& attachment : list) {
+          std::string url = text(attachment, "url");
+          if (url.starts_with("file://")) url.erase(0, 7);
+          attachmentFiles.push_back(relativeFile(context, url));
+        }
+      }
+      // The content extension shows what the service delivered.
+      Json shown = *delivered;
+      shown["content"].erase("attachments");
+      const fs::path deliveredFile = dir / (n + "-delivered.json");
+      if (auto written = writeText(deliveredFile, shown.dump()); !written) {
+        return Error{written.error()};
+      }
+      const fs::path picture = dir / (n + "-preview.png");
+      auto previewed = run(context, {"PushPreview",
+                                     {"show", "--notification", deliveredFile.string(), "--render",
+                                      picture.string(), "--device", device, "--wait", "20"},
+                                     ""});
+      if (!previewed) return Error{previewed.error()};
+      auto preview = parsedOutput(previewed->out, "PushPreview");
+      if (!preview) return preview;
+      Json item;
+      item["request"] = requests[i];
+      item["delivered"] = member(*delivered, "content");
+      item["attachments"] = std::move(attachmentFiles);
+      item["preview"] = *preview;
+      item["file"] = relativeFile(context, picture.string());
+      const auto pixels = pngSize(picture);
+      const double width = platform::ui::screenWidth(device).value_or(0);
+      item["width"] = width;
+      item["height"] = pixels && pixels->first > 0 ? width * pixels->second / pixels->first : 0.0;
+      kept.push_back(std::move(item));
+    }
+    Json result;
+    result["samples"] = std::move(kept);
+    return result;
+  };
+  job.pictures = [language, device](const Json& output) {
+    std::vector<GalleryPicture> pictures;
+    const std::string strip = "notification/PushPreview/expanded/" + language.code + "/" + device;
+    int position = 0;
+    for (const Json& sample : member(output, "samples")) {
+      GalleryPicture picture;
+      picture.strip = strip;
+      picture.id = strip + "/" + twoDigits(position);
+      picture.section = "notification";
+      picture.kind = "PushPreview";
+      picture.family = "expanded";
+      picture.language = language.code;
+      picture.device = device;
+      picture.moment = text(member(sample, "request"), "identifier");
+      picture.position = position++;
+      picture.file = text(sample, "file");
+      picture.width = number(sample, "width");
+      picture.height = number(sample, "height");
+      picture.model = sample;
+      picture.model.erase("file");
+      pictures.push_back(std::move(picture));
+    }
+    return pictures;
+  };
+  return job;
+}
+
+// ---- the toolkit --------------------------------------------------------------------------
+
+GalleryJob showcaseJob(const GalleryContext& context, const std::string& device) {
+  GalleryJob job;
+  job.id = "toolkit/" + device + "/NivoraUIShowcase";
+  job.label = "toolkit showcase · " + device;
+  job.decidedBy = device + "\n" + context.now;
+  job.run = [&context, device](const fs::path& dir) -> Expected<Json> {
+    const fs::path picture = dir / "showcase.png";
+    auto ran =
+        run(context, {"NivoraUIShowcase",
+                      {"--device", device, "--now", context.now, "--render", picture.string()},
+                      ""});
+    if (!ran) return Error{ran.error()};
+    auto output = parsedOutput(ran->out, "NivoraUIShowcase");
+    if (!output) return output;
+    Json result = *output;
+    result["file"] = relativeFile(context, picture.string());
+    return result;
+  };
+  job.pictures = [device](const Json& output) {
+    GalleryPicture picture;
+    picture.strip = "toolkit/NivoraUIShowcase/screen/-/" + device;
+    picture.id = picture.strip + "/00";
+    picture.section = "toolkit";
+    picture.kind = "NivoraUIShowcase";
+    picture.family = "screen";
+    picture.device = device;
+    picture.moment = text(output, "model");
+    picture.file = text(output, "file");
+    picture.width = number(member(output, "screen"), "width");
+    picture.height = number(member(output, "screen"), "height");
+    picture.model = output;
+    picture.model.erase("file");
+    return std::vector<GalleryPicture>{picture};
+  };
+  return job;
+}
+
+// ---- running ------------------------------------------------------------------------------
+
+std::string keyOf(const GalleryContext& context, const GalleryJob& job) {
+  return platform::sha256Hex(context.inputsDigest + "\n" + job.id + "\n" + job.decidedBy);
+}
+
+fs::path keptFile(const GalleryContext& context, const GalleryJob& job) {
+  return context.outDir / ".gallery" / "jobs" / (platform::sha256Hex(job.id) + ".json");
+}
+
+// The output kept from an earlier run of the job when its key matches and its pictures are all
+// still there.
+std::optional<Json> reusable(const GalleryContext& context, const GalleryJob& job,
+                             const std::string& key) {
+  const platform::FileContents contents =
+      platform::readFile(keptFile(context, job), kMaxKeptOutput);
+  if (!contents.ok()) return std::nullopt;
+  auto kept = platform::json::parse(contents.bytes);
+  if (!kept || !kept->is_object() || text(*kept, "key") != key || !kept->contains("output")) {
+    return std::nullopt;
+  }
+  for (const GalleryPicture& picture : job.pictures((*kept)["output"])) {
+    std::error_code error;
+    if (picture.file.empty() || !fs::is_regular_file(context.outDir / picture.file, error)) {
+      return std::nullopt;
+    }
+  }
+  return (*kept)["output"];
+}
+
+class Progress {
+ public:
+  Progress(std::ostream& out, bool terminal, size_t total)
+      : out_(out), terminal_(terminal), total_(total) {}
+
+  void finished(const std::string& label, std::string_view how) {
+    std::lock_guard lock(mutex_);
+    ++done_;
+    if (terminal_) {
+      constexpr int kWidth = 30;
+      const int filled = static_cast<int>(kWidth * done_ / std::max<size_t>(total_, 1));
+      std::string shown = label.substr(0, 48);
+      out_ << "\r\033[K[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
+           << done_ << "/" << total_ << " " << how << " " << shown << std::flush;
+      if (done_ == total_) out_ << "\n";
+    } else {
+      out_ << "gallery: [" << done_ << "/" << total_ << "] " << how << " " << label << "\n"
+           << std::flush;
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::ostream& out_;
+  bool terminal_;
+  size_t total_;
+  size_t done_ = 0;
+};
+
+}  // namespace
+
+Expected<std::vector<CatalogueWidget>> readCatalogue(const GalleryContext& context) {
+  auto ran = run(context, {"NivoraWidgetExtension", {"catalogue", "--locale", "en_US"}, ""});
+  if (!ran) return Error{ran.error()};
+  auto output = parsedOutput(ran->out, "NivoraWidgetExtension");
+  if (!output) return Error{output.error()};
+  std::vector<CatalogueWidget> widgets;
+  for (const Json& widget : member(*output, "widgets")) {
+    if (!member(widget, "kind").is_string()) continue;  // the Live Activities
+    CatalogueWidget entry{text(widget, "kind"), {}};
+    for (const Json& family : member(widget, "families")) {
+      if (family.is_string()) entry.families.push_back(family.get<std::string>());
+    }
+    widgets.push_back(std::move(entry));
+  }
+  return widgets;
+}
+
+std::vector<GalleryJob> galleryJobs(const GalleryContext& context,
+                                    const std::vector<CatalogueWidget>& widgets,
+                                    const std::vector<GalleryLanguage>& languages,
+                                    const std::vector<std::string>& devices) {
+  std::vector<GalleryJob> jobs;
+  for (const GalleryLanguage& language : languages) {
+    for (const std::string& device : devices) {
+      for (const CatalogueWidget& widget : widgets) {
+        for (const std::string& family : widget.families) {
+          jobs.push_back(widgetJob(context, widget.kind, family, language, device));
+        }
+      }
+      for (const char* activity : {"moon-event", "onboarding"}) {
+        jobs.push_back(activityJob(context, activity, language, device));
+      }
+      jobs.push_back(notificationJob(context, language, device));
+    }
+  }
+  for (const std::string& device : devices) jobs.push_back(showcaseJob(context, device));
+  return jobs;
+}
+
+GalleryRunReport runGalleryJobs(const GalleryContext& context, const std::vector<GalleryJob>& jobs,
+                                int workers, std::ostream& progressStream, bool terminal) {
+  struct Result {
+    std::optional<Json> output;
+    bool reused = false;
+    std::string failure;
+  };
+  std::vector<Result> results(jobs.size());
+  std::atomic<size_t> next = 0;
+  Progress progress(progressStream, terminal, jobs.size());
+
+  auto work = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++) {
+      const GalleryJob& job = jobs[i];
+      const std::string key = keyOf(context, job);
+      Result& result = results[i];
+      if (std::optional<Json> kept = reusable(context, job, key)) {
+        result.output = std::move(kept);
+        result.reused = true;
+        progress.finished(job.label, "kept ");
+        continue;
+      }
+      const fs::path dir = context.outDir / "pictures" / job.id;
+      std::error_code error;
+      fs::remove_all(dir, error);
+      fs::remove(keptFile(context, job), error);
+      fs::create_directories(dir, error);
+      Expected<Json> output =
+          error ? Expected<Json>(Error{"cannot make " + dir.string()}) : job.run(dir);
+      if (!output) {
+        result.failure = job.id + ": " + output.error();
+        progress.finished(job.label, "FAILED");
+        continue;
+      }
+      Json kept;
+      kept["key"] = key;
+      kept["output"] = *output;
+      fs::create_directories(keptFile(context, job).parent_path(), error);
+      if (auto written = writeText(keptFile(context, job), kept.dump()); !written) {
+        result.failure = job.id + ": " + written.error();
+      }
+      result.output = std::move(*output);
+      progress.finished(job.label, "drawn");
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < std::max(1, workers); ++i) threads.emplace_back(work);
+  for (std::thread& thread : threads) thread.join();
+
+  GalleryRunReport report;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    Result& result = results[i];
+    if (!result.failure.empty()) report.failures.push_back(result.failure);
+    if (!result.output) continue;
+    (result.reused ? report.reused : report.drawn) += 1;
+    for (GalleryPicture& picture : jobs[i].pictures(*result.output)) {
+      report.pictures.push_back(std::move(picture));
+    }
+  }
+  return report;
+}
+
+}  // namespace nivora::tools

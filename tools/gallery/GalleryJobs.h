@@ -1,0 +1,84 @@
+#pragma once
+// The gallery's work: one job a host program run (or a short chain of runs), each drawing into a
+// folder of its own under the gallery, run side by side and reused when nothing that decides its
+// pictures changed.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Expected.h"
+#include "platform/foundation/JsonValue.h"
+#include "tools/gallery/GalleryPicture.h"
+
+namespace nivora::tools {
+
+// A language the gallery draws in: the code the main app saves and the device locale that goes
+// with it (the Live Activities and date formats follow the device).
+struct GalleryLanguage {
+  std::string code;    // "zht"
+  std::string locale;  // "zh_TW"
+};
+
+// The ten languages the extension packages, in the order the page lists them.
+const std::vector<GalleryLanguage>& galleryLanguages();
+
+// What every job shares.
+struct GalleryContext {
+  std::filesystem::path binDir;  // the host programs
+  std::filesystem::path outDir;  // the gallery
+  std::string now;               // the instant every program runs at (ISO-8601)
+  std::optional<std::string> timeZone;
+  int scale = 2;
+  // Digest of the programs, their modules and the packaged resources: a new build redraws.
+  std::string inputsDigest;
+  // Root of the language's copy of the stores, by language code.
+  std::map<std::string, std::filesystem::path> storeRoots;
+  // Digest of each copy's contents, by language code.
+  std::map<std::string, std::string> storeDigests;
+  // Base address of the pictures the gallery serves ("http://127.0.0.1:PORT/pictures").
+  std::string picturesBase;
+};
+
+struct GalleryJob {
+  std::string id;     // "widget/en/iphone-15/NivoraCalendarWidget-systemSmall": its folder too
+  std::string label;  // what the progress line says
+  // Everything that decides its pictures besides the inputs digest, as text.
+  std::string decidedBy;
+  // Draws into `dir` (made empty before) and gives the output to keep, files relative to the
+  // gallery folder.
+  std::function<platform::Expected<platform::json::Json>(const std::filesystem::path& dir)> run;
+  // The pictures in a kept output.
+  std::function<std::vector<GalleryPicture>(const platform::json::Json& output)> pictures;
+};
+
+// The widget kinds and families, as the extension's catalogue lists them.
+struct CatalogueWidget {
+  std::string kind;
+  std::vector<std::string> families;
+};
+platform::Expected<std::vector<CatalogueWidget>> readCatalogue(const GalleryContext& context);
+
+// Every job for these languages and devices.
+std::vector<GalleryJob> galleryJobs(const GalleryContext& context,
+                                    const std::vector<CatalogueWidget>& widgets,
+                                    const std::vector<GalleryLanguage>& languages,
+                                    const std::vector<std::string>& devices);
+
+struct GalleryRunReport {
+  std::vector<GalleryPicture> pictures;  // in job order
+  int drawn = 0;                         // jobs run
+  int reused = 0;                        // jobs whose earlier pictures were kept
+  std::vector<std::string> failures;     // "<job id>: <reason>"
+};
+
+// Runs the jobs on `workers` threads, reusing a job's pictures when its key matches the one kept
+// beside them. Reports progress on `progress`: a bar when `terminal`, else a line a job.
+GalleryRunReport runGalleryJobs(const GalleryContext& context, const std::vector<GalleryJob>& jobs,
+                                int workers, std::ostream& progress, bool terminal);
+
+}  // namespace nivora::tools

@@ -1,0 +1,180 @@
+#include "tools/gallery/GalleryStores.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/crypto/Sha256.h"
+#include "platform/defaults/PropertyListValue.h"
+#include "platform/defaults/Settings.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/FileContents.h"
+#include "platform/ui/Drawing.h"
+#include "platform/ui/Shape.h"
+#include "platform/ui/View.h"
+
+namespace nivora::tools {
+
+namespace fs = std::filesystem;
+using platform::Error;
+using platform::Expected;
+using platform::PropertyListValue;
+using platform::UserDefaults;
+
+namespace {
+
+constexpr std::string_view kWidgetExtension = "NivoraWidgetExtension";
+constexpr size_t kMaxInputFile = 256 * 1024 * 1024;
+
+// A value's bytes for the digest: its type, then its content.
+std::string digestText(const PropertyListValue& value) {
+  std::string text = value.type();
+  text += '\0';
+  if (const auto* data = value.get<platform::Data>()) {
+    text.append(data->begin(), data->end());
+  } else if (const auto* string = value.get<std::string>()) {
+    text += *string;
+  } else if (const auto* integer = value.get<int64_t>()) {
+    text += std::to_string(*integer);
+  } else if (const auto* number = value.get<double>()) {
+    text += std::to_string(*number);
+  } else if (const auto* flag = value.get<bool>()) {
+    text += *flag ? "true" : "false";
+  } else if (const auto* date = value.get<platform::Date>()) {
+    text += std::to_string(date->secondsSinceReferenceDate);
+  }
+  return text;
+}
+
+struct SuiteCopy {
+  std::string suite;  // identifier, or the program for a standard store
+  bool standard;
+  std::string languageKey;  // where the saved language goes
+};
+
+Expected<std::unique_ptr<UserDefaults>> openSuite(const fs::path& root, const SuiteCopy& copy) {
+  return copy.standard ? UserDefaults::openStandard(root, copy.suite)
+                       : UserDefaults::open(root, copy.suite);
+}
+
+}  // namespace
+
+Expected<std::string> copyStoresForLanguage(const fs::path& source, const fs::path& destination,
+                                            const std::string& languageCode,
+                                            const std::string& picturesBase) {
+  const std::string widgets = platform::setting("NIVORA_WIDGET_APP_GROUP", "group.nivora.widgets");
+  const std::array<SuiteCopy, 3> copies = {{
+      {widgets, false, "WidgetSavedLocaleKey"},
+      {platform::setting("NIVORA_PUSH_APP_GROUP", "group.nivora.push"), false,
+       "PushAugmenterSavedLocaleKey"},
+      {std::string(kWidgetExtension), true, "SavedLocaleKey"},
+  }};
+  std::string digestInput;
+  for (const SuiteCopy& copy : copies) {
+    auto target = openSuite(destination, copy);
+    if (!target) return Error{"the copy of " + copy.suite + " " + target.error()};
+    // The source is opened only where it exists, so that the gallery never makes a store.
+    const std::string folder = copy.standard ? copy.suite + ".standard" : copy.suite;
+    std::error_code error;
+    if (fs::exists(source / folder, error)) {
+      auto from = openSuite(source, copy);
+      if (!from) return Error{"suite " + copy.suite + " " + from.error()};
+      std::vector<std::string> keys = (*from)->keys();
+      std::sort(keys.begin(), keys.end());
+      for (const std::string& key : keys) {
+        if (key == copy.languageKey) continue;
+        auto read = (*from)->read(key);
+        if (!read) return Error{"suite " + copy.suite + ": " + read.error()};
+        if (!*read) continue;
+        if (auto written = (*target)->set(key, **read); !written) {
+          return Error{"the copy of " + copy.suite + ": " + written.error()};
+        }
+        digestInput += copy.suite + '\0' + key + '\0' + digestText(**read) + '\n';
+      }
+    }
+    if (auto written = (*target)->set(copy.languageKey, PropertyListValue(languageCode));
+        !written) {
+      return Error{"the copy of " + copy.suite + ": " + written.error()};
+    }
+  }
+  // Pictures the widget downloaded before are its cache: the copy draws as the widget would.
+  const fs::path pictures = source / widgets / "WidgetAffirmationImages";
+  std::error_code error;
+  if (fs::is_directory(pictures, error)) {
+    fs::create_directories(destination / widgets, error);
+    fs::copy(pictures, destination / widgets / "WidgetAffirmationImages",
+             fs::copy_options::recursive | fs::copy_options::skip_symlinks, error);
+    if (error) return Error{"cannot copy " + pictures.string() + ": " + error.message()};
+  }
+  if (!picturesBase.empty()) {
+    for (size_t at = digestInput.find(picturesBase); at != std::string::npos;
+         at = digestInput.find(picturesBase, at)) {
+      digestInput.replace(at, picturesBase.size(), "PICTURES");
+    }
+  }
+  return platform::sha256Hex(digestInput);
+}
+
+Expected<std::string> inputsDigest(const fs::path& binDir) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const char* program :
+       {"NivoraWidgetExtension", "PushAugmenter", "PushPreview", "NivoraUIShowcase"}) {
+    files.push_back(binDir / program);
+  }
+  for (const auto& entry : fs::directory_iterator(binDir, error)) {
+    if (entry.path().extension() == ".so") files.push_back(entry.path());
+  }
+  for (auto it = fs::recursive_directory_iterator(binDir / "resources", error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file()) files.push_back(it->path());
+  }
+  if (error) return Error{"cannot list " + binDir.string() + ": " + error.message()};
+  std::sort(files.begin(), files.end());
+  std::string digests;
+  for (const fs::path& file : files) {
+    const platform::FileContents contents = platform::readFile(file, kMaxInputFile);
+    if (!contents.ok()) return Error{"cannot read " + file.string()};
+    digests += file.lexically_relative(binDir).generic_string() + '\0' +
+               platform::sha256Hex(contents.bytes) + '\n';
+  }
+  return platform::sha256Hex(digests);
+}
+
+Expected<std::vector<ServedPicture>> drawServedPictures(const fs::path& scratch) {
+  namespace ui = platform::ui;
+  auto drawing = ui::drawing();
+  if (!drawing) return Error{drawing.error()};
+  struct Design {
+    std::string name, asset;
+    ui::ColorValue top, bottom;
+  };
+  const std::vector<Design> designs = {
+      {"affirmation-1.png", "new_moon_phase_15", {0.16, 0.12, 0.35}, {0.02, 0.02, 0.08}},
+      {"affirmation-2.png", "PlanetObject_venus", {0.55, 0.25, 0.45}, {0.10, 0.05, 0.15}},
+      {"affirmation-3.png", "new_moon_phase_8", {0.05, 0.30, 0.40}, {0.01, 0.05, 0.10}},
+      {"affirmation-4.png", "PlanetObject_jupiter", {0.60, 0.40, 0.20}, {0.15, 0.08, 0.04}},
+      {"affirmation-5.png", "new_moon_phase_22", {0.20, 0.35, 0.25}, {0.02, 0.08, 0.05}},
+      {"affirmation-6.png", "PlanetObject_moon", {0.30, 0.30, 0.45}, {0.05, 0.05, 0.10}},
+      {"notification-1.png", "new_moon_phase_15", {0.10, 0.10, 0.25}, {0.0, 0.0, 0.0}},
+      {"notification-2.png", "PlanetObject_sun", {0.70, 0.35, 0.10}, {0.20, 0.05, 0.02}},
+  };
+  std::vector<ServedPicture> pictures;
+  std::error_code error;
+  fs::create_directories(scratch, error);
+  for (const Design& design : designs) {
+    const ui::View view = ui::ZStack({
+        ui::Rectangle().fill(ui::LinearGradient{ui::Gradient::colors({design.top, design.bottom})}),
+        ui::Image(design.asset).resizable().scaledToFit().padding(60),
+    });
+    const fs::path file = scratch / design.name;
+    auto drawn =
+        (*drawing)->renderPNG(view, {600, 400}, 1, ui::Environment{}, platform::Date{}, file);
+    if (!drawn) return Error{"cannot draw " + design.name + ": " + drawn.error()};
+    const platform::FileContents contents = platform::readFile(file, kMaxInputFile);
+    if (!contents.ok()) return Error{"cannot read " + file.string()};
+    pictures.push_back({design.name, contents.bytes});
+  }
+  return pictures;
+}
+
+}  // namespace nivora::tools

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/ui/Drawing.h"
+#include "tools/gallery/GalleryCommand.h"
+#include "tools/gallery/GalleryPage.h"
+#include "tools/gallery/SnapshotCompare.h"
+
+namespace nivora::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = platform::json::Json;
+
+class GalleryFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = platform::temporaryDirectory() /
+            ("gallery-test-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "ref");
+    fs::create_directories(root_ / "now");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A solid picture with `changed` pixels of another colour, written as PNG.
+  void picture(const fs::path& file, int width, int height, int changed = 0) {
+    platform::ui::RenderedImage image;
+    image.bitmap.width = width;
+    image.bitmap.height = height;
+    image.bitmap.pixels.assign(static_cast<size_t>(width) * height, 0xFF336699);
+    for (int i = 0; i < changed; ++i) image.bitmap.pixels[i] = 0xFF33669C + (i % 2);
+    auto drawing = platform::ui::drawing();
+    ASSERT_TRUE(drawing.ok()) << drawing.error();
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE((*drawing)->writePNG(image, file).ok());
+  }
+
+  // gallery.json listing the pictures (id → file).
+  static void manifest(const fs::path& dir, const std::vector<GalleryPicture>& pictures) {
+    Json json;
+    json["pictures"] = Json::array();
+    for (const GalleryPicture& picture : pictures) json["pictures"].push_back(toJson(picture));
+    std::ofstream(dir / "gallery.json") << json.dump();
+  }
+
+  static GalleryPicture entry(const std::string& id) {
+    GalleryPicture picture;
+    picture.id = id;
+    picture.strip = id;
+    picture.file = "pictures/" + id + ".png";
+    picture.width = 4;
+    picture.height = 3;
+    return picture;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(GalleryFolders, ComparisonPairsPicturesByIdAndHonoursTheTolerance) {
+  // same: identical; faint: components 3 and 4 apart; moved: 0xC0 apart; resized; gone; new.
+  for (const char* id : {"same", "faint", "moved", "resized", "gone"}) {
+    picture(root_ / "ref/pictures" / (std::string(id) + ".png"), 4, 3);
+  }
+  picture(root_ / "now/pictures/same.png", 4, 3);
+  picture(root_ / "now/pictures/faint.png", 4, 3, 2);
+  picture(root_ / "now/pictures/moved.png", 4, 3);
+  {
+    platform::ui::RenderedImage image;
+    image.bitmap = {4, 3, 1, std::vector<uint32_t>(12, 0xFF336699)};
+    image.bitmap.pixels[5] = 0xFFF36699;
+    ASSERT_TRUE((*platform::ui::drawing())->writePNG(image, root_ / "now/pictures/moved.png"));
+  }
+  picture(root_ / "now/pictures/resized.png", 5, 3);
+  picture(root_ / "now/pictures/new.png", 4, 3);
+  manifest(root_ / "ref",
+           {entry("same"), entry("faint"), entry("moved"), entry("resized"), entry("gone")});
+  const std::vector<GalleryPicture> current = {entry("same"), entry("faint"), entry("moved"),
+                                               entry("resized"), entry("new")};
+
+  struct Case {
+    int tolerance;
+    std::vector<std::string> changed;
+  };
+  for (const Case& c : {Case{0, {"faint", "moved", "resized"}}, Case{4, {"moved", "resized"}},
+                        Case{255, {"resized"}}}) {
+    auto report = compareGalleries(root_ / "now", current, root_ / "ref", c.tolerance);
+    ASSERT_TRUE(report.ok()) << report.error();
+    std::vector<std::string> changed;
+    for (const PictureChange& change : report->changed) changed.push_back(change.id);
+    EXPECT_EQ(changed, c.changed) << "tolerance " << c.tolerance;
+    ASSERT_EQ(report->added.size(), 1u);
+    EXPECT_EQ(report->added[0].id, "new");
+    ASSERT_EQ(report->removed.size(), 1u);
+    EXPECT_EQ(report->removed[0].id, "gone");
+    // The removed picture is copied beside the current gallery, for the page.
+    EXPECT_TRUE(fs::is_regular_file(root_ / "now" / report->removed[0].file));
+    EXPECT_TRUE(report->anyChange());
+  }
+
+  auto report = compareGalleries(root_ / "now", current, root_ / "ref", 0);
+  ASSERT_TRUE(report.ok());
+  const PictureChange& moved = report->changed[1];
+  EXPECT_EQ(moved.changedPixels, 1);
+  EXPECT_DOUBLE_EQ(moved.changedShare, 1.0 / 12);
+  // The difference image marks the moved pixel and fades the rest.
+  auto difference =
+      (*platform::ui::drawing())->decodeImageFile(root_ / "now" / moved.difference, 1, {});
+  ASSERT_TRUE(difference.ok()) << difference.error();
+  EXPECT_EQ((*difference)->pixels[5], 0xFFFF00FFu);
+  EXPECT_NE((*difference)->pixels[0], 0xFF336699u);
+  EXPECT_EQ(report->changed[2].note, "size 4x3 → 5x3");
+}
+
+TEST_F(GalleryFolders, AFolderThatIsNotAGalleryIsRefused) {
+  auto report = compareGalleries(root_ / "now", {}, root_ / "ref", 2);
+  ASSERT_FALSE(report.ok());
+  EXPECT_NE(report.error().find("not a gallery"), std::string::npos);
+  std::ofstream(root_ / "ref/gallery.json") << R"({"pictures":[{"id":3}]})";
+  report = compareGalleries(root_ / "now", {}, root_ / "ref", 2);
+  ASSERT_FALSE(report.ok());
+  EXPECT_NE(report.error().find("damaged"), std::string::npos);
+}
+
+// Texts from a store end up in the page's data: none may close the script element.
+TEST(GalleryPageTest, DataCannotEndTheScriptElement) {
+  Json json;
+  json["title"] = "</script><script>alert(1)</script> & <!--";
+  const std::string safe = scriptSafeJson(json);
+  EXPECT_EQ(safe.find('<'), std::string::npos);
+  EXPECT_EQ(safe.find('>'), std::string::npos);
+  auto parsed = platform::json::parse(safe);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(*parsed, json);
+}
+
+TEST(GalleryCommandTest, AMalformedCommandLineExitsTwoWithTheReason) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {{"gallery"}, "--out DIR is required"},
+      {{"gallery", "--out", "x", "--languages", "en,xx"}, "unknown language xx"},
+      {{"gallery", "--out", "x", "--devices", "nokia"}, "unknown device nokia"},
+      {{"gallery", "--out", "x", "--tolerance", "300"}, "--tolerance must be 0 to 255"},
+      {{"gallery", "--out", "x", "--scale", "4"}, "--scale must be 1, 2 or 3"},
+      {{"gallery", "--out", "x", "--now", "yesterday"}, "yesterday"},
+      {{"gallery", "--out", "x", "--compare", "/nonexistent"}, "is not a gallery"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runGallery(static_cast<int>(c.arguments.size()), c.arguments.data(), out, err, false),
+              2)
+        << err.str();
+    EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+}  // namespace
+}  // namespace nivora::tools
