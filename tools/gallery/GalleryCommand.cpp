@@ -33,6 +33,8 @@ namespace {
 constexpr std::string_view kProgram = "gallery";
 // Days of demo data: the timelines look a week ahead.
 constexpr int kDemoDays = 30;
+// Affirmation pictures served, "affirmation-01.png" onwards.
+constexpr size_t kServedAffirmations = 31;
 
 int fail(std::ostream& err, int status, std::string_view reason) {
   return platform::reportFailure(err, kProgram, status, reason);
@@ -167,8 +169,16 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (!served) return fail(err, kCannotServe, served.error());
     platform::testing::LoopbackServer server;
     if (!server.ok()) return fail(err, kCannotServe, "cannot listen on the loopback");
+    std::vector<const ServedPicture*> backgrounds;
     for (const ServedPicture& picture : *served) {
       server.serve("/pictures/" + picture.name, 200, picture.bytes, "image/png");
+      if (picture.name.starts_with("affirmation-")) backgrounds.push_back(&picture);
+    }
+    // Demo affirmations name "affirmation-NN.png", one a record: the backgrounds take turns.
+    for (size_t n = backgrounds.size() + 1; n <= kServedAffirmations; ++n) {
+      const std::string name = (n < 10 ? "affirmation-0" : "affirmation-") + std::to_string(n);
+      server.serve("/pictures/" + name + ".png", 200,
+                   backgrounds[(n - 1) % backgrounds.size()]->bytes, "image/png");
     }
     context.picturesBase = server.url("/pictures");
 

@@ -49,6 +49,9 @@ details { margin-top: 6px; max-width: 720px; }
 summary { cursor: pointer; color: var(--dim); font-size: 12px; }
 pre { font: 11px/1.35 ui-monospace, monospace; white-space: pre-wrap; word-break: break-all;
       background: #18181b; padding: 8px; border-radius: 6px; max-height: 320px; overflow: auto; }
+.delivered { display: flex; gap: 10px; align-items: center; background: #2e2e34; border-radius: 14px;
+             padding: 10px 12px; margin-bottom: 8px; max-width: 393px; }
+.delivered img { width: 44px; height: 44px; object-fit: cover; border-radius: 8px; }
 .failures { background: #4a1d1d; border: 1px solid #a33; border-radius: 8px; padding: 8px 12px; }
 .empty { color: var(--dim); }
 .side { display: flex; gap: 12px; flex-wrap: wrap; align-items: flex-start; }
@@ -108,6 +111,15 @@ function showPicture(card, pictures, index) {
     `${index + 1}/${pictures.length} · ${picture.moment}`;
   card.querySelector('.slider').value = index;
   card.querySelector('pre').textContent = JSON.stringify(picture.model, null, 2);
+  // A push: what the service delivered, as the lock screen would list it, above the expanded view.
+  const delivered = card.querySelector('.delivered');
+  if (delivered) {
+    const content = picture.model.delivered || {};
+    delivered.replaceChildren(
+      ...(picture.model.attachments || []).slice(0, 1).map(file => el('img', {src: file, alt: 'attachment'})),
+      el('div', {}, el('strong', {text: content.title || ''}),
+         el('div', {text: content.subtitle || ''}), el('div', {text: content.body || ''})));
+  }
   card.querySelectorAll('.strip img').forEach((thumb, i) =>
     thumb.classList.toggle('current', i === index));
 }
@@ -115,11 +127,12 @@ for (const [strip, pictures] of strips) {
   const first = pictures[0];
   const card = el('div', {class: 'card', 'data-strip': strip});
   for (const f of filters) card.dataset[f] = first[f];
-  const title = first.section === 'widget' || first.section === 'activity'
-    ? `${first.kind} · ${first.family}` : `${first.kind} · ${first.family}`;
-  card.append(el('h3', {text: title}),
+  card.append(el('h3', {text: `${first.kind} · ${first.family}`}),
     el('div', {class: 'meta', text: [first.language, first.device].filter(x => x && x !== '-')
       .join(' · ')}),
+    ...(first.section === 'notification'
+      ? [el('div', {class: 'meta', text: 'delivered by the service'}),
+         el('div', {class: 'delivered'}), el('div', {class: 'meta', text: 'expanded'})] : []),
     el('div', {class: 'frame'}, el('img', {class: 'picture'})));
   const slider = el('input', {type: 'range', class: 'slider', min: 0, max: pictures.length - 1,
                               value: 0, 'aria-label': 'position in the strip'});

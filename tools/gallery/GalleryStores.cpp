@@ -149,12 +149,12 @@ Expected<std::vector<ServedPicture>> drawServedPictures(const fs::path& scratch)
     ui::ColorValue top, bottom;
   };
   const std::vector<Design> designs = {
-      {"affirmation-1.png", "new_moon_phase_15", {0.16, 0.12, 0.35}, {0.02, 0.02, 0.08}},
-      {"affirmation-2.png", "PlanetObject_venus", {0.55, 0.25, 0.45}, {0.10, 0.05, 0.15}},
-      {"affirmation-3.png", "new_moon_phase_8", {0.05, 0.30, 0.40}, {0.01, 0.05, 0.10}},
-      {"affirmation-4.png", "PlanetObject_jupiter", {0.60, 0.40, 0.20}, {0.15, 0.08, 0.04}},
-      {"affirmation-5.png", "new_moon_phase_22", {0.20, 0.35, 0.25}, {0.02, 0.08, 0.05}},
-      {"affirmation-6.png", "PlanetObject_moon", {0.30, 0.30, 0.45}, {0.05, 0.05, 0.10}},
+      {"affirmation-01.png", "new_moon_phase_15", {0.16, 0.12, 0.35}, {0.02, 0.02, 0.08}},
+      {"affirmation-02.png", "PlanetObject_venus", {0.55, 0.25, 0.45}, {0.10, 0.05, 0.15}},
+      {"affirmation-03.png", "new_moon_phase_8", {0.05, 0.30, 0.40}, {0.01, 0.05, 0.10}},
+      {"affirmation-04.png", "PlanetObject_jupiter", {0.60, 0.40, 0.20}, {0.15, 0.08, 0.04}},
+      {"affirmation-05.png", "new_moon_phase_22", {0.20, 0.35, 0.25}, {0.02, 0.08, 0.05}},
+      {"affirmation-06.png", "PlanetObject_moon", {0.30, 0.30, 0.45}, {0.05, 0.05, 0.10}},
       {"notification-1.png", "new_moon_phase_15", {0.10, 0.10, 0.25}, {0.0, 0.0, 0.0}},
       {"notification-2.png", "PlanetObject_sun", {0.70, 0.35, 0.10}, {0.20, 0.05, 0.02}},
   };

@@ -27,7 +27,7 @@ platform::Expected<std::string> inputsDigest(const std::filesystem::path& binDir
 // The pictures the gallery serves to the programs (affirmation backgrounds, notification
 // pictures), drawn from packaged assets: file names and PNG bytes.
 struct ServedPicture {
-  std::string name;  // "affirmation-3.png"
+  std::string name;  // "affirmation-03.png"
   std::string bytes;
 };
 platform::Expected<std::vector<ServedPicture>> drawServedPictures(
