@@ -95,12 +95,20 @@ double ofDate(double longitudeJ2000, double jde) {
   return normalized(longitudeJ2000 + precession + nutation.longitude);
 }
 
-double eclipticLongitudeOfEquatorial(const ln_equ_posn& position) {
+struct Ecliptic {
+  double longitude;
+  double latitude;
+};
+
+Ecliptic eclipticOfEquatorial(const ln_equ_posn& position) {
   const double alpha = radians(position.ra);
   const double delta = radians(position.dec);
   const double epsilon = radians(kObliquityJ2000);
-  return normalized(degrees(std::atan2(
-      std::sin(alpha) * std::cos(epsilon) + std::tan(delta) * std::sin(epsilon), std::cos(alpha))));
+  const double longitude = std::atan2(
+      std::sin(alpha) * std::cos(epsilon) + std::tan(delta) * std::sin(epsilon), std::cos(alpha));
+  const double latitude = std::asin(std::sin(delta) * std::cos(epsilon) -
+                                    std::cos(delta) * std::sin(epsilon) * std::sin(alpha));
+  return {normalized(degrees(longitude)), degrees(latitude)};
 }
 
 double sunLongitudeAt(double jde) {
@@ -147,7 +155,15 @@ double bodyLongitudeAt(Body body, double jde) {
       ln_get_pluto_equ_coords(jde, &position);
       break;
   }
-  return ofDate(eclipticLongitudeOfEquatorial(position), jde);
+  // libnova's planetary places are corrected for light time but not for the annual aberration,
+  // which moves a planet by up to 20" towards the Earth's motion (about ten minutes of an
+  // ingress of Mars).
+  const Ecliptic place = eclipticOfEquatorial(position);
+  ln_lnlat_posn sun{};
+  ln_get_solar_ecl_coords(jde, &sun);
+  const double aberration = -20.49552 / 3600 * std::cos(radians(sun.lng - place.longitude)) /
+                            std::cos(radians(place.latitude));
+  return ofDate(place.longitude + aberration, jde);
 }
 
 double elongationAt(Date date) {

@@ -144,6 +144,23 @@ TEST(AstronomyTest, MercuryStationsOfApril2024AgreeWithPublishedOnes) {
   EXPECT_GT(*longitudeRate(Body::mercury, at("2024-05-12T00:00:00Z")), 0);
 }
 
+// Published ingresses: Mars into Capricorn 2024-01-04 14:58 UTC, Pluto into Aquarius 2024-01-21
+// 00:50 UTC.
+TEST(AstronomyTest, PlanetsReachTheirSignBoundariesAtPublishedIngresses) {
+  struct Case {
+    Body body;
+    const char* instant;
+    double boundary;
+    double tolerance;  // about ten minutes of the planet's motion
+  } cases[] = {{Body::mars, "2024-01-04T14:58:00Z", 270, 0.006},
+               {Body::pluto, "2024-01-21T00:50:00Z", 300, 0.0002}};
+  for (const Case& c : cases) {
+    const auto where = longitude(c.body, at(c.instant));
+    ASSERT_TRUE(where);
+    EXPECT_LT(angleBetween(*where, c.boundary), c.tolerance) << bodyName(c.body) << " " << *where;
+  }
+}
+
 TEST(AstronomyTest, EveryBodyHasALongitudeAndTheSunNeverGoesBack) {
   for (int day = 0; day < 365; day += 7) {
     const Date date = at("2024-01-01T00:00:00Z").addingSeconds(day * 86400.0);
