@@ -5,9 +5,10 @@
 // Longitudes are geocentric apparent ecliptic longitudes in degrees, 0 <= L < 360, measured from
 // the true equinox of date: the tropical zodiac astrologers use (0 = 0° Aries, 30 = 0° Taurus...).
 // Instants are universal time; the conversion to the dynamical time of the theories (ELP 2000-82
-// for the Moon, VSOP87 for the planets, Meeus's series for Pluto) is made inside. Accuracy, against
-// published almanacs: phases within a minute or two, longitudes within about 0.01° (Pluto, whose
-// series holds only for the years 1885-2099, within a few hundredths).
+// for the Moon, VSOP87 for the planets, Meeus's series for Pluto) is made inside. Against published
+// almanacs (2024-2025): phases within a minute, stations and sign ingresses of the planets within
+// a few minutes, longitudes within about 0.01°. Pluto's series holds for the years 1885-2099 only;
+// after that its places drift slowly.
 //
 // Failure behaviour: an instant that is not finite or lies outside kFirstYear...kLastYear gives
 // none (longitudes) or an error (phases); nothing throws. Every function is pure and safe to call

@@ -274,15 +274,19 @@ int runSeedDemo(const SeedOptions& options, std::ostream& out, std::ostream& err
   if (options.from) {
     first = demo::parseLocalDay(*options.from);
     if (!first) {
-      return fail(
-          err, kMalformed,
-          "--from: \"" + *options.from + "\" is not a date YYYY-MM-DD in the years 1901...2198");
+      return fail(err, kMalformed,
+                  "--from: \"" + *options.from + "\" is not a date YYYY-MM-DD in the years " +
+                      std::to_string(demo::kFirstYear) + "..." + std::to_string(demo::kLastYear));
     }
   } else {
     first = demo::localDayOf(platform::Device::now(), zone);
-    if (!demo::parseLocalDay(demo::label(*first))) {
-      return fail(err, kMalformed, "today is outside the years 1901...2198: give --from");
-    }
+  }
+  if (!demo::fitsYears(*first, days)) {
+    return fail(err, kMalformed,
+                "--from/--days: " + demo::label(*first) + " and the " +
+                    std::to_string(std::max(days, demo::kTransitDays)) +
+                    " days after it must lie in the years " + std::to_string(demo::kFirstYear) +
+                    "..." + std::to_string(demo::kLastYear));
   }
   if (options.language.empty()) return fail(err, kMalformed, "--language: empty");
   if (options.pictures && options.pictures->rfind("http://", 0) != 0 &&

@@ -327,11 +327,18 @@ std::optional<LocalDay> parseLocalDay(std::string_view text) {
   const auto month = number(5, 2);
   const auto day = number(8, 2);
   if (!year || !month || !day) return std::nullopt;
-  if (*year < 1901 || *year > 2198 || *month < 1 || *month > 12 || *day < 1) return std::nullopt;
+  if (*year < kFirstYear || *year > kLastYear || *month < 1 || *month > 12 || *day < 1) {
+    return std::nullopt;
+  }
   const LocalDay parsed{*year, *month, *day};
   // A day past the month's end comes back as a day of the next month.
   if (civilFromDays(daysOf(parsed)) != parsed) return std::nullopt;
   return parsed;
+}
+
+bool fitsYears(LocalDay first, int days) {
+  return first.year >= kFirstYear &&
+         addingDays(first, std::max(days, kTransitDays) - 1).year <= kLastYear;
 }
 
 std::string label(LocalDay day) {

@@ -38,6 +38,11 @@ inline constexpr int kMaxDays = 400;
 inline constexpr int kTransitDays = 92;
 inline constexpr int kAffirmationCount = 10;
 
+// The years seeding covers: inside those the astronomy answers for, with room for the transits'
+// look-back and look-ahead.
+inline constexpr int kFirstYear = 1901;
+inline constexpr int kLastYear = 2198;
+
 // A calendar date (proleptic Gregorian).
 struct LocalDay {
   int year = 0;
@@ -46,8 +51,8 @@ struct LocalDay {
   bool operator==(const LocalDay&) const = default;
 };
 
-// "YYYY-MM-DD" with a real month and day and a year 1901...2198 (inside the years the astronomy
-// answers for, with room for the transits' look-back and look-ahead); none for anything else.
+// "YYYY-MM-DD" with a real month and day and a year kFirstYear...kLastYear; none for anything
+// else.
 std::optional<LocalDay> parseLocalDay(std::string_view text);
 // "YYYY-MM-DD".
 std::string label(LocalDay day);
@@ -82,6 +87,9 @@ struct CalendarDay {
   int64_t zodiacNumber = 0;
   platform::json::Json toJson() const;
 };
+
+// Whether `days` days from `first`, and the transits' days, all lie within kLastYear.
+bool fitsYears(LocalDay first, int days);
 
 // `days` records from `first` (kMinDays...kMaxDays, else an error), or why the astronomy has none.
 platform::Expected<std::vector<CalendarDay>> calendarDays(LocalDay first, int days,

@@ -56,6 +56,9 @@ TEST(SeedDemoTest, LocalDaysParseOnlyWhenReal) {
       EXPECT_EQ(label(*day), c.text);
     }
   }
+  EXPECT_TRUE(fitsYears({2198, 10, 1}, 1));
+  EXPECT_FALSE(fitsYears({2198, 10, 2}, 1)) << "the transits' 92 days end in 2199";
+  EXPECT_FALSE(fitsYears({2198, 1, 1}, 400));
   EXPECT_EQ(addingDays(LocalDay{2024, 2, 28}, 2), (LocalDay{2024, 3, 1}));
   EXPECT_EQ(addingDays(LocalDay{2024, 1, 1}, -1), (LocalDay{2023, 12, 31}));
   // 2024-01-08 20:00 UTC is already the 9th in Brisbane (UTC+10) and still the 8th in UTC.
