@@ -279,9 +279,10 @@ bool overlaps(Date startsAt, Date finishAt, Date from, Date to) {
 
 Transit retrogradeTransit(astro::Body body, Date retrograde, Date direct) {
   const std::string planet = capitalizedPlanet(body);
-  const int sign = astro::zodiacSign(astro::longitude(body, retrograde).value_or(0));
   std::string subtitle = "Until " + shortUtcDate(direct);
-  if (sign > 0) subtitle = "In " + signName(sign) + " until " + shortUtcDate(direct);
+  if (const auto where = astro::longitude(body, retrograde)) {
+    subtitle = "In " + signName(astro::zodiacSign(*where)) + " until " + shortUtcDate(direct);
+  }
   return {std::string(astro::bodyName(body)) + "-retrograde-" + utcLabel(retrograde),
           planet + " Retrograde",
           subtitle,
