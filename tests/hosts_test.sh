@@ -137,5 +137,10 @@ expect 1 uikit-preview "$work/no-such-interface.json"
 expect 1 uikit-preview "$work/broken.json"
 expect 2 uikit-preview
 
+# Demo data, last: it rewrites the widgets' keys.
+expect 0 appgroup seed-demo --from 2024-01-08 --days 3 --time-zone Europe/Paris --language fr
+expect 2 appgroup seed-demo --days 0
+expect 2 appgroup seed-demo --time-zone Nowhere/Land
+
 echo "$count checks, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,5 +1,6 @@
 #include "tools/appgroup/AppGroupCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -18,10 +19,14 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/foundation/Utf8.h"
+#include "tools/appgroup/SeedDemo.h"
 
 namespace nivora::tools {
 namespace {
@@ -34,6 +39,8 @@ using Json = platform::json::Json;
 using platform::kCannotServe;
 using platform::kMalformed;
 using platform::kServed;
+
+namespace demo = nivora::tools::demo;
 
 // The program whose own standard store the alias "standard" names.
 constexpr std::string_view kWidgetExtensionProgram = "NivoraWidgetExtension";
@@ -225,6 +232,140 @@ int runList(const std::string& group, std::ostream& out, std::ostream& err) {
   return kServed;
 }
 
+// The options of `seed-demo`.
+struct SeedOptions {
+  std::optional<std::string> from;
+  std::optional<int> days;
+  std::string language = "en";
+  std::optional<std::string> pictures;
+  platform::DeviceOptions device;
+};
+
+Data utf8Data(const Json& json) {
+  const std::string text = json.dump();
+  return Data(text.begin(), text.end());
+}
+
+// Writes one value, or reports why it could not be written.
+bool store(Suite& suite, const std::string& key, const PropertyListValue& value,
+           std::ostream& err) {
+  if (platform::Status written = suite.defaults->set(key, value); !written) {
+    fail(err, kCannotServe, "suite " + suite.identifier + " " + written.error());
+    return false;
+  }
+  return true;
+}
+
+int runSeedDemo(const SeedOptions& options, std::ostream& out, std::ostream& err) {
+  // Everything is checked and computed before a suite is touched: a bad command line or a range
+  // the astronomy cannot serve writes nothing.
+  auto settings = platform::applyDeviceOptions(options.device, platform::Device::current());
+  if (!settings) return fail(err, kMalformed, settings.error());
+  platform::Device::Override device(std::move(*settings));
+  const platform::TimeZone zone = platform::TimeZone::current();
+
+  const int days = options.days.value_or(30);
+  if (days < demo::kMinDays || days > demo::kMaxDays) {
+    return fail(err, kMalformed,
+                "--days: must be " + std::to_string(demo::kMinDays) + "..." +
+                    std::to_string(demo::kMaxDays) + ", not " + std::to_string(days));
+  }
+  std::optional<demo::LocalDay> first;
+  if (options.from) {
+    first = demo::parseLocalDay(*options.from);
+    if (!first) {
+      return fail(err, kMalformed,
+                  "--from: \"" + *options.from + "\" is not a date YYYY-MM-DD in the years " +
+                      std::to_string(demo::kFirstYear) + "..." + std::to_string(demo::kLastYear));
+    }
+  } else {
+    first = demo::localDayOf(platform::Device::now(), zone);
+  }
+  if (!demo::fitsYears(*first, days)) {
+    return fail(err, kMalformed,
+                "--from/--days: " + demo::label(*first) + " and the " +
+                    std::to_string(std::max(days, demo::kTransitDays)) +
+                    " days after it must lie in the years " + std::to_string(demo::kFirstYear) +
+                    "..." + std::to_string(demo::kLastYear));
+  }
+  if (options.language.empty()) return fail(err, kMalformed, "--language: empty");
+  if (options.pictures && options.pictures->rfind("http://", 0) != 0 &&
+      options.pictures->rfind("https://", 0) != 0) {
+    return fail(err, kMalformed,
+                "--pictures: \"" + *options.pictures + "\" is not an http:// or https:// URL");
+  }
+
+  auto calendar = demo::calendarDays(*first, days, zone, demo::displayNames(options.language));
+  if (!calendar) return fail(err, kCannotServe, calendar.error());
+  auto transits = demo::transits(*first, days);
+  if (!transits) return fail(err, kCannotServe, transits.error());
+  const Json affirmations = demo::affirmations(options.pictures);
+  const platform::Date firstDayStart = platform::Date::fromUnix(static_cast<double>(
+      zone.unixSecondsOfWallTime(static_cast<int64_t>(calendar->front().from.unixSeconds()))));
+
+  Json calendarJson = Json::array();
+  for (const demo::CalendarDay& day : *calendar) calendarJson.push_back(day.toJson());
+  Json transitsJson = Json::array();
+  for (const demo::Transit& transit : *transits) transitsJson.push_back(transit.toJson());
+
+  auto widgets = openSuite("widgets", err);
+  if (!widgets) return kCannotServe;
+  auto standard = openSuite("standard", err);
+  if (!standard) return kCannotServe;
+  if (!store(*widgets, "calendarDatesWidgetData", PropertyListValue(utf8Data(calendarJson)), err) ||
+      !store(*widgets, "transitsWidgetData", PropertyListValue(utf8Data(transitsJson)), err) ||
+      !store(*widgets, "affirmationsWidgetData", PropertyListValue(utf8Data(affirmations)), err) ||
+      !store(*widgets, "firstWidgetAffirmationLoadDate", PropertyListValue(firstDayStart), err) ||
+      !store(*widgets, "WidgetSavedLocaleKey", PropertyListValue(options.language), err) ||
+      !store(*standard, "SavedLocaleKey", PropertyListValue(options.language), err)) {
+    return kCannotServe;
+  }
+
+  const demo::LocalDay last = demo::addingDays(*first, days - 1);
+  Json transitRange = nullptr;
+  if (!transits->empty()) {
+    platform::Date finish = transits->front().finishAt;
+    for (const demo::Transit& transit : *transits) finish = std::max(finish, transit.finishAt);
+    transitRange = Json{{"from", platform::toISO8601(transits->front().startsAt)},
+                        {"to", platform::toISO8601(finish)}};
+  }
+  Json keys = Json::array();
+  keys.push_back(Json{{"group", widgets->identifier},
+                      {"key", "calendarDatesWidgetData"},
+                      {"type", "data"},
+                      {"records", calendar->size()},
+                      {"first", calendar->front().date},
+                      {"last", calendar->back().date}});
+  keys.push_back(Json{{"group", widgets->identifier},
+                      {"key", "transitsWidgetData"},
+                      {"type", "data"},
+                      {"records", transits->size()},
+                      {"offered", std::move(transitRange)}});
+  keys.push_back(Json{{"group", widgets->identifier},
+                      {"key", "affirmationsWidgetData"},
+                      {"type", "data"},
+                      {"records", affirmations.size()}});
+  keys.push_back(Json{{"group", widgets->identifier},
+                      {"key", "firstWidgetAffirmationLoadDate"},
+                      {"type", "date"},
+                      {"value", platform::toISO8601(firstDayStart)}});
+  keys.push_back(Json{{"group", widgets->identifier},
+                      {"key", "WidgetSavedLocaleKey"},
+                      {"type", "string"},
+                      {"value", options.language}});
+  keys.push_back(Json{{"group", standard->identifier},
+                      {"key", "SavedLocaleKey"},
+                      {"type", "string"},
+                      {"value", options.language}});
+  print(out, Json{{"from", demo::label(*first)},
+                  {"to", demo::label(last)},
+                  {"days", days},
+                  {"timeZone", zone.identifier()},
+                  {"language", options.language},
+                  {"keys", std::move(keys)}});
+  return kServed;
+}
+
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   platform::CommandLine line(
       "Reads and writes the key-value suites of the app groups (the main app's stand-in)",
@@ -256,8 +397,22 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   line.subcommand("list", "Print every key and its type as JSON")
       .argument("GROUP", group, groupHelp);
 
+  SeedOptions seed;
+  platform::CommandLine::Command& seedDemo = line.subcommand(
+      "seed-demo",
+      "Store what the main app would: lunar days, transits, affirmations, the saved language");
+  seedDemo.option("--from", seed.from, "first local day, YYYY-MM-DD (default: today in the zone)")
+      .option("--days", seed.days,
+              "how many days of calendar records, " + std::to_string(demo::kMinDays) + "..." +
+                  std::to_string(demo::kMaxDays) + " (default 30)")
+      .option("--language", seed.language, "the saved language code (default en)")
+      .option("--pictures", seed.pictures,
+              "URL base of the affirmation pictures (default: one that gives no picture)")
+      .deviceOptions(seed.device);
+
   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
 
+  if (seedDemo.chosen()) return runSeedDemo(seed, out, err);
   if (write.chosen()) return runWrite(group, key, options, out, err);
   if (read.chosen()) return runRead(group, key, out, err);
   if (remove.chosen()) return runDelete(group, key, out, err);

@@ -10,7 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "NivoraWidgetExtension/Affirmations/AffirmationsTimelineProvider.h"
+#include "NivoraWidgetExtension/Affirmations/WidgetAffirmationModel.h"
+#include "NivoraWidgetExtension/Calendar/WidgetCalendarData.h"
+#include "NivoraWidgetExtension/Localization.h"
+#include "NivoraWidgetExtension/SharedStore.h"
+#include "NivoraWidgetExtension/Transits/TransitsTimelineProvider.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 namespace nivora::tools {
@@ -171,7 +179,6 @@ TEST_F(AppGroupCommandTest, MalformedCommandLinesExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate"},
-      {"seed-demo"},
       {"read", "group.test"},
       {"read", "group.test", "k", "extra"},
       {"list"},
@@ -194,6 +201,111 @@ TEST_F(AppGroupCommandTest, MalformedCommandLinesExitWithTwo) {
     expectOneLineError(outcome);
   }
   EXPECT_FALSE(fs::exists(root_));
+}
+
+// What seed-demo stores, read back the way the widget extension reads it.
+TEST_F(AppGroupCommandTest, SeedDemoStoresWhatTheWidgetsRead) {
+  const Outcome seeded =
+      run({"seed-demo", "--from", "2024-01-08", "--days", "7", "--time-zone", "Australia/Brisbane",
+           "--language", "de", "--pictures", "http://127.0.0.1:8080/p/"});
+  ASSERT_EQ(seeded.code, 0) << seeded.err;
+  EXPECT_TRUE(seeded.err.empty()) << seeded.err;
+  const auto summary = platform::json::parse(seeded.out);
+  ASSERT_TRUE(summary) << seeded.out;
+  EXPECT_EQ((*summary)["from"].get<std::string>(), "2024-01-08");
+  EXPECT_EQ((*summary)["to"].get<std::string>(), "2024-01-14");
+  EXPECT_EQ((*summary)["timeZone"].get<std::string>(), "Australia/Brisbane");
+  ASSERT_EQ((*summary)["keys"].size(), 6u);
+  EXPECT_EQ((*summary)["keys"][0]["records"].get<int>(), 7);
+
+  platform::Device::Override device(platform::parseISO8601("2024-01-10T03:00:00Z").value(),
+                                    "Australia/Brisbane", "en_US");
+  const auto calendar = readStoredArray<WidgetCalendarData>(SharedStoreKey::calendarDatesWidgetData,
+                                                            WidgetCalendarData::decode);
+  ASSERT_TRUE(calendar);
+  ASSERT_EQ(calendar->size(), 7u);
+  EXPECT_EQ(calendar->front().date, "2024-01-08");
+  EXPECT_EQ(platform::toISO8601(calendar->front().from), "2024-01-08T00:00:00Z");
+  EXPECT_EQ(calendar->at(4).moonDay, 1);
+  EXPECT_EQ(calendar->at(3).moonPhaseTitle, "New Moon");
+
+  auto store = SharedStore();
+  ASSERT_TRUE(store);
+  const auto transits = TransitsTimelineProvider::loadTransits(*store);
+  ASSERT_FALSE(transits.empty());
+  EXPECT_TRUE(std::any_of(transits.begin(), transits.end(), [](const WidgetTransitData& t) {
+    return t.id == "pluto-enters-aquarius-2024-01-21";
+  }));
+
+  const auto affirmations = readStoredArray<WidgetAffirmationModel>(
+      SharedStoreKey::affirmationsWidgetData, WidgetAffirmationModel::decode);
+  ASSERT_TRUE(affirmations);
+  ASSERT_EQ(affirmations->size(), 10u);
+  EXPECT_EQ(affirmations->front().imageName, "http://127.0.0.1:8080/p/affirmation-01.png");
+  // Local midnight of the first day in Brisbane (UTC+10).
+  EXPECT_EQ(platform::toISO8601(firstAffirmationLoadDate()), "2024-01-07T14:00:00Z");
+  // The first day is day 0 of the rotation; the 10th is day 2.
+  const auto today = currentAffirmation();
+  ASSERT_TRUE(today);
+  EXPECT_EQ(today->id, 3);
+
+  EXPECT_EQ(savedLanguageCode(), "de");
+  EXPECT_EQ(standardSavedLanguageCode(), "de");
+}
+
+TEST_F(AppGroupCommandTest, SeedDemoStartsTodayInTheZoneAndWritesAgainOverItself) {
+  // 20:00 UTC on the 8th is the 9th in Brisbane.
+  for (int pass = 0; pass < 2; ++pass) {
+    const Outcome seeded = run({"seed-demo", "--now", "2024-01-08T20:00:00Z", "--time-zone",
+                                "Australia/Brisbane", "--days", "1"});
+    ASSERT_EQ(seeded.code, 0) << seeded.err;
+    const auto summary = platform::json::parse(seeded.out);
+    ASSERT_TRUE(summary) << seeded.out;
+    EXPECT_EQ((*summary)["from"].get<std::string>(), "2024-01-09");
+    EXPECT_EQ((*summary)["language"].get<std::string>(), "en");
+  }
+  const Outcome read = run({"read", "widgets", "firstWidgetAffirmationLoadDate"});
+  EXPECT_EQ(read.out, R"({"type":"date","value":"2024-01-08T14:00:00Z"})"
+                      "\n");
+  const Outcome picture = run({"read", "widgets", "affirmationsWidgetData"});
+  EXPECT_NE(picture.out.find("http://127.0.0.1:9/nivora-demo/affirmation-01.png"),
+            std::string::npos);
+}
+
+TEST_F(AppGroupCommandTest, SeedDemoRefusesBadOptionsAndWritesNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"seed-demo", "--days", "0"},
+      {"seed-demo", "--days", "401"},
+      {"seed-demo", "--days", "seven"},
+      {"seed-demo", "--from", "2024-02-30"},
+      {"seed-demo", "--from", "08/01/2024"},
+      {"seed-demo", "--from", "1850-01-01"},
+      {"seed-demo", "--from", "2198-12-01", "--days", "31"},
+      {"seed-demo", "--from", "2198-12-31", "--days", "400"},
+      {"seed-demo", "--now", "2300-01-01T00:00:00Z"},
+      {"seed-demo", "--time-zone", "Mars/Olympus_Mons"},
+      {"seed-demo", "--now", "yesterday"},
+      {"seed-demo", "--language", ""},
+      {"seed-demo", "--pictures", "ftp://example.com/p"},
+      {"seed-demo", "extra"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.code, 2);
+    expectOneLineError(outcome);
+  }
+  EXPECT_FALSE(fs::exists(root_));
+}
+
+TEST_F(AppGroupCommandTest, SeedDemoIntoAStoreThatCannotBeOpenedExitsWithOne) {
+  fs::create_directories(root_ / "group.nivora.widgets");
+  std::ofstream(root_ / "group.nivora.widgets" / "defaults.sqlite") << "not a database";
+  const Outcome outcome = run({"seed-demo", "--from", "2024-01-08", "--days", "1"});
+  EXPECT_EQ(outcome.code, 1);
+  expectOneLineError(outcome);
+  std::ifstream damaged(root_ / "group.nivora.widgets" / "defaults.sqlite");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damaged), {}), "not a database");
 }
 
 TEST_F(AppGroupCommandTest, HelpIsNotAnError) {
