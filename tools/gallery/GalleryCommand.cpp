@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/crypto/Sha256.h"
 #include "platform/defaults/Settings.h"
 #include "platform/foundation/AsideFile.h"
 #include "platform/foundation/CommandLine.h"
@@ -212,7 +213,10 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     auto inputs = inputsDigest(context.binDir);
     if (!inputs) return fail(err, kCannotServe, inputs.error());
-    context.inputsDigest = *inputs;
+    // The pictures served decide the affirmation and push pictures.
+    std::string servedBytes;
+    for (const ServedPicture& picture : *served) servedBytes += picture.name + '\0' + picture.bytes;
+    context.inputsDigest = platform::sha256Hex(*inputs + platform::sha256Hex(servedBytes));
 
     auto widgets = readCatalogue(context);
     if (!widgets) return fail(err, kCannotServe, widgets.error());

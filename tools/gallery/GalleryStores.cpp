@@ -162,10 +162,14 @@ Expected<std::vector<ServedPicture>> drawServedPictures(const fs::path& scratch)
   std::error_code error;
   fs::create_directories(scratch, error);
   for (const Design& design : designs) {
-    const ui::View view = ui::ZStack({
-        ui::Rectangle().fill(ui::LinearGradient{ui::Gradient::colors({design.top, design.bottom})}),
-        ui::Image(design.asset).resizable().scaledToFit().padding(60),
-    });
+    // The picture's subject sits in a corner, small, so that texts drawn over it stay legible.
+    const ui::View view = ui::ZStack(
+        ui::Alignment::topTrailing(),
+        {
+            ui::Rectangle().fill(
+                ui::LinearGradient{ui::Gradient::colors({design.top, design.bottom})}),
+            ui::Image(design.asset).resizable().scaledToFit().frame(120, 120).padding(40),
+        });
     const fs::path file = scratch / design.name;
     auto drawn =
         (*drawing)->renderPNG(view, {600, 400}, 1, ui::Environment{}, platform::Date{}, file);
