@@ -112,6 +112,36 @@ std::string twoDigits(int position) {
   return (position < 10 ? "0" : "") + std::to_string(position);
 }
 
+// A strip of pictures: a widget's timeline, a presentation through its instants...
+struct Strip {
+  std::string section, kind, family, language, device;
+  std::string id() const {
+    return section + "/" + kind + "/" + family + "/" + language + "/" + device;
+  }
+};
+
+// The picture at `position` of the strip, from what a host printed of it: "file", "width",
+// "height" (points) and "tapTargets".
+GalleryPicture pictureIn(const Strip& strip, int position, std::string moment, const Json& drawn,
+                         Json model) {
+  GalleryPicture picture;
+  picture.strip = strip.id();
+  picture.id = picture.strip + "/" + twoDigits(position);
+  picture.section = strip.section;
+  picture.kind = strip.kind;
+  picture.family = strip.family;
+  picture.language = strip.language;
+  picture.device = strip.device;
+  picture.moment = std::move(moment);
+  picture.position = position;
+  picture.file = text(drawn, "file");
+  picture.width = number(drawn, "width");
+  picture.height = number(drawn, "height");
+  if (const Json& taps = member(drawn, "tapTargets"); taps.is_array()) picture.tapTargets = taps;
+  picture.model = std::move(model);
+  return picture;
+}
+
 // ---- widgets ------------------------------------------------------------------------------
 
 GalleryJob widgetJob(const GalleryContext& context, const std::string& kind,
@@ -154,25 +184,10 @@ GalleryJob widgetJob(const GalleryContext& context, const std::string& kind,
   };
   job.pictures = [kind, family, language, device](const Json& output) {
     std::vector<GalleryPicture> pictures;
-    const std::string strip = "widget/" + kind + "/" + family + "/" + language.code + "/" + device;
-    int position = 0;
+    const Strip strip{"widget", kind, family, language.code, device};
     for (const Json& entry : member(output, "entries")) {
-      GalleryPicture picture;
-      picture.strip = strip;
-      picture.id = strip + "/" + twoDigits(position);
-      picture.section = "widget";
-      picture.kind = kind;
-      picture.family = family;
-      picture.language = language.code;
-      picture.device = device;
-      picture.moment = text(entry, "date");
-      picture.position = position++;
-      picture.file = text(entry, "file");
-      picture.width = number(entry, "width");
-      picture.height = number(entry, "height");
-      picture.tapTargets = member(entry, "tapTargets");
-      picture.model = member(entry, "viewModel");
-      pictures.push_back(std::move(picture));
+      pictures.push_back(pictureIn(strip, static_cast<int>(pictures.size()), text(entry, "date"),
+                                   entry, member(entry, "viewModel")));
     }
     return pictures;
   };
@@ -295,28 +310,13 @@ GalleryJob activityJob(const GalleryContext& context, const std::string& activit
   job.pictures = [activity, language, device](const Json& output) {
     std::vector<GalleryPicture> pictures;
     for (const auto& [name, file] : presentations()) {
-      const std::string strip =
-          "activity/" + activity + "/" + file + "/" + language.code + "/" + device;
+      const Strip strip{"activity", activity, file, language.code, device};
       int position = 0;
       for (const Json& moment : member(output, "moments")) {
         const Json& presentation = member(member(moment, "presentations"), name);
         if (!presentation.is_object()) continue;
-        GalleryPicture picture;
-        picture.strip = strip;
-        picture.id = strip + "/" + twoDigits(position);
-        picture.section = "activity";
-        picture.kind = activity;
-        picture.family = file;
-        picture.language = language.code;
-        picture.device = device;
-        picture.moment = text(moment, "moment");
-        picture.position = position++;
-        picture.file = text(presentation, "file");
-        picture.width = number(presentation, "width");
-        picture.height = number(presentation, "height");
-        picture.tapTargets = member(presentation, "tapTargets");
-        picture.model = member(moment, "values");
-        pictures.push_back(std::move(picture));
+        pictures.push_back(pictureIn(strip, position++, text(moment, "moment"), presentation,
+                                     member(moment, "values")));
       }
     }
     return pictures;
@@ -481,25 +481,13 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
   };
   job.pictures = [language, device](const Json& output) {
     std::vector<GalleryPicture> pictures;
-    const std::string strip = "notification/PushPreview/expanded/" + language.code + "/" + device;
-    int position = 0;
+    const Strip strip{"notification", "PushPreview", "expanded", language.code, device};
     for (const Json& sample : member(output, "samples")) {
-      GalleryPicture picture;
-      picture.strip = strip;
-      picture.id = strip + "/" + twoDigits(position);
-      picture.section = "notification";
-      picture.kind = "PushPreview";
-      picture.family = "expanded";
-      picture.language = language.code;
-      picture.device = device;
-      picture.moment = text(member(sample, "request"), "identifier");
-      picture.position = position++;
-      picture.file = text(sample, "file");
-      picture.width = number(sample, "width");
-      picture.height = number(sample, "height");
-      picture.model = sample;
-      picture.model.erase("file");
-      pictures.push_back(std::move(picture));
+      Json model = sample;
+      model.erase("file");
+      pictures.push_back(pictureIn(strip, static_cast<int>(pictures.size()),
+                                   text(member(sample, "request"), "identifier"), sample,
+                                   std::move(model)));
     }
     return pictures;
   };
@@ -527,20 +515,13 @@ GalleryJob showcaseJob(const GalleryContext& context, const std::string& device)
     return result;
   };
   job.pictures = [device](const Json& output) {
-    GalleryPicture picture;
-    picture.strip = "toolkit/NivoraUIShowcase/screen/-/" + device;
-    picture.id = picture.strip + "/00";
-    picture.section = "toolkit";
-    picture.kind = "NivoraUIShowcase";
-    picture.family = "screen";
-    picture.device = device;
-    picture.moment = text(output, "model");
-    picture.file = text(output, "file");
-    picture.width = number(member(output, "screen"), "width");
-    picture.height = number(member(output, "screen"), "height");
-    picture.model = output;
-    picture.model.erase("file");
-    return std::vector<GalleryPicture>{picture};
+    Json drawn = member(output, "screen");
+    drawn["file"] = member(output, "file");
+    Json model = output;
+    model.erase("file");
+    return std::vector<GalleryPicture>{
+        pictureIn({"toolkit", "NivoraUIShowcase", "screen", "-", device}, 0, text(output, "model"),
+                  drawn, std::move(model))};
   };
   return job;
 }
