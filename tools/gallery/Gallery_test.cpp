@@ -5,11 +5,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/defaults/PropertyListValue.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/Drawing.h"
 #include "tools/gallery/GalleryCommand.h"
 #include "tools/gallery/GalleryPage.h"
+#include "tools/gallery/GalleryStores.h"
 #include "tools/gallery/SnapshotCompare.h"
 
 namespace nivora::tools {
@@ -127,6 +130,57 @@ TEST_F(GalleryFolders, AFolderThatIsNotAGalleryIsRefused) {
   report = compareGalleries(root_ / "now", {}, root_ / "ref", 2);
   ASSERT_FALSE(report.ok());
   EXPECT_NE(report.error().find("damaged"), std::string::npos);
+}
+
+// Each language draws from a copy: the saved language set in it, the user's store untouched, and
+// a digest that follows the data but not the port of the gallery's picture server.
+TEST_F(GalleryFolders, StoreCopiesCarryTheDataAndTheLanguageAndLeaveTheSourceAlone) {
+  using platform::PropertyListValue;
+  using platform::UserDefaults;
+  const fs::path source = root_ / "source";
+  {
+    auto widgets = UserDefaults::open(source, "group.nivora.widgets");
+    ASSERT_TRUE(widgets.ok()) << widgets.error();
+    ASSERT_TRUE((*widgets)->set("affirmationsWidgetData",
+                                PropertyListValue(std::string(
+                                    R"([{"imageName":"http://127.0.0.1:4000/pictures/a.png"}])"))));
+    ASSERT_TRUE((*widgets)->set("WidgetSavedLocaleKey", PropertyListValue(std::string("de"))));
+    ASSERT_TRUE((*widgets)->set("transitsWidgetPagerCounter", PropertyListValue(int64_t{3})));
+  }
+  auto copy = [&](const std::string& name, const std::string& language, const std::string& base) {
+    auto digest = copyStoresForLanguage(source, root_ / name, language, base);
+    EXPECT_TRUE(digest.ok()) << digest.error();
+    return digest.ok() ? *digest : "";
+  };
+  const std::string french = copy("fr", "fr", "http://127.0.0.1:4000/pictures");
+
+  auto copied = UserDefaults::open(root_ / "fr", "group.nivora.widgets");
+  ASSERT_TRUE(copied.ok());
+  EXPECT_EQ((*copied)->string("WidgetSavedLocaleKey"), "fr");
+  EXPECT_EQ((*copied)->integer("transitsWidgetPagerCounter"), 3);
+  auto standard = UserDefaults::openStandard(root_ / "fr", "NivoraWidgetExtension");
+  ASSERT_TRUE(standard.ok());
+  EXPECT_EQ((*standard)->string("SavedLocaleKey"), "fr");
+  auto push = UserDefaults::open(root_ / "fr", "group.nivora.push");
+  ASSERT_TRUE(push.ok());
+  EXPECT_EQ((*push)->string("PushAugmenterSavedLocaleKey"), "fr");
+  // The source keeps its language, and gains no suite it did not have.
+  auto original = UserDefaults::open(source, "group.nivora.widgets");
+  ASSERT_TRUE(original.ok());
+  EXPECT_EQ((*original)->string("WidgetSavedLocaleKey"), "de");
+  EXPECT_FALSE(fs::exists(source / "group.nivora.push"));
+  EXPECT_FALSE(fs::exists(source / "NivoraWidgetExtension.standard"));
+
+  // The language is not part of the data's digest; the server's port is not either.
+  EXPECT_EQ(copy("en", "en", "http://127.0.0.1:4000/pictures"), french);
+  ASSERT_TRUE((*original)->set(
+      "affirmationsWidgetData",
+      PropertyListValue(std::string(R"([{"imageName":"http://127.0.0.1:5000/pictures/a.png"}])"))));
+  EXPECT_EQ(copy("en2", "en", "http://127.0.0.1:5000/pictures"), french);
+  EXPECT_NE(copy("en3", "en", "http://127.0.0.1:4000/pictures"), french);
+  // A changed value is.
+  ASSERT_TRUE((*original)->set("transitsWidgetPagerCounter", PropertyListValue(int64_t{4})));
+  EXPECT_NE(copy("en4", "en", "http://127.0.0.1:5000/pictures"), french);
 }
 
 // Texts from a store end up in the page's data: none may close the script element.
