@@ -73,13 +73,6 @@ AffirmationImage decodeFile(const fs::path& file, bool* readable) {
   return image ? *image : nullptr;
 }
 
-// Writes the bytes aside and renames them into place, so readers see either nothing or the whole
-// picture, and a failed write leaves nothing behind.
-bool writeAtomically(const fs::path& file, const std::vector<uint8_t>& bytes) {
-  platform::AsideFile aside(file);
-  return aside.creationError() == 0 && aside.write(bytes) == 0 && aside.commit(file) == 0;
-}
-
 }  // namespace
 
 std::optional<std::string> affirmationImageKey(std::string_view urlText) {
@@ -149,7 +142,8 @@ AffirmationImageDownloadResult downloadAffirmationImage(platform::HTTPClient& cl
   if (response->body.empty()) return Result::failed;
 
   if (!ensureAffirmationImagesDirectory().ok()) return Result::failed;
-  return writeAtomically(*file, response->body) ? Result::downloaded : Result::failed;
+  return platform::writeFileAtomically(*file, response->body) == 0 ? Result::downloaded
+                                                                   : Result::failed;
 }
 
 AffirmationImage loadAffirmationImage(platform::HTTPClient& client, std::string_view urlText) {

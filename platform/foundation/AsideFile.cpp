@@ -47,4 +47,16 @@ int AsideFile::commit(const std::filesystem::path& file) {
   return 0;
 }
 
+int writeFileAtomically(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+  AsideFile aside(file);
+  if (const int error = aside.creationError()) return error;
+  if (const int error = aside.write(bytes)) return error;
+  return aside.commit(file);
+}
+
+int writeFileAtomically(const std::filesystem::path& file, std::string_view text) {
+  return writeFileAtomically(file,
+                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 }  // namespace platform

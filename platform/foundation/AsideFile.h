@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -40,5 +41,9 @@ class AsideFile {
   int creationError_ = 0;
   bool renamed_ = false;
 };
+
+// The whole file written aside and renamed into place: the errno of the first failure, or 0.
+int writeFileAtomically(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+int writeFileAtomically(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 
 #include "platform/crypto/Sha256.h"
 #include "platform/defaults/Settings.h"
-#include "platform/foundation/AsideFile.h"
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Device.h"
@@ -54,16 +53,6 @@ fs::path executableDirectory() {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   return error ? fs::current_path(error) : self.parent_path();
-}
-
-platform::Status writeText(const fs::path& file, const std::string& text) {
-  platform::AsideFile aside(file);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  if (aside.creationError() != 0 || aside.write({bytes, text.size()}) != 0 ||
-      aside.commit(file) != 0) {
-    return platform::Error{"cannot write " + file.string()};
-  }
-  return {};
 }
 
 struct Options {
@@ -238,7 +227,8 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     for (const GalleryPicture& picture : report.pictures) {
       manifest["pictures"].push_back(toJson(picture));
     }
-    if (auto written = writeText(context.outDir / "gallery.json", manifest.dump()); !written) {
+    if (auto written = writeGalleryFile(context.outDir / "gallery.json", manifest.dump());
+        !written) {
       return fail(err, kCannotServe, written.error());
     }
     const fs::path page = context.outDir / "index.html";

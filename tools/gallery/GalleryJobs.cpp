@@ -1,22 +1,18 @@
 #include "tools/gallery/GalleryJobs.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "platform/crypto/Sha256.h"
-#include "platform/foundation/AsideFile.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Subprocess.h"
 #include "platform/ui/DeviceWidgetSizes.h"
+#include "tools/gallery/GalleryPage.h"
 
 namespace nivora::tools {
 
@@ -380,16 +376,6 @@ std::vector<Json> sampleRequests(const std::string& picturesBase) {
   return requests;
 }
 
-platform::Status writeText(const fs::path& file, std::string_view text) {
-  platform::AsideFile aside(file);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  if (aside.creationError() != 0 || aside.write({bytes, text.size()}) != 0 ||
-      aside.commit(file) != 0) {
-    return Error{"cannot write " + file.string()};
-  }
-  return {};
-}
-
 // The PNG's size in pixels from its header; none for anything else.
 std::optional<std::pair<int, int>> pngSize(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -417,7 +403,7 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
     for (size_t i = 0; i < requests.size(); ++i) {
       const std::string n = twoDigits(static_cast<int>(i));
       const fs::path requestFile = dir / (n + "-request.json");
-      if (auto written = writeText(requestFile, requests[i].dump()); !written) {
+      if (auto written = writeGalleryFile(requestFile, requests[i].dump()); !written) {
         return Error{written.error()};
       }
       // The service extension: its attachments go to a folder of the job's.
@@ -452,7 +438,7 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
       Json shown = *delivered;
       shown["content"].erase("attachments");
       const fs::path deliveredFile = dir / (n + "-delivered.json");
-      if (auto written = writeText(deliveredFile, shown.dump()); !written) {
+      if (auto written = writeGalleryFile(deliveredFile, shown.dump()); !written) {
         return Error{written.error()};
       }
       const fs::path picture = dir / (n + "-preview.png");
@@ -664,7 +650,7 @@ GalleryRunReport runGalleryJobs(const GalleryContext& context, const std::vector
       kept["key"] = key;
       kept["output"] = *output;
       fs::create_directories(keptFile(context, job).parent_path(), error);
-      if (auto written = writeText(keptFile(context, job), kept.dump()); !written) {
+      if (auto written = writeGalleryFile(keptFile(context, job), kept.dump()); !written) {
         result.failure = job.id + ": " + written.error();
       }
       result.output = std::move(*output);

@@ -1,5 +1,7 @@
 #include "tools/gallery/GalleryPage.h"
 
+#include <cstring>
+
 #include "platform/foundation/AsideFile.h"
 
 namespace nivora::tools {
@@ -244,17 +246,14 @@ std::string page(std::string_view title, std::string_view body, std::string_view
   return html;
 }
 
-platform::Status writeFile(const std::filesystem::path& file, const std::string& text) {
-  platform::AsideFile aside(file);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  if (aside.creationError() != 0 || aside.write({bytes, text.size()}) != 0 ||
-      aside.commit(file) != 0) {
-    return Error{"cannot write " + file.string()};
+}  // namespace
+
+platform::Status writeGalleryFile(const std::filesystem::path& file, std::string_view text) {
+  if (const int error = platform::writeFileAtomically(file, text)) {
+    return Error{"cannot write " + file.string() + ": " + std::strerror(error)};
   }
   return {};
 }
-
-}  // namespace
 
 std::string scriptSafeJson(const Json& json) {
   const std::string text = json.dump();
@@ -287,7 +286,7 @@ platform::Status writeIndexPage(const std::filesystem::path& file,
       "<header><h1>Nivora gallery</h1><div class=\"about\" id=\"about\"></div>"
       "<div class=\"filters\"></div></header>\n"
       "<main><div class=\"failures\" id=\"failures\" hidden></div></main>";
-  return writeFile(file, page("Nivora gallery", body, "gallery-data", data, kIndexScript));
+  return writeGalleryFile(file, page("Nivora gallery", body, "gallery-data", data, kIndexScript));
 }
 
 platform::Status writeComparePage(const std::filesystem::path& file, const CompareReport& report,
@@ -316,7 +315,7 @@ platform::Status writeComparePage(const std::filesystem::path& file, const Compa
       "<header><h1>Nivora gallery: what changed</h1><div class=\"about\" id=\"summary\"></div>"
       "<div class=\"about\"><a href=\"index.html\" style=\"color:inherit\">the gallery</a></div>"
       "</header>\n<main></main>";
-  return writeFile(
+  return writeGalleryFile(
       file, page("Nivora gallery: what changed", body, "compare-data", data, kCompareScript));
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Expected.h"
@@ -12,6 +13,9 @@
 #include "tools/gallery/SnapshotCompare.h"
 
 namespace nivora::tools {
+
+// Writes a file of the gallery aside and renames it into place; an error naming it and why.
+platform::Status writeGalleryFile(const std::filesystem::path& file, std::string_view text);
 
 // JSON text safe inside a <script> element: '<', '>' and '&' written as \u escapes, so that no
 // text from a store can end the element.

@@ -1,0 +1,65 @@
+#include "platform/foundation/AsideFile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/TemporaryDirectory.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class AsideFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = temporaryDirectory() / ("aside-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(AsideFileTest, WritesTheWholeFileAndReplacesWhatWasThere) {
+  const fs::path file = dir_ / "page.html";
+  EXPECT_EQ(writeFileAtomically(file, "first"), 0);
+  EXPECT_EQ(writeFileAtomically(file, std::string_view("second, longer")), 0);
+  EXPECT_EQ(contents(file), "second, longer");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// A link planted at the path is replaced, never written through.
+TEST_F(AsideFileTest, ALinkAtThePathIsReplacedNotFollowed) {
+  const fs::path outside = dir_ / "outside.txt";
+  std::ofstream(outside) << "keep me";
+  const fs::path file = dir_ / "gallery.json";
+  fs::create_symlink(outside, file);
+  EXPECT_EQ(writeFileAtomically(file, "{}"), 0);
+  EXPECT_FALSE(fs::is_symlink(file));
+  EXPECT_EQ(contents(file), "{}");
+  EXPECT_EQ(contents(outside), "keep me");
+}
+
+TEST_F(AsideFileTest, AFailureGivesItsErrorAndLeavesNothing) {
+  EXPECT_EQ(writeFileAtomically(dir_ / "missing" / "file", "x"), ENOENT);
+  // A folder in the way: the rename fails and the aside file is removed.
+  fs::create_directories(dir_ / "taken" / "inner");
+  EXPECT_NE(writeFileAtomically(dir_ / "taken", "x"), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace platform
