@@ -3,7 +3,8 @@
 // loads one. For any text:
 // - loading never crashes and a failure is one line that names something (never empty);
 // - a file that loads lays out to finite frames, and laying it out twice gives the same frames
-//   (the engine's answer does not depend on what ran before).
+//   (the engine's answer does not depend on what ran before), unless the engine reported that the
+//   layout did not settle (frames feeding back into the safe areas that place them).
 
 #include <cmath>
 #include <string>
@@ -33,6 +34,7 @@ inline void checkInterface(std::string_view text) {
   }
   window->addSubview(loaded->root);
   const std::string first = platform::dumpFrames(*window);
+  const bool settled = platform::LayoutEngine::main().lastLayoutSettled();
   for (const auto& [id, view] : loaded->views) {
     const platform::CGRect r = view->convertTo(view->bounds(), nullptr);
     FUZZ_CHECK(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
@@ -40,7 +42,8 @@ inline void checkInterface(std::string_view text) {
                "finite frame for " + id);
   }
   window->setNeedsLayout();
-  FUZZ_CHECK(platform::dumpFrames(*window) == first, "a second layout changes nothing");
+  const std::string second = platform::dumpFrames(*window);
+  if (settled) FUZZ_CHECK(second == first, "a second layout changes nothing");
   platform::LayoutEngine::main().takeConflicts();
 }
 

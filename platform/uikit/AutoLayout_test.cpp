@@ -221,6 +221,41 @@ TEST(AutoLayoutTest, SafeAreaFollowsTheDevice) {
   }
 }
 
+TEST(AutoLayoutTest, FramesThatFeedBackIntoTheirSafeAreaStopAndSayWhich) {
+  using A = NSLayoutAttribute;
+  using R = NSLayoutRelation;
+  TestScreen screen;
+  auto a = autoLayoutView(*screen.window);
+  auto b = autoLayoutView(*screen.window);
+  a->accessibilityIdentifier = "a";
+  b->accessibilityIdentifier = "b";
+  // b sits where a is, and a is placed by b's safe area: at y 0 b (taller than the 59-point status
+  // bar) has it all as its inset, which puts a at 177, out from under it, which puts a back at 0.
+  // No frame is right.
+  auto loop =
+      NSLayoutConstraint::make(a, A::top, R::equal, b->safeAreaLayoutGuide(), A::top, 0.75, 0);
+  NSLayoutConstraint::activate(
+      {b->topAnchor().equalTo(a->topAnchor()), loop,
+       a->leadingAnchor().equalTo(screen.window->leadingAnchor()),
+       b->leadingAnchor().equalTo(screen.window->leadingAnchor()),
+       a->widthAnchor().equalToConstant(10), a->heightAnchor().equalToConstant(10),
+       b->widthAnchor().equalToConstant(10), b->heightAnchor().equalToConstant(100)});
+  const double y = screen.frameOf(*a).y;
+  EXPECT_TRUE(y == 0 || y == 177) << y;
+  EXPECT_FALSE(LayoutEngine::main().lastLayoutSettled());
+  ASSERT_EQ(screen.log.size(), 1u);
+  EXPECT_EQ(screen.log[0],
+            "Layout did not settle after 10 passes: the frames of b keep changing the safe areas "
+            "or text heights they are placed by");
+
+  // Without the loop the same views settle, and say nothing more.
+  loop->setActive(false);
+  NSLayoutConstraint::activate({a->topAnchor().equalTo(screen.window->topAnchor(), 100)});
+  EXPECT_EQ(screen.frameOf(*b).y, 100);
+  EXPECT_TRUE(LayoutEngine::main().lastLayoutSettled());
+  EXPECT_EQ(screen.log.size(), 1u);
+}
+
 TEST(AutoLayoutTest, WrappingLabelsTakeTheHeightOfTheirWidth) {
   TestScreen screen;
   auto label = autoLayoutView<UILabel>(*screen.window);

@@ -276,8 +276,7 @@ void LayoutEngine::syncGuides(UIView& view) {
   }
 }
 
-bool LayoutEngine::applyFrames(UIView& view) {
-  bool redo = false;
+void LayoutEngine::applyFrames(UIView& view, std::vector<UIView*>& moving) {
   const double scale = UIScreen::main().scale();
   const CGRect parentRect = view.solvedRect();
   const CGRect parentBounds = view.bounds();
@@ -297,34 +296,49 @@ bool LayoutEngine::applyFrames(UIView& view) {
       if (sub->center() != center) sub->setCenter(center);
     }
     // Wrapping text measured for another width is measured again.
+    bool moved = false;
     auto& s = sub->engine_;
     if (!sub->translatesAutoresizing_ && sub->intrinsicHeightDependsOnWidth() && s.intrinsicValid &&
         s.measuredWidth != sub->bounds().width) {
       s.intrinsicValid = false;
-      redo = true;
+      moved = true;
     }
     // Safe areas follow the frames (kept only where a guide needs them).
     if (sub->safeAreaGuide_ || sub->keyboardGuide_) {
       const UIEdgeInsets insets = sub->computeSafeAreaInsets();
       if (insets != sub->safeAreaInsets_) {
         sub->safeAreaInsets_ = insets;
-        redo = true;
+        moved = true;
       }
     }
-    if (applyFrames(*sub)) redo = true;
+    if (moved) moving.push_back(sub.get());
+    applyFrames(*sub, moving);
   }
-  return redo;
 }
 
 void LayoutEngine::layout(UIView& root) {
   // Frames written back change safe areas and wrapping heights, which change the constraints:
-  // a few rounds settle every real layout.
-  for (int round = 0; round < 4; ++round) {
+  // a real layout settles in a round or two. Frames that keep feeding back (a view placed by the
+  // safe area of a view it places) stop at a bound, with a line that names the views.
+  constexpr int kRounds = 10;
+  std::vector<UIView*> moving;
+  settled_ = false;
+  for (int round = 0; round < kRounds && !settled_; ++round) {
     syncView(root);
+    moving.clear();
     applying_ = true;
-    const bool redo = applyFrames(root);
+    applyFrames(root, moving);
     applying_ = false;
-    if (!redo) break;
+    settled_ = moving.empty();
+  }
+  if (!settled_) {
+    std::string names;
+    for (size_t i = 0; i < moving.size() && i < 3; ++i) {
+      names += (i ? ", " : "") + moving[i]->layoutName();
+    }
+    if (moving.size() > 3) names += " and " + std::to_string(moving.size() - 3) + " more";
+    log("Layout did not settle after " + std::to_string(kRounds) + " passes: the frames of " +
+        names + " keep changing the safe areas or text heights they are placed by");
   }
   root.laidOutGeneration_ = generation_;
   // layoutSubviews, parents first, for every view that needs it.

@@ -47,12 +47,18 @@ class LayoutEngine {
   void log(const std::string& line);
   // The constraints dropped since the last call, as descriptions; emptied by the call.
   std::vector<std::string> takeConflicts();
+  // Whether the last layout pass reached frames that no longer change the safe areas and text
+  // heights they were solved with. One that did not (a feedback loop) logged which views kept
+  // moving, and may move again on the next pass.
+  bool lastLayoutSettled() const { return settled_; }
 
  private:
   LayoutEngine() = default;
   void syncView(UIView& view);
   void syncGuides(UIView& view);
-  bool applyFrames(UIView& view);
+  // Writes the solved frames into the views below `view`; adds to `moving` each view whose new
+  // frame changed a safe area or text height the solution was made with.
+  void applyFrames(UIView& view, std::vector<UIView*>& moving);
   void reportConflict(NSLayoutConstraint& refused,
                       const std::vector<uikit::solver::ConstraintId>& conflicts);
 
@@ -60,6 +66,7 @@ class LayoutEngine {
   std::uint64_t epoch_ = 1;
   std::uint64_t generation_ = 1;
   bool applying_ = false;
+  bool settled_ = true;
   std::function<void(const std::string&)> sink_;
   std::vector<std::string> conflicts_;
   // The constraint behind each solver constraint id, for conflict reports.
