@@ -155,7 +155,8 @@ class Parser {
     }
     if (options_.rejectDuplicateKeys) {
       pos_ = frame.keyAt;
-      return fail("the key \"" + frame.key + "\" is written twice in one object");
+      // Quoted as JSON, so a key holding a line break or quote keeps the error one line.
+      return fail("the key " + Json(frame.key).dump() + " is written twice in one object");
     }
     // The later value wins.
     std::find_if(members.begin(), members.end(), [&](const auto& member) {

@@ -210,6 +210,12 @@ TEST(Json, DuplicateKeysTakeTheLaterValueOrAreRefused) {
       << strict.error();
   // The same key in different objects is no duplicate.
   EXPECT_TRUE(parse(R"({"a":{"a":1},"b":{"a":2}})", {.rejectDuplicateKeys = true}).ok());
+  // A key with a line break or a quote is named as written, so the error stays one line.
+  const auto escaped = parse(R"({"a\n\"b":1,"a\n\"b":2})", {.rejectDuplicateKeys = true});
+  ASSERT_FALSE(escaped.ok());
+  EXPECT_NE(escaped.error().find(R"(the key "a\n\"b" is written twice)"), std::string::npos)
+      << escaped.error();
+  EXPECT_EQ(escaped.error().find('\n'), std::string::npos) << escaped.error();
 
   // Large objects are checked another way: a duplicate of an early key far down, of a key just
   // past the point where the checking changes, and in both directions of that point.
