@@ -317,6 +317,34 @@ void LayoutEngine::applyFrames(UIView& view, std::vector<UIView*>& moving) {
 }
 
 void LayoutEngine::layout(UIView& root) {
+  // layoutSubviews may move the views it places or change what they show, which the engine must
+  // solve again: a few passes leave the tree at rest, so the next layoutIfNeeded has nothing to do.
+  constexpr int kPasses = 4;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    solve(root);
+    root.laidOutGeneration_ = generation_;
+    // layoutSubviews, parents first, for every view that needs it.
+    std::vector<std::shared_ptr<UIView>> stack{root.sharedView()};
+    while (!stack.empty()) {
+      auto view = std::move(stack.back());
+      stack.pop_back();
+      if (view->needsLayout_) {
+        view->needsLayout_ = false;
+        view->layoutSubviews();
+      }
+      for (auto it = view->subviews_.rbegin(); it != view->subviews_.rend(); ++it) {
+        stack.push_back(*it);
+      }
+    }
+    if (root.laidOutGeneration_ == generation_) return;
+  }
+  // Views that change their subviews on every pass: the frames shown are the last pass's.
+  settled_ = false;
+  log("Layout did not come to rest after " + std::to_string(kPasses) +
+      " passes: layoutSubviews keeps changing the views it places");
+}
+
+void LayoutEngine::solve(UIView& root) {
   // Frames written back change safe areas and wrapping heights, which change the constraints:
   // a real layout settles in a round or two. Frames that keep feeding back (a view placed by the
   // safe area of a view it places) stop at a bound, with a line that names the views.
@@ -339,20 +367,6 @@ void LayoutEngine::layout(UIView& root) {
     if (moving.size() > 3) names += " and " + std::to_string(moving.size() - 3) + " more";
     log("Layout did not settle after " + std::to_string(kRounds) + " passes: the frames of " +
         names + " keep changing the safe areas or text heights they are placed by");
-  }
-  root.laidOutGeneration_ = generation_;
-  // layoutSubviews, parents first, for every view that needs it.
-  std::vector<std::shared_ptr<UIView>> stack{root.sharedView()};
-  while (!stack.empty()) {
-    auto view = std::move(stack.back());
-    stack.pop_back();
-    if (view->needsLayout_) {
-      view->needsLayout_ = false;
-      view->layoutSubviews();
-    }
-    for (auto it = view->subviews_.rbegin(); it != view->subviews_.rend(); ++it) {
-      stack.push_back(*it);
-    }
   }
 }
 

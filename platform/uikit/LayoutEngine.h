@@ -47,13 +47,15 @@ class LayoutEngine {
   void log(const std::string& line);
   // The constraints dropped since the last call, as descriptions; emptied by the call.
   std::vector<std::string> takeConflicts();
-  // Whether the last layout pass reached frames that no longer change the safe areas and text
-  // heights they were solved with. One that did not (a feedback loop) logged which views kept
-  // moving, and may move again on the next pass.
+  // Whether the last layout came to rest: frames that no longer change the safe areas and text
+  // heights they were solved with, and layoutSubviews that changed nothing more. One that did not
+  // (a feedback loop) logged why, and may move again on the next layout.
   bool lastLayoutSettled() const { return settled_; }
 
  private:
   LayoutEngine() = default;
+  // Solves and writes the frames back until they stop changing what they were solved with.
+  void solve(UIView& root);
   void syncView(UIView& view);
   void syncGuides(UIView& view);
   // Writes the solved frames into the views below `view`; adds to `moving` each view whose new
