@@ -15,8 +15,12 @@
 #include "platform/ui/render/ImageDecoder.h"
 
 // fontconfig leaks a few patterns when several processes build its cache at the same moment
-// (ctest -j on a fresh cache); the leak is the library's, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// (ctest -j on a fresh cache); the leak is the library's, not ours. Once, under load, the check
+// also found libxml2's buffer for an entity's value (librsvg's parser, on an SVG that declares an
+// entity) unreferenced; it is allocated and freed inside libxml2, which nothing of ours holds.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:xmlParseEntityValue\n";
+}
 
 namespace platform::ui {
 namespace {
