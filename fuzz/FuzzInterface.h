@@ -4,7 +4,8 @@
 // - loading never crashes and a failure is one line that names something (never empty);
 // - a file that loads lays out to finite frames, and laying it out twice gives the same frames
 //   (the engine's answer does not depend on what ran before), unless the engine reported that the
-//   layout did not settle (frames feeding back into the safe areas that place them).
+//   layout did not settle (frames feeding back into the safe areas or text heights that place
+//   them, or layoutSubviews moving its views on every pass).
 
 #include <cmath>
 #include <string>
