@@ -5,10 +5,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 namespace platform {
+namespace {
+
+// Whether `file` may be replaced: it is absent, a regular file or a link (the link itself goes).
+bool replaceable(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return true;
+  return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
+}
+
+}  // namespace
+
+std::string describeFileError(int error) {
+  if (error == kNotARegularFile) return "not a regular file";
+  return std::generic_category().message(error);
+}
 
 AsideFile::AsideFile(const std::filesystem::path& file) {
+  if (!replaceable(file)) {
+    creationError_ = kNotARegularFile;
+    return;
+  }
   std::string name = ".";
   name += file.filename().string();
   name += ".XXXXXX";
@@ -42,6 +62,7 @@ int AsideFile::commit(const std::filesystem::path& file) {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return errno;
+  if (!replaceable(file)) return kNotARegularFile;
   if (::rename(path_.c_str(), file.c_str()) != 0) return errno;
   renamed_ = true;
   return 0;

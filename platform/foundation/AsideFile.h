@@ -1,7 +1,9 @@
 #pragma once
 // A file written beside its final place and renamed into place when complete: readers never see
 // part of it, a failure leaves nothing behind, and a link at the final path is replaced, never
-// written through (the aside file is made fresh, mkstemp's O_EXCL).
+// written through (the aside file is made fresh, mkstemp's O_EXCL). Only a regular file or a link
+// is ever replaced: a device, a named pipe, a socket or a folder at the final path is the error
+// kNotARegularFile, checked when the aside file is made and again just before the rename.
 //
 //   AsideFile aside(out);
 //   if (int e = aside.creationError()) ...;
@@ -16,6 +18,13 @@
 
 namespace platform {
 
+// The error of a write whose final path holds something other than a regular file or a link. Not
+// an errno value: describe errors with describeFileError.
+inline constexpr int kNotARegularFile = -1;
+
+// "not a regular file" for kNotARegularFile, else the errno's text.
+std::string describeFileError(int error);
+
 class AsideFile {
  public:
   // Creates a fresh file beside `file` (same folder, so the rename stays on one file system).
@@ -24,14 +33,14 @@ class AsideFile {
   AsideFile(const AsideFile&) = delete;
   AsideFile& operator=(const AsideFile&) = delete;
 
-  // The errno of the failed creation, or 0.
+  // The errno of the failed creation, kNotARegularFile, or 0.
   int creationError() const { return creationError_; }
 
   // Appends all of `bytes`; the errno of a failure, or 0.
   int write(std::span<const uint8_t> bytes);
 
   // Flushes and closes the file (readable as an ordinary file would be), then renames it over
-  // `file`; the errno of a failure, or 0.
+  // `file`; the errno of a failure, kNotARegularFile, or 0.
   int commit(const std::filesystem::path& file);
 
  private:
@@ -42,7 +51,8 @@ class AsideFile {
   bool renamed_ = false;
 };
 
-// The whole file written aside and renamed into place: the errno of the first failure, or 0.
+// The whole file written aside and renamed into place: the errno of the first failure,
+// kNotARegularFile, or 0.
 int writeFileAtomically(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 int writeFileAtomically(const std::filesystem::path& file, std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/AsideFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +60,26 @@ TEST_F(AsideFileTest, AFailureGivesItsErrorAndLeavesNothing) {
   fs::create_directories(dir_ / "taken" / "inner");
   EXPECT_NE(writeFileAtomically(dir_ / "taken", "x"), 0);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// Only regular files and links are replaced: a named pipe (or a device) at the path stays, whether
+// it was there before the write or planted while it ran, and nothing is left beside it.
+TEST_F(AsideFileTest, ANamedPipeAtThePathIsNeverReplaced) {
+  const fs::path pipe = dir_ / "picture.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(writeFileAtomically(pipe, "x"), kNotARegularFile);
+  EXPECT_EQ(describeFileError(kNotARegularFile), "not a regular file");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+
+  const fs::path late = dir_ / "late.png";
+  {
+    AsideFile aside(late);
+    ASSERT_EQ(aside.creationError(), 0);
+    ASSERT_EQ(::mkfifo(late.c_str(), 0600), 0);
+    EXPECT_EQ(aside.commit(late), kNotARegularFile);
+  }
+  EXPECT_TRUE(fs::is_fifo(late));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 }  // namespace

@@ -18,8 +18,6 @@ bool isSuccess(int statusCode) { return statusCode >= 200 && statusCode <= 299; 
 
 Error statusError(int statusCode) { return Error{"HTTP status " + std::to_string(statusCode)}; }
 
-std::string systemError(int error) { return std::generic_category().message(error); }
-
 }  // namespace
 
 Expected<std::vector<uint8_t>> readContents(HTTPClient& client, const URL& url) {
@@ -33,9 +31,11 @@ FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
                                   const std::filesystem::path& file, size_t maxBodyBytes) {
   using Failure = FileDownloadStatus::Failure;
   AsideFile aside(file);
-  if (const int error = aside.creationError())
-    return {Failure::file,
-            "cannot create a file beside " + file.string() + ": " + systemError(error)};
+  if (const int error = aside.creationError()) {
+    return {Failure::file, (error == kNotARegularFile ? "cannot write the file "
+                                                      : "cannot create a file beside ") +
+                               file.string() + ": " + describeFileError(error)};
+  }
 
   std::optional<std::string> writeError;
   HTTPRequest request(url);
@@ -44,7 +44,7 @@ FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
     // An error page is never taken for the resource, nor written.
     if (!isSuccess(statusCode)) return statusError(statusCode);
     if (const int error = aside.write(bytes)) {
-      writeError = "cannot write the file " + file.string() + ": " + systemError(error);
+      writeError = "cannot write the file " + file.string() + ": " + describeFileError(error);
       return Error{*writeError};
     }
     return Status::success();
@@ -55,7 +55,8 @@ FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
   if (!isSuccess(response->statusCode))
     return {Failure::transfer, statusError(response->statusCode).message};
   if (const int error = aside.commit(file))
-    return {Failure::file, "cannot write the file " + file.string() + ": " + systemError(error)};
+    return {Failure::file,
+            "cannot write the file " + file.string() + ": " + describeFileError(error)};
   return {};
 }
 

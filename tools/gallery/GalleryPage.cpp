@@ -250,7 +250,7 @@ std::string page(std::string_view title, std::string_view body, std::string_view
 
 platform::Status writeGalleryFile(const std::filesystem::path& file, std::string_view text) {
   if (const int error = platform::writeFileAtomically(file, text)) {
-    return Error{"cannot write " + file.string() + ": " + std::strerror(error)};
+    return Error{"cannot write " + file.string() + ": " + platform::describeFileError(error)};
   }
   return {};
 }

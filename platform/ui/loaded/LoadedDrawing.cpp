@@ -25,6 +25,7 @@ namespace {
 [[gnu::used]] const auto kResources = &Bundle::resourcesDirectory;
 [[gnu::used]] const auto kAsideWrite = &AsideFile::write;
 [[gnu::used]] const auto kAsideCommit = &AsideFile::commit;
+[[gnu::used]] const auto kDescribeFileError = &describeFileError;
 [[gnu::used]] const auto kReadFile = &readFile;
 [[gnu::used]] const auto kParse =
     static_cast<Expected<json::Json> (*)(std::string_view, const json::ParseOptions&)>(

@@ -110,7 +110,7 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
   // Written aside and renamed into place: readers never see part of a picture, a failure leaves
   // nothing behind, and a link planted at `out` is replaced, never written through.
   AsideFile file(out);
-  if (const int error = file.creationError()) return Error{failed + std::strerror(error)};
+  if (const int error = file.creationError()) return Error{failed + describeFileError(error)};
   static constexpr png_byte kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   int error = file.write(kSignature);
   std::array<png_byte, 13> header{};
@@ -131,7 +131,7 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
   }
   if (!error) error = putChunk(file, "IEND", nullptr, 0);
   if (!error) error = file.commit(out);
-  if (error) return Error{failed + std::strerror(error)};
+  if (error) return Error{failed + describeFileError(error)};
   return {};
 }
 
