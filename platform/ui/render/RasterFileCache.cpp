@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <libdeflate.h>
 #include <librsvg/rsvg.h>  // the version it was built with, for the cache key
 #include <pixman.h>
 #include <stdlib.h>
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "platform/foundation/AsideFile.h"
@@ -24,14 +24,20 @@ namespace {
 
 constexpr char kMagic[4] = {'N', 'V', 'R', 'S'};
 // Raised whenever the layout of the file or the way pictures are drawn into it changes.
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
 constexpr int kMaxSide = 16384;
 
 struct Header {
   char magic[4];
   std::uint32_t version, width, height;
+  std::uint32_t checksum;  // CRC-32 of the pixel bytes
+  std::uint32_t reserved;  // zero
 };
-static_assert(sizeof(Header) == 16);
+static_assert(sizeof(Header) == 24);
+
+std::uint32_t crc32Of(const void* bytes, size_t size, std::uint32_t crc = 0) {
+  return libdeflate_crc32(crc, bytes, size);
+}
 
 bool readFully(int fd, void* buffer, size_t size) {
   auto* at = static_cast<char*>(buffer);
@@ -126,9 +132,27 @@ namespace {
 constexpr char kSizeMagic[4] = {'N', 'V', 'S', 'Z'};
 
 struct SizeRecord {
-  Header header;
+  char magic[4];
+  std::uint32_t version;
+  std::uint32_t checksum;  // CRC-32 of the two doubles
+  std::uint32_t reserved;  // zero
   double width, height;
 };
+static_assert(sizeof(SizeRecord) == 32);
+
+// Opens `file` for reading without waiting on a named pipe or following the open into a device:
+// the descriptor, or -1 when the file is absent or not a regular file of exactly `size` bytes.
+int openCacheFile(const std::filesystem::path& file, std::uint64_t size) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) != size) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 }  // namespace
 
@@ -140,13 +164,14 @@ std::string svgSizeCacheName(std::string_view svg) {
 }
 
 std::optional<Size> loadSvgSize(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  const FileDescriptor in{openCacheFile(file, sizeof(SizeRecord))};
   SizeRecord record{};
-  if (!in.read(reinterpret_cast<char*>(&record), sizeof record) || in.peek() != EOF)
-    return std::nullopt;
+  if (in.fd < 0 || !readFully(in.fd, &record, sizeof record)) return std::nullopt;
   auto usable = [](double v) { return std::isfinite(v) && v > 0; };
-  if (std::memcmp(record.header.magic, kSizeMagic, sizeof kSizeMagic) != 0 ||
-      record.header.version != kFormatVersion || !usable(record.width) || !usable(record.height))
+  if (std::memcmp(record.magic, kSizeMagic, sizeof kSizeMagic) != 0 ||
+      record.version != kFormatVersion || record.reserved != 0 ||
+      record.checksum != crc32Of(&record.width, 2 * sizeof(double)) || !usable(record.width) ||
+      !usable(record.height))
     return std::nullopt;
   return Size{record.width, record.height};
 }
@@ -157,29 +182,27 @@ void storeSvgSize(const std::filesystem::path& file, Size size) {
   if (ec) return;
   AsideFile aside(file);
   if (aside.creationError()) return;
-  const SizeRecord record{
-      {{kSizeMagic[0], kSizeMagic[1], kSizeMagic[2], kSizeMagic[3]}, kFormatVersion, 0, 0},
-      size.width,
-      size.height};
+  SizeRecord record{{kSizeMagic[0], kSizeMagic[1], kSizeMagic[2], kSizeMagic[3]},
+                    kFormatVersion,
+                    0,
+                    0,
+                    size.width,
+                    size.height};
+  record.checksum = crc32Of(&record.width, 2 * sizeof(double));
   if (!aside.write({reinterpret_cast<const std::uint8_t*>(&record), sizeof record}))
     aside.commit(file);
 }
 
 cairo_surface_t* loadRaster(const std::filesystem::path& file, int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-  const FileDescriptor in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) return nullptr;
   const size_t rowBytes = static_cast<size_t>(width) * 4;
-  struct stat info {};
-  if (::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) != sizeof(Header) + rowBytes * height) {
-    return nullptr;
-  }
+  const FileDescriptor in{openCacheFile(file, sizeof(Header) + rowBytes * height)};
+  if (in.fd < 0) return nullptr;
   Header header{};
   if (!readFully(in.fd, &header, sizeof header) ||
       std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kFormatVersion ||
       header.width != static_cast<std::uint32_t>(width) ||
-      header.height != static_cast<std::uint32_t>(height)) {
+      header.height != static_cast<std::uint32_t>(height) || header.reserved != 0) {
     return nullptr;
   }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -191,11 +214,18 @@ cairo_surface_t* loadRaster(const std::filesystem::path& file, int width, int he
   unsigned char* data = cairo_image_surface_get_data(surface);
   const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
   bool ok = true;
+  std::uint32_t crc = 0;
   if (stride == rowBytes) {
     ok = readFully(in.fd, data, rowBytes * height);
+    if (ok) crc = crc32Of(data, rowBytes * height);
   } else {
-    for (int y = 0; ok && y < height; ++y) ok = readFully(in.fd, data + y * stride, rowBytes);
+    for (int y = 0; ok && y < height; ++y) {
+      ok = readFully(in.fd, data + y * stride, rowBytes);
+      if (ok) crc = crc32Of(data + y * stride, rowBytes, crc);
+    }
   }
+  // A file damaged after its header was written reads as absent.
+  ok = ok && crc == header.checksum;
   // Premultiplied pixels never have a component above their alpha; the player and the picture
   // readers rely on it, so a file that breaks it is not used.
   for (int y = 0; ok && y < height; ++y) {
@@ -232,13 +262,17 @@ void storeRaster(const std::filesystem::path& file, cairo_surface_t* surface) {
   AsideFile aside(file);
   if (aside.creationError()) return;
   cairo_surface_flush(surface);
-  const Header header{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]},
-                      kFormatVersion,
-                      static_cast<std::uint32_t>(width),
-                      static_cast<std::uint32_t>(height)};
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
   const size_t rowBytes = static_cast<size_t>(width) * 4;
+  std::uint32_t crc = 0;
+  for (int y = 0; y < height; ++y) crc = crc32Of(data + y * stride, rowBytes, crc);
+  const Header header{{kMagic[0], kMagic[1], kMagic[2], kMagic[3]},
+                      kFormatVersion,
+                      static_cast<std::uint32_t>(width),
+                      static_cast<std::uint32_t>(height),
+                      crc,
+                      0};
   int error = aside.write({reinterpret_cast<const std::uint8_t*>(&header), sizeof header});
   if (stride == rowBytes) {
     if (!error) error = aside.write({data, rowBytes * height});

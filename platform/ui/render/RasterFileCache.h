@@ -3,13 +3,14 @@
 // widget process draws the same few pictures, and drawing one (its blur filters above all) costs
 // far more than reading its pixels back.
 //
-// A file holds one picture at one pixel size: a 16-byte header (the magic "NVRS", the format
-// version, the width and the height, as 32-bit words in the machine's byte order) and then the
-// premultiplied ARGB32 pixels, rows without padding. Its name is the key rasterCacheName() makes
-// from everything the pixels depend on, so a picture whose bytes change is simply not found. A
-// file that does not match its name (truncated, foreign, damaged) reads as absent and is replaced
-// by the next store. Files are written aside and renamed into place, so processes sharing the
-// folder only ever see whole files. Safe from any thread.
+// A file holds one picture at one pixel size: a 24-byte header (the magic "NVRS", the format
+// version, the width, the height, the CRC-32 of the pixel bytes and a zero word, as 32-bit words
+// in the machine's byte order) and then the premultiplied ARGB32 pixels, rows without padding. Its
+// name is the key rasterCacheName() makes from everything the pixels depend on, so a picture whose
+// bytes change is simply not found. A file that does not match its name or its checksum
+// (truncated, foreign, damaged) or is not a regular file (a named pipe is never waited on) reads
+// as absent and is replaced by the next store. Files are written aside and renamed into place, so
+// processes sharing the folder only ever see whole files. Safe from any thread.
 
 #include <cairo.h>
 
@@ -48,12 +49,13 @@ void storeRaster(const std::filesystem::path& file, cairo_surface_t* surface);
 // The intrinsic sizes librsvg reads from vector pictures, kept the same way in a folder of their
 // own: reading a size parses the whole document, and layout needs every picture's size whether or
 // not its pixels are cached. The name is a SHA-256 of the bytes and librsvg's version; the file
-// holds a 16-byte header (the magic "NVSZ", the format version, two zero words) and the width and
-// height as doubles, all in the machine's byte order.
+// holds a 16-byte header (the magic "NVSZ", the format version, the CRC-32 of the two doubles
+// that follow and a zero word) and the width and height as doubles, all in the machine's byte
+// order.
 std::string svgSizeCacheName(std::string_view svg);
 
-// The size stored in `file`; none when the file is absent or not a valid record of a positive
-// finite size.
+// The size stored in `file`; none when the file is absent, not a regular file or not a valid
+// record of a positive finite size.
 std::optional<Size> loadSvgSize(const std::filesystem::path& file);
 
 // Writes the size to `file` (creating its folder), atomically. Failures are silent.

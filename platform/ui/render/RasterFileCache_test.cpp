@@ -1,6 +1,8 @@
 #include "platform/ui/render/RasterFileCache.h"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 30, kHeight = 20;
-constexpr size_t kHeaderBytes = 16;
+constexpr size_t kHeaderBytes = 24;
 constexpr size_t kFileBytes = kHeaderBytes + size_t{kWidth} * kHeight * 4;
 
 // Half-transparent and opaque parts, so premultiplied pixels of several alphas get stored.
@@ -41,6 +43,13 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
 
 void putWord(std::string& bytes, size_t offset, std::uint32_t word) {
   std::memcpy(bytes.data() + offset, &word, sizeof word);
+}
+
+// Stores the CRC-32 of the pixels in a raster file's header, as the cache's writer does.
+void putChecksum(std::string& bytes) {
+  putWord(bytes, 16,
+          static_cast<std::uint32_t>(
+              libdeflate_crc32(0, bytes.data() + kHeaderBytes, bytes.size() - kHeaderBytes)));
 }
 
 std::string pixelBytes(const RenderedImage& image) {
@@ -104,6 +113,7 @@ TEST_F(RasterFileCacheTest, LaterDrawsReadTheStoredPixels) {
   // Proof that the pixels come from the file: a file of opaque blue is drawn as such.
   std::string blue = stored;
   for (size_t at = kHeaderBytes; at < blue.size(); at += 4) putWord(blue, at, 0xFF0000FF);
+  putChecksum(blue);
   writeBytes(files[0], blue);
   EXPECT_EQ(drawPicture("third", kPicture).pixelAt({15, 10}),
             (RenderedImage::RGBA{0, 0, 255, 255}));
@@ -126,14 +136,22 @@ TEST_F(RasterFileCacheTest, DamagedFilesAreIgnoredAndReplaced) {
       {"header only", [](std::string& b) { b.resize(kHeaderBytes); }},
       {"a byte too many", [](std::string& b) { b += 'x'; }},
       {"other magic", [](std::string& b) { b[0] = 'X'; }},
-      {"other version", [](std::string& b) { putWord(b, 4, 2); }},
+      {"other version", [](std::string& b) { putWord(b, 4, 99); }},
       // Same number of pixels, other shape.
       {"other size",
        [](std::string& b) {
          putWord(b, 8, kHeight);
          putWord(b, 12, kWidth);
        }},
-      {"not premultiplied", [](std::string& b) { putWord(b, kHeaderBytes + 40, 0x10FFFFFF); }},
+      {"not premultiplied",
+       [](std::string& b) {
+         putWord(b, kHeaderBytes + 40, 0x10FFFFFF);
+         putChecksum(b);
+       }},
+      // A valid header over pixels damaged later: each pixel still premultiplied.
+      {"a pixel changed", [](std::string& b) { putWord(b, kHeaderBytes + 40, 0xFF000000); }},
+      {"other checksum", [](std::string& b) { putWord(b, 16, 0x12345678); }},
+      {"reserved word set", [](std::string& b) { putWord(b, 20, 1); }},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -155,6 +173,7 @@ TEST_F(RasterFileCacheTest, OtherContentMissesTheCache) {
   // A file of opaque green for the first content: found again only for the same bytes.
   std::string green = platform::testing::fileBytes(cacheFiles()[0]);
   for (size_t at = kHeaderBytes; at < green.size(); at += 4) putWord(green, at, 0xFF00FF00);
+  putChecksum(green);
   writeBytes(cacheFiles()[0], green);
 
   EXPECT_EQ(drawPicture("changed", kOtherPicture).pixelAt({15, 10}),
@@ -192,17 +211,31 @@ TEST(RasterFileCacheFunctionsTest, SvgSizesReadBackAndDamagedRecordsAreIgnored) 
 
   const std::string stored = platform::testing::fileBytes(file);
   ASSERT_EQ(stored.size(), 32u);
-  std::string badMagic = stored, badVersion = stored, negative = stored;
+  std::string badMagic = stored, badVersion = stored, negative = stored, otherWidth = stored;
   badMagic[3] = 'X';
   putWord(badVersion, 4, 99);
-  const double minus = -1;
+  const double minus = -1, twenty = 20;
   std::memcpy(negative.data() + 16, &minus, sizeof minus);
-  for (const std::string& bytes :
-       {stored.substr(0, 31), stored + "x", badMagic, badVersion, negative, std::string()}) {
+  putWord(negative, 8, static_cast<std::uint32_t>(libdeflate_crc32(0, negative.data() + 16, 16)));
+  // A plausible size that is not the one stored: the checksum tells.
+  std::memcpy(otherWidth.data() + 16, &twenty, sizeof twenty);
+  for (const std::string& bytes : {stored.substr(0, 31), stored + "x", badMagic, badVersion,
+                                   negative, otherWidth, std::string()}) {
     SCOPED_TRACE(bytes.size());
     writeBytes(file, bytes);
     EXPECT_EQ(loadSvgSize(file), std::nullopt);
   }
+}
+
+// A named pipe under a cache name is not a cache file: reading never waits on it.
+TEST(RasterFileCacheFunctionsTest, NamedPipesReadAsAbsent) {
+  ScopedTemporaryDirectory dir("cache-pipe-test");
+  const fs::path sizeFile = dir.path() / svgSizeCacheName(kPicture);
+  const fs::path rasterFile = dir.path() / rasterCacheName(kPicture, {15, 10}, kWidth, kHeight);
+  ASSERT_EQ(::mkfifo(sizeFile.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(rasterFile.c_str(), 0600), 0);
+  EXPECT_EQ(loadSvgSize(sizeFile), std::nullopt);
+  EXPECT_EQ(loadRaster(rasterFile, kWidth, kHeight), nullptr);
 }
 
 TEST(RasterFileCacheFunctionsTest, SelfContainedPictures) {
