@@ -1,6 +1,13 @@
 #include "tools/gallery/GalleryCommand.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -24,6 +31,8 @@ namespace nivora::tools {
 
 namespace fs = std::filesystem;
 using Json = platform::json::Json;
+using platform::Error;
+using platform::Expected;
 using platform::kCannotServe;
 using platform::kMalformed;
 using platform::kServed;
@@ -68,6 +77,33 @@ struct Options {
 };
 
 }  // namespace
+
+Expected<GalleryFolderLock> lockGalleryFolder(const fs::path& outDir) {
+  const fs::path work = outDir / ".gallery";
+  std::error_code error;
+  fs::create_directories(work, error);
+  if (error) return Error{"cannot make " + work.string() + ": " + error.message()};
+  const fs::path file = work / "lock";
+  GalleryFolderLock lock;
+  lock.fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  struct stat info {};
+  if (lock.fd < 0 || ::fstat(lock.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return Error{"cannot lock " + outDir.string() + ": " + file.string() +
+                 " is not a regular file of the gallery's"};
+  }
+  if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      return Error{"another gallery is drawing into " + outDir.string() +
+                   ": wait for it to end or choose another --out"};
+    }
+    return Error{"cannot lock " + file.string() + ": " + std::strerror(errno)};
+  }
+  return lock;
+}
+
+GalleryFolderLock::~GalleryFolderLock() {
+  if (fd >= 0) ::close(fd);
+}
 
 int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                bool terminal) {
@@ -151,8 +187,13 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     context.timeZone = settings->timeZoneIdentifier;
     context.scale = scale;
 
-    // The pictures the programs download, served on the loopback for the gallery's life.
+    // One gallery at a time in a folder: a second one would draw over the first one's pictures
+    // and pages while it works.
     const fs::path work = context.outDir / ".gallery";
+    auto lock = lockGalleryFolder(context.outDir);
+    if (!lock) return fail(err, kCannotServe, lock.error());
+
+    // The pictures the programs download, served on the loopback for the gallery's life.
     fs::remove_all(work / "stores", error);
     fs::remove_all(work / "served", error);
     auto served = drawServedPictures(work / "served");

@@ -7,6 +7,7 @@
 
 #include "platform/defaults/PropertyListValue.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/FileContents.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/Drawing.h"
@@ -122,6 +123,87 @@ TEST_F(GalleryFolders, ComparisonPairsPicturesByIdAndHonoursTheTolerance) {
   EXPECT_EQ(report->changed[2].note, "size 4x3 → 5x3");
 }
 
+// gallery.json is outside input: names that leave the reference folder (absolute, "..", a link
+// out of it) are read as missing pictures, and nothing outside is copied into the output.
+TEST_F(GalleryFolders, ReferenceNamesOutsideTheReferenceFolderAreNotRead) {
+  picture(root_ / "secret.png", 4, 3);
+  fs::create_directories(root_ / "ref/pictures");
+  fs::create_symlink(root_ / "secret.png", root_ / "ref/pictures/link.png");
+  picture(root_ / "ref/pictures/inside.png", 4, 3);
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"absolute", (root_ / "secret.png").string()},
+      {"climbing", "../secret.png"},
+      {"climbing-later", "pictures/../../secret.png"},
+      {"linked", "pictures/link.png"},
+      {"gone", "../secret.png"},
+      {"inside", "pictures/./inside.png"}};
+  std::vector<GalleryPicture> reference, current;
+  for (const auto& [id, file] : names) {
+    GalleryPicture old = entry(id);
+    old.file = file;
+    reference.push_back(old);
+    if (id == "gone") continue;
+    picture(root_ / "now/pictures" / (id + ".png"), 4, 3, 1);
+    current.push_back(entry(id));
+  }
+  manifest(root_ / "ref", reference);
+  auto report = compareGalleries(root_ / "now", current, root_ / "ref", 0);
+  ASSERT_TRUE(report.ok()) << report.error();
+  ASSERT_EQ(report->changed.size(), 5u);
+  for (const PictureChange& change : report->changed) {
+    SCOPED_TRACE(change.id);
+    if (change.id == "inside") {
+      EXPECT_EQ(change.changedPixels, 1);
+      EXPECT_FALSE(change.reference.empty());
+      continue;
+    }
+    EXPECT_NE(change.note.find("not a picture inside the reference gallery"), std::string::npos)
+        << change.note;
+    EXPECT_EQ(change.reference, "");
+  }
+  ASSERT_EQ(report->removed.size(), 1u);
+  EXPECT_EQ(report->removed[0].file, "");
+  // Only the picture inside was copied.
+  std::vector<std::string> copied;
+  for (const auto& file : fs::directory_iterator(root_ / "now/compare/reference"))
+    copied.push_back(file.path().filename().string());
+  EXPECT_EQ(copied, std::vector<std::string>{"inside.png"});
+}
+
+// A later comparison removes what the earlier one wrote and nothing a user keeps in compare/.
+TEST_F(GalleryFolders, ComparingAgainRemovesOnlyWhatTheGalleryWrote) {
+  for (const char* id : {"a", "b"}) {
+    picture(root_ / "ref/pictures" / (std::string(id) + ".png"), 4, 3);
+    picture(root_ / "now/pictures" / (std::string(id) + ".png"), 4, 3, 1);
+  }
+  manifest(root_ / "ref", {entry("a"), entry("b")});
+  fs::create_directories(root_ / "now/compare/reference");
+  std::ofstream(root_ / "now/compare/notes.txt") << "mine";
+  std::ofstream(root_ / "now/compare/reference/kept.png") << "mine too";
+  ASSERT_TRUE(compareGalleries(root_ / "now", {entry("a"), entry("b")}, root_ / "ref", 0).ok());
+  EXPECT_TRUE(fs::is_regular_file(root_ / "now/compare/difference/b.png"));
+
+  // b is now the same as its reference: its difference and copy from the first run go.
+  picture(root_ / "now/pictures/b.png", 4, 3);
+  auto report = compareGalleries(root_ / "now", {entry("a"), entry("b")}, root_ / "ref", 0);
+  ASSERT_TRUE(report.ok()) << report.error();
+  EXPECT_EQ(report->unchanged, 1);
+  EXPECT_TRUE(fs::is_regular_file(root_ / "now/compare/difference/a.png"));
+  EXPECT_FALSE(fs::exists(root_ / "now/compare/difference/b.png"));
+  EXPECT_FALSE(fs::exists(root_ / "now/compare/reference/b.png"));
+  EXPECT_EQ(platform::readFile(root_ / "now/compare/notes.txt", 100).bytes, "mine");
+  EXPECT_EQ(platform::readFile(root_ / "now/compare/reference/kept.png", 100).bytes, "mine too");
+
+  // A list planted to name files elsewhere removes nothing outside compare/'s own folders.
+  std::ofstream(root_ / "keep.png") << "outside";
+  std::ofstream(root_ / "now/compare/.written")
+      << "../keep.png\ncompare/../../keep.png\ncompare/reference/../notes.txt\n"
+      << (root_ / "keep.png").string() << "\n";
+  ASSERT_TRUE(compareGalleries(root_ / "now", {entry("a"), entry("b")}, root_ / "ref", 0).ok());
+  EXPECT_TRUE(fs::exists(root_ / "keep.png"));
+  EXPECT_TRUE(fs::exists(root_ / "now/compare/notes.txt"));
+}
+
 TEST_F(GalleryFolders, AFolderThatIsNotAGalleryIsRefused) {
   auto report = compareGalleries(root_ / "now", {}, root_ / "ref", 2);
   ASSERT_FALSE(report.ok());
@@ -217,6 +299,30 @@ TEST(GalleryCommandTest, AMalformedCommandLineExitsTwoWithTheReason) {
     EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
   }
+}
+
+// Two galleries into one folder: the second is refused before it touches anything, and the
+// folder is free again once the first lets go.
+TEST_F(GalleryFolders, OneGalleryAtATimeInAFolder) {
+  const fs::path out = root_ / "now";
+  std::ofstream(out / "index.html") << "the first gallery's page";
+  {
+    auto held = lockGalleryFolder(out);
+    ASSERT_TRUE(held.ok()) << held.error();
+    auto second = lockGalleryFolder(out);
+    ASSERT_FALSE(second.ok());
+    EXPECT_NE(second.error().find("another gallery is drawing into"), std::string::npos);
+
+    const std::string outArgument = out.string();
+    const std::vector<const char*> arguments = {"gallery", "--out", outArgument.c_str()};
+    std::ostringstream stdOut, stdErr;
+    EXPECT_EQ(
+        runGallery(static_cast<int>(arguments.size()), arguments.data(), stdOut, stdErr, false), 1);
+    EXPECT_NE(stdErr.str().find("another gallery is drawing into"), std::string::npos)
+        << stdErr.str();
+    EXPECT_EQ(platform::readFile(out / "index.html", 100).bytes, "the first gallery's page");
+  }
+  EXPECT_TRUE(lockGalleryFolder(out).ok());
 }
 
 }  // namespace

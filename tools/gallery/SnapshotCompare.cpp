@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <sstream>
 
+#include "platform/foundation/AsideFile.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/Drawing.h"
@@ -18,6 +21,12 @@ using Json = platform::json::Json;
 namespace {
 
 constexpr size_t kMaxManifest = 256 * 1024 * 1024;
+// A reference picture larger than this is not copied beside the comparison.
+constexpr size_t kMaxPictureBytes = 256 * 1024 * 1024;
+// What a comparison wrote into compare/, one name a line (relative to the gallery folder): the
+// next comparison removes exactly these, and nothing else a user keeps there.
+constexpr std::string_view kWrittenList = "compare/.written";
+constexpr size_t kMaxWrittenList = 64 * 1024 * 1024;
 
 // A file name for a picture id ("widget/…/03" → "widget__…__03.png").
 std::string flatName(std::string id) {
@@ -57,6 +66,55 @@ platform::ui::RenderedImage differenceImage(const platform::ui::Bitmap& current,
   return image;
 }
 
+// The reference picture `file` names, when it is a regular file inside the reference gallery:
+// gallery.json is outside input, and its names may be absolute, climb out with "..", or pass
+// through a link that leads elsewhere.
+std::optional<fs::path> referencePicture(const fs::path& referenceDir, const std::string& file) {
+  const fs::path name(file);
+  if (file.empty() || file.find('\0') != std::string::npos || name.has_root_path()) {
+    return std::nullopt;
+  }
+  for (const fs::path& part : name) {
+    if (part == "..") return std::nullopt;
+  }
+  std::error_code error;
+  const fs::path root = fs::canonical(referenceDir, error);
+  if (error) return std::nullopt;
+  const fs::path resolved = fs::canonical(root / name, error);
+  if (error || !fs::is_regular_file(resolved, error)) return std::nullopt;
+  const fs::path inside = resolved.lexically_relative(root);
+  if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+  return resolved;
+}
+
+// Whether `line` of the written list names a file a comparison writes: compare/difference/NAME or
+// compare/reference/NAME, NAME a plain file name.
+bool writtenByComparison(const std::string& line) {
+  for (std::string_view folder : {"compare/difference/", "compare/reference/"}) {
+    if (!line.starts_with(folder)) continue;
+    const std::string_view name = std::string_view(line).substr(folder.size());
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+  }
+  return false;
+}
+
+// Removes the regular files an earlier comparison listed as written; anything else in compare/ is
+// the user's and stays.
+void removeEarlierComparison(const fs::path& currentDir) {
+  const fs::path list = currentDir / kWrittenList;
+  const platform::FileContents contents = platform::readFile(list, kMaxWrittenList);
+  if (!contents.ok()) return;
+  std::stringstream lines(contents.bytes);
+  std::error_code error;
+  for (std::string line; std::getline(lines, line);) {
+    if (!writtenByComparison(line)) continue;
+    const fs::path file = currentDir / line;
+    if (fs::symlink_status(file, error).type() == fs::file_type::regular) fs::remove(file, error);
+  }
+  fs::remove(list, error);
+}
+
 }  // namespace
 
 Expected<std::vector<GalleryPicture>> readGalleryPictures(const fs::path& galleryDir) {
@@ -85,18 +143,22 @@ Expected<CompareReport> compareGalleries(const fs::path& currentDir,
   if (!drawing) return Error{drawing.error()};
 
   const fs::path compareDir = currentDir / "compare";
+  removeEarlierComparison(currentDir);
   std::error_code error;
-  fs::remove_all(compareDir, error);
   fs::create_directories(compareDir / "difference", error);
-  fs::create_directories(compareDir / "reference", error);
+  if (!error) fs::create_directories(compareDir / "reference", error);
   if (error) return Error{"cannot make " + compareDir.string() + ": " + error.message()};
 
+  std::string written;  // the list of what this comparison writes
   auto copyReference = [&](const GalleryPicture& picture) -> std::string {
+    const std::optional<fs::path> source = referencePicture(referenceDir, picture.file);
+    if (!source) return "";
+    const platform::FileContents bytes = platform::readFile(*source, kMaxPictureBytes);
     const std::string name = "compare/reference/" + flatName(picture.id);
-    std::error_code copyError;
-    fs::copy_file(referenceDir / picture.file, currentDir / name,
-                  fs::copy_options::overwrite_existing, copyError);
-    return copyError ? "" : name;
+    if (!bytes.ok() || platform::writeFileAtomically(currentDir / name, bytes.bytes) != 0)
+      return "";
+    written += name + "\n";
+    return name;
   };
 
   std::map<std::string, const GalleryPicture*> before;
@@ -111,7 +173,10 @@ Expected<CompareReport> compareGalleries(const fs::path& currentDir,
     const GalleryPicture& old = *found->second;
     before.erase(found);
     auto now = (*drawing)->decodeImageFile(currentDir / picture.file, 1, {});
-    auto then = (*drawing)->decodeImageFile(referenceDir / old.file, 1, {});
+    const std::optional<fs::path> oldFile = referencePicture(referenceDir, old.file);
+    auto then = oldFile ? (*drawing)->decodeImageFile(*oldFile, 1, {})
+                        : Expected<std::shared_ptr<const platform::ui::Bitmap>>(
+                              Error{old.file + ": not a picture inside the reference gallery"});
     PictureChange change{picture.id, "", picture.file, "", 0, 0, ""};
     if (!now || !then) {
       change.note = !now ? now.error() : then.error();
@@ -138,6 +203,7 @@ Expected<CompareReport> compareGalleries(const fs::path& currentDir,
       const std::string name = "compare/difference/" + flatName(picture.id);
       if ((*drawing)->writePNG(differenceImage(**now, changed), currentDir / name)) {
         change.difference = name;
+        written += name + "\n";
       }
     }
     change.reference = copyReference(old);
@@ -148,6 +214,10 @@ Expected<CompareReport> compareGalleries(const fs::path& currentDir,
     GalleryPicture removed = picture;
     removed.file = copyReference(picture);
     report.removed.push_back(std::move(removed));
+  }
+  if (const int failed = platform::writeFileAtomically(currentDir / kWrittenList, written)) {
+    return Error{"cannot write " + (currentDir / kWrittenList).string() + ": " +
+                 platform::describeFileError(failed)};
   }
   return report;
 }

@@ -35,7 +35,10 @@ platform::Expected<std::vector<GalleryPicture>> readGalleryPictures(
 
 // Compares the current pictures (in `currentDir`) with the reference gallery's. A pixel differs
 // when one of its components differs by more than `tolerance` (0...255). Difference images and
-// copies of reference pictures go to `currentDir`/compare/.
+// copies of reference pictures go to `currentDir`/compare/, with the list of what was written
+// there; the next comparison removes only what that list names. Only regular files inside
+// `referenceDir` are read as reference pictures, whatever its gallery.json names: any other name
+// is a changed picture that cannot be read.
 platform::Expected<CompareReport> compareGalleries(const std::filesystem::path& currentDir,
                                                    const std::vector<GalleryPicture>& current,
                                                    const std::filesystem::path& referenceDir,
