@@ -46,6 +46,15 @@ expect() {
   fi
 }
 
+# fifo_kept PATH: a named pipe planted at a --render path is still there, never replaced.
+fifo_kept() {
+  count=$((count + 1))
+  if [ ! -p "$1" ]; then
+    failures=$((failures + 1))
+    echo "FAIL: $1: the named pipe was replaced"
+  fi
+}
+
 # png FILE: the file exists and starts with the PNG signature.
 png() {
   count=$((count + 1))
@@ -84,6 +93,11 @@ for request in placeholder snapshot timeline; do
 done
 expect 0 $ext "${device[@]}" snapshot --kind NivoraCalendarWidget --family systemMedium --render "$work/snapshot"
 png "$(find "$work/snapshot" -name '*.png' | head -n 1)"
+# --render writes regular files only: a named pipe under a picture's name is an error, left alone.
+drawn=$(find "$work/snapshot" -name '*.png' | head -n 1)
+rm -f "$drawn" && mkfifo "$drawn"
+expect 1 $ext "${device[@]}" snapshot --kind NivoraCalendarWidget --family systemMedium --render "$work/snapshot"
+fifo_kept "$drawn"
 expect 0 $ext intent NextTransitIntent
 expect 1 $ext intent NoSuchIntent
 expect 1 $ext timeline --kind NoSuchWidget --family systemSmall
@@ -121,18 +135,29 @@ expect 2 PushAugmenter --request "$work/request.json" --budget soon
 printf '%s' '{"identifier":"n1","content":{"title":"Full moon","userInfo":{}}}' >"$work/notification.json"
 expect 0 PushPreview "${device[@]}" show --notification "$work/notification.json" --render "$work/preview.png"
 png "$work/preview.png"
+mkfifo "$work/pipe.png"
+expect 1 PushPreview "${device[@]}" show --notification "$work/notification.json" --render "$work/pipe.png"
+fifo_kept "$work/pipe.png"
 expect 0 PushPreview "${device[@]}" respond --action open
 expect 2 PushPreview respond
 expect 1 PushPreview show --notification "$work/broken.json"
 expect 2 PushPreview show
+expect 2 PushPreview show --notification "$work/notification.json" --wait ''
+expect 2 PushAugmenter --request "$work/request.json" --budget ''
+expect 2 uikit-preview "$here/PushPreview/MainInterface.json" --scale ''
+expect 2 $ext "${device[@]}" snapshot --kind NivoraCalendarWidget --render "$work/snapshot" --scale ''
 expect 2 PushPreview
 
 # The toolkit's hosts.
 expect 0 NivoraUIShowcase "${device[@]}" --render "$work/showcase.png"
 png "$work/showcase.png"
+expect 1 NivoraUIShowcase "${device[@]}" --render "$work/pipe.png"
+fifo_kept "$work/pipe.png"
 expect 2 NivoraUIShowcase --device no-such-phone
 expect 0 uikit-preview "${device[@]}" "$here/PushPreview/MainInterface.json" --render "$work/interface.png"
 png "$work/interface.png"
+expect 1 uikit-preview "${device[@]}" "$here/PushPreview/MainInterface.json" --render "$work/pipe.png"
+fifo_kept "$work/pipe.png"
 expect 1 uikit-preview "$work/no-such-interface.json"
 expect 1 uikit-preview "$work/broken.json"
 expect 2 uikit-preview
@@ -140,6 +165,8 @@ expect 2 uikit-preview
 # Demo data, last: it rewrites the widgets' keys.
 expect 0 appgroup seed-demo --from 2024-01-08 --days 3 --time-zone Europe/Paris --language fr
 expect 2 appgroup seed-demo --days 0
+# An empty number is malformed, never taken as zero or the default.
+expect 2 appgroup seed-demo --days ''
 expect 2 appgroup seed-demo --time-zone Nowhere/Land
 
 echo "$count checks, $failures failed"

@@ -98,6 +98,7 @@ CommandLine::Command& CommandLine::subcommand(const std::string& name,
 CommandLine::Outcome CommandLine::parse(int argc, const char* const* argv) {
   if (state_->parsed) return {Outcome::kMalformed, "the command line was already read"};
   state_->parsed = true;
+  refuseEmptyNumbers(state_->app);
   try {
     state_->app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -30,4 +30,19 @@ void addDeviceOptions(CLI::App& app, DeviceOptions& options) {
   app.add_option("--locale", options.locale, "the device's locale, such as en_GB");
 }
 
+void refuseEmptyNumbers(CLI::App& app) {
+  // No description: the help text stays as it is.
+  const CLI::Validator notEmpty(
+      [](const std::string& value) {
+        return value.empty() ? std::string("an empty value is not a number") : std::string();
+      },
+      "");
+  for (CLI::Option* option : app.get_options()) {
+    const std::string type = option->get_type_name();
+    if (option->get_expected_max() > 0 && (type == "INT" || type == "UINT" || type == "FLOAT"))
+      option->check(notEmpty);
+  }
+  for (CLI::App* subcommand : app.get_subcommands({})) refuseEmptyNumbers(*subcommand);
+}
+
 }  // namespace platform

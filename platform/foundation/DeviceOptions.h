@@ -28,4 +28,9 @@ Expected<DeviceSettings> applyDeviceOptions(const DeviceOptions& options, Device
 // (tools declare theirs through CommandLine::Command::deviceOptions, which calls this).
 void addDeviceOptions(CLI::App& app, DeviceOptions& options);
 
+// Makes an empty value of every number option of `app` and its subcommands (`--wait ''`) a
+// malformed command line: the parser would otherwise take it as zero or as the default. Called
+// once every option is declared, before parsing.
+void refuseEmptyNumbers(CLI::App& app);
+
 }  // namespace platform

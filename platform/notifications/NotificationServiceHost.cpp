@@ -111,6 +111,7 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
   app.add_option("--budget", budgetSeconds, "the time budget of the request in seconds");
   app.add_option("--output", outputFile, "write the delivered request to this file");
   addDeviceOptions(app, device);
+  refuseEmptyNumbers(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -398,6 +398,7 @@ int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* arg
   activity->add_option("--device", activityOptions.device,
                        "the phone whose screen sizes the presentations (default iphone-15)");
 
+  refuseEmptyNumbers(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -251,6 +251,7 @@ int run(const NotificationContentExtensionFactory& makeController, int argc,
   CLI::App* respondCommand = app.add_subcommand("respond", "answer an action the user picked");
   respondCommand->add_option("--action", options.action, "the action's identifier")->required();
 
+  refuseEmptyNumbers(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
