@@ -227,6 +227,8 @@ Status applyImage(UIView& view, const Json& value, const BuildContext& context) 
   Expected<std::string> path = json::asString(value);
   if (!path) return Error{path.error()};
   if (path->empty()) return Error{"expected a file path"};
+  if (path->find('\0') != std::string::npos)
+    return Error{"a file path cannot hold a NUL character"};
   const std::filesystem::path file = context.directory / *path;
   const FileContents contents = readFile(file, kMaxImageFileBytes);
   if (contents.failure == FileContents::Failure::open) {

@@ -407,6 +407,9 @@ TEST(InterfaceFileTest, FilesFindPicturesBesideThemAndNameWhatTheyCannotRead) {
        R"(view "logo", property "image": cannot read "art/none.png")"},
       {write("notes.json", "art/notes.png").string(),
        R"(view "logo", property "image": "art/notes.png" is not a PNG)"},
+      // A NUL would cut the path short at the file system: this names no file, not the swatch.
+      {write("nul.json", R"(art/swatch.png\u0000.txt)").string(),
+       R"(view "logo", property "image": a file path cannot hold a NUL character)"},
       {(folder.path() / "absent.json").string(), "absent.json: cannot be read"},
   };
   for (const auto& c : cases) {
