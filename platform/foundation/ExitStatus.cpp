@@ -1,6 +1,7 @@
 #include "platform/foundation/ExitStatus.h"
 
 #include <exception>
+#include <new>
 
 namespace platform {
 
@@ -21,6 +22,10 @@ int reportFailure(std::ostream& err, std::string_view program, int status,
 int runGuarded(std::string_view program, std::ostream& err, const std::function<int()>& body) {
   try {
     return body();
+  } catch (const std::bad_alloc&) {
+    // By now the body's memory is released, so the report itself can be written.
+    return reportFailure(err, program, kCannotServe,
+                         "out of memory: the request needs more memory than the process may use");
   } catch (const std::exception& e) {
     return reportFailure(err, program, kCannotServe,
                          std::string("unexpected failure: ") + e.what());

@@ -25,7 +25,8 @@ int reportFailure(std::ostream& err, std::string_view program, int status, std::
 
 // Runs a command's body and gives its status. Nothing in a body is expected to throw; an
 // exception that escapes it anyway is reported as "<program>: unexpected failure: <what>" and
-// gives kCannotServe instead of ending the process.
+// gives kCannotServe instead of ending the process; running out of memory (std::bad_alloc, e.g.
+// under a memory limit) is reported as "<program>: out of memory: …", also with kCannotServe.
 int runGuarded(std::string_view program, std::ostream& err, const std::function<int()>& body);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -32,6 +33,13 @@ TEST(ExitStatus, GuardTurnsAnEscapedExceptionIntoAFailure) {
   std::ostringstream other;
   EXPECT_EQ(runGuarded("tool", other, []() -> int { throw 7; }), kCannotServe);
   EXPECT_EQ(other.str(), "tool: unexpected failure\n");
+}
+
+TEST(ExitStatus, GuardReportsRunningOutOfMemoryAsAFailedRequest) {
+  std::ostringstream err;
+  EXPECT_EQ(runGuarded("tool", err, []() -> int { throw std::bad_alloc(); }), kCannotServe);
+  EXPECT_EQ(err.str(),
+            "tool: out of memory: the request needs more memory than the process may use\n");
 }
 
 }  // namespace

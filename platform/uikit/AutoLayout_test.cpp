@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/TestViews.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStackView.h"
@@ -124,6 +127,87 @@ TEST(AutoLayoutTest, StackDistributions) {
     EXPECT_TRUE(screen.log.empty()) << screen.log.front();
     stack->removeFromSuperview();
   }
+}
+
+// Views added one by one to a stack on screen: the stack builds its arrangement once for the next
+// layout, not once a view (which made N views cost N^2 constraints), and places them as a stack
+// given all of them at once does.
+TEST(AutoLayoutTest, AStackBuildsItsArrangementOnceForViewsAddedOneByOne) {
+  TestScreen screen;
+  const auto build = [&](int count, bool oneByOne) {
+    std::vector<std::shared_ptr<UIView>> views;
+    for (int i = 0; i < count; ++i) {
+      views.push_back(UIView::make<SizedView>(CGSize{10.0 + i % 7, 5.0 + i % 3}));
+    }
+    auto stack = oneByOne ? UIView::make<UIStackView>() : UIView::make<UIStackView>(views);
+    stack->setAxis(UILayoutConstraintAxis::vertical);
+    stack->setSpacing(2);
+    stack->setAlignment(UIStackView::Alignment::leading);
+    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    screen.window->addSubview(stack);
+    NSLayoutConstraint::activate(
+        {stack->topAnchor().equalTo(screen.window->topAnchor(), 3),
+         stack->leadingAnchor().equalTo(screen.window->leadingAnchor(), 4)});
+    screen.window->layoutIfNeeded();
+    const std::uint64_t before = LayoutEngine::main().solver().work().additions;
+    if (oneByOne) {
+      for (const auto& view : views) stack->addArrangedSubview(view);
+    }
+    std::vector<CGRect> frames;
+    for (const auto& view : views) frames.push_back(screen.frameOf(*view));
+    const std::uint64_t additions = LayoutEngine::main().solver().work().additions - before;
+    stack->removeFromSuperview();
+    return std::make_pair(additions, frames);
+  };
+  for (const int count : {40, 80}) {
+    SCOPED_TRACE(count);
+    const auto [additions, frames] = build(count, true);
+    // Its arrangement (canvas, spacing, alignment: about 3 constraints a view) and the views'
+    // own content sizes (4 a view): no rebuild per view added.
+    EXPECT_LE(additions, 8u * count);
+    EXPECT_EQ(frames, build(count, false).second);
+    EXPECT_EQ(frames.back().x, 4);
+    EXPECT_GT(frames.back().y, frames.front().y);
+  }
+  EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+}
+
+// Widths that compound past what a double holds: the engine names the first view whose frame is
+// not finite and leaves its frame as it was, rather than reading the overflow as 0.
+TEST(AutoLayoutTest, AFrameThatOverflowsIsNamedNotApplied) {
+  TestScreen screen;
+  std::vector<std::shared_ptr<UIView>> views;
+  std::vector<std::shared_ptr<NSLayoutConstraint>> constraints;
+  for (int i = 0; i < 60; ++i) {
+    auto view = autoLayoutView(*screen.window);
+    view->accessibilityIdentifier = "v" + std::to_string(i);
+    constraints.push_back(view->topAnchor().equalTo(screen.window->topAnchor()));
+    constraints.push_back(view->leadingAnchor().equalTo(screen.window->leadingAnchor()));
+    constraints.push_back(view->heightAnchor().equalToConstant(10));
+    constraints.push_back(i == 0 ? view->widthAnchor().equalToConstant(10)
+                                 : view->widthAnchor().equalTo(views.back()->widthAnchor(), 1e6));
+    views.push_back(view);
+  }
+  NSLayoutConstraint::activate(constraints);
+  screen.window->layoutIfNeeded();
+  const std::string& overflow = LayoutEngine::main().lastLayoutOverflow();
+  ASSERT_FALSE(overflow.empty());
+  ASSERT_EQ(screen.log.size(), 1u);
+  EXPECT_NE(screen.log.front().find(overflow), std::string::npos) << screen.log.front();
+  for (const auto& view : views) {
+    const CGRect frame = view->frame();
+    EXPECT_TRUE(std::isfinite(frame.x) && std::isfinite(frame.y) && std::isfinite(frame.width) &&
+                std::isfinite(frame.height))
+        << view->layoutName();
+  }
+  for (const auto& view : views) view->removeFromSuperview();
+  screen.log.clear();
+  // The next layout that fits says nothing of it.
+  auto fits = autoLayoutView(*screen.window);
+  NSLayoutConstraint::activate({fits->widthAnchor().equalToConstant(5)});
+  screen.window->layoutIfNeeded();
+  EXPECT_EQ(LayoutEngine::main().lastLayoutOverflow(), "");
+  EXPECT_TRUE(screen.log.empty());
 }
 
 TEST(AutoLayoutTest, StackAlignmentsAndHiddenViews) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 #include <iomanip>
+#include <new>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -470,6 +471,8 @@ class TreeBuilder {
     Expected<std::shared_ptr<UIView>> made = Error{""};
     try {
       made = type.factory(object);
+    } catch (const std::bad_alloc&) {
+      throw;  // not the file's fault: the request fails as out of memory
     } catch (const std::exception& e) {
       // Factories read the object with the JSON library, which throws on a missing key.
       made = Error{e.what()};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,16 @@ std::string constraints(std::string_view list) {
 }
 std::string label(std::string_view properties) {
   return document(R"([{"id":"title","class":"UILabel",)" + std::string(properties) + "}]");
+}
+
+// Running out of memory while making a view is no fault of the file: it reaches the host's guard
+// (a failed request, "out of memory") rather than reading as a class that cannot be made.
+TEST(InterfaceFileTest, RunningOutOfMemoryIsNotReportedAsAFaultOfTheFile) {
+  TestScreen screen;
+  registerInterfaceClass("GreedyView", [](const json::Json&) -> Expected<std::shared_ptr<UIView>> {
+    throw std::bad_alloc();
+  });
+  EXPECT_THROW(loadInterface(document(R"([{"id":"a","class":"GreedyView"}])")), std::bad_alloc);
 }
 
 TEST(InterfaceFileTest, MalformedFilesSayWhatIsAtFault) {

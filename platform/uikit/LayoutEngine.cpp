@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <new>
 
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIView.h"
@@ -92,10 +93,37 @@ std::vector<std::string> LayoutEngine::takeConflicts() {
   return out;
 }
 
+void LayoutEngine::defer(UIView& view) {
+  if (!deferred_.empty() && deferred_.back().lock().get() == &view) return;
+  std::erase_if(deferred_, [&view](const std::weak_ptr<UIView>& v) {
+    auto locked = v.lock();
+    return !locked || locked.get() == &view;
+  });
+  deferred_.push_back(view.sharedView());
+}
+
+void LayoutEngine::runDeferred() {
+  if (runningDeferred_ || deferred_.empty()) return;
+  runningDeferred_ = true;
+  try {
+    while (!deferred_.empty()) {
+      auto view = deferred_.front().lock();
+      deferred_.erase(deferred_.begin());
+      if (view) view->updateDeferredConstraints();
+    }
+  } catch (...) {
+    runningDeferred_ = false;
+    throw;
+  }
+  runningDeferred_ = false;
+}
+
 bool LayoutEngine::add(NSLayoutConstraint& c) {
   if (c.engineId_.id != 0) return true;
   auto first = c.first_.lock();
   if (!first) return false;
+  runDeferred();
+  if (c.engineId_.id != 0) return true;
   bump();
   Expression e;
   addAttribute(e, *first, c.firstAttribute_, 1);
@@ -108,7 +136,13 @@ bool LayoutEngine::add(NSLayoutConstraint& c) {
                             : c.relation_ == NSLayoutRelation::greaterThanOrEqual
                                 ? Relation::greaterThanOrEqual
                                 : Relation::lessThanOrEqual;
-  auto result = solver_->addConstraint(e, relation, c.priority_);
+  uikit::solver::Solver::AddResult result;
+  try {
+    result = solver_->addConstraint(e, relation, c.priority_);
+  } catch (const std::bad_alloc&) {
+    abandonSolver();
+    throw;
+  }
   if (!result.added()) {
     reportConflict(c, result.conflicts);
     return false;
@@ -121,7 +155,16 @@ bool LayoutEngine::add(NSLayoutConstraint& c) {
 void LayoutEngine::remove(NSLayoutConstraint& c) {
   if (c.engineId_.id == 0) return;
   bump();
-  solver_->removeConstraint(c.engineId_);
+  try {
+    runDeferred();
+    if (c.engineId_.id == 0) return;
+    solver_->removeConstraint(c.engineId_);
+  } catch (const std::bad_alloc&) {
+    // Removal runs in destructors, which must not throw: the request already failing (or done)
+    // is told by the next layout.
+    abandonSolver();
+    return;
+  }
   owners_.erase(c.engineId_.id);
   c.engineId_ = {};
   if (solver_->constraintCount() == 0) {
@@ -132,16 +175,36 @@ void LayoutEngine::remove(NSLayoutConstraint& c) {
 
 void LayoutEngine::constantChanged(NSLayoutConstraint& c) {
   bump();
+  runDeferred();
   if (c.engineId_.id == 0) {
     // A constraint dropped for a conflict gets another chance with its new constant.
     add(c);
     return;
   }
-  if (!solver_->setConstant(c.engineId_, -c.constant_)) {
+  bool changed = false;
+  try {
+    changed = solver_->setConstant(c.engineId_, -c.constant_);
+  } catch (const std::bad_alloc&) {
+    abandonSolver();
+    throw;
+  }
+  if (!changed) {
     owners_.erase(c.engineId_.id);
     c.engineId_ = {};
     reportConflict(c, solver_->lastConflicts());
   }
+}
+
+void LayoutEngine::abandonSolver() {
+  solver_.reset();  // first: its memory is what the next steps need
+  for (auto& [id, owner] : owners_) {
+    if (auto constraint = owner.lock()) constraint->engineId_ = {};
+  }
+  owners_.clear();
+  solver_ = std::make_unique<uikit::solver::Solver>();
+  ++epoch_;
+  solverLost_ = true;
+  bump();
 }
 
 void LayoutEngine::reportConflict(NSLayoutConstraint& refused,
@@ -283,6 +346,12 @@ void LayoutEngine::applyFrames(UIView& view, std::vector<UIView*>& moving) {
   for (const auto& sub : view.subviews_) {
     if (!sub->translatesAutoresizing_) {
       const CGRect r = sub->solvedRect();
+      if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+          !std::isfinite(r.height)) {
+        if (overflow_.empty()) overflow_ = sub->layoutName();
+        applyFrames(*sub, moving);
+        continue;
+      }
       // Edges on the pixel grid, as the platform places them.
       const double x0 = roundToPixels(r.x - parentRect.x + parentBounds.x, scale);
       const double y0 = roundToPixels(r.y - parentRect.y + parentBounds.y, scale);
@@ -317,6 +386,11 @@ void LayoutEngine::applyFrames(UIView& view, std::vector<UIView*>& moving) {
 }
 
 void LayoutEngine::layout(UIView& root) {
+  if (solverLost_) {
+    solverLost_ = false;
+    throw std::bad_alloc();
+  }
+  overflow_.clear();
   // layoutSubviews may move the views it places or change what they show, which the engine must
   // solve again: a few passes leave the tree at rest, so the next layoutIfNeeded has nothing to do.
   constexpr int kPasses = 4;
@@ -336,12 +410,23 @@ void LayoutEngine::layout(UIView& root) {
         stack.push_back(*it);
       }
     }
-    if (root.laidOutGeneration_ == generation_) return;
+    if (root.laidOutGeneration_ == generation_) {
+      logOverflow();
+      return;
+    }
   }
   // Views that change their subviews on every pass: the frames shown are the last pass's.
   settled_ = false;
+  logOverflow();
   log("Layout did not come to rest after " + std::to_string(kPasses) +
       " passes: layoutSubviews keeps changing the views it places");
+}
+
+void LayoutEngine::logOverflow() {
+  if (overflow_.empty()) return;
+  log("Layout overflowed: the frame of " + overflow_ +
+      " is not a finite number (sizes or positions compound past what can be represented); it "
+      "keeps its previous frame");
 }
 
 void LayoutEngine::solve(UIView& root) {
@@ -352,6 +437,7 @@ void LayoutEngine::solve(UIView& root) {
   std::vector<UIView*> moving;
   settled_ = false;
   for (int round = 0; round < kRounds && !settled_; ++round) {
+    runDeferred();
     syncView(root);
     moving.clear();
     applying_ = true;

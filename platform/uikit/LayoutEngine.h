@@ -31,6 +31,14 @@ class LayoutEngine {
   void remove(NSLayoutConstraint& constraint);
   void constantChanged(NSLayoutConstraint& constraint);
 
+  // Asks for the view's updateDeferredConstraints before the solver is next used: a view that
+  // rebuilds its constraints on every change (a stack view adding views one by one) builds them
+  // once. The deferred views run in the order of their latest request, first thing in the next
+  // add, remove, constant change or layout, so the solver sees the same calls in the same order
+  // as when each view rebuilt at once, without the rebuilds that the next one undid.
+  void defer(UIView& view);
+  void runDeferred();
+
   // Solves the hierarchy of `root` (a top-level view) and lays it out.
   void layout(UIView& root);
 
@@ -51,6 +59,10 @@ class LayoutEngine {
   // heights they were solved with, and layoutSubviews that changed nothing more. One that did not
   // (a feedback loop) logged why, and may move again on the next layout.
   bool lastLayoutSettled() const { return settled_; }
+  // The view whose solved frame was not finite in the last layout (constraints whose multipliers
+  // or constants compound past what a double holds), or empty. Such a frame is not applied: the
+  // view keeps the frame it had, and one log line names it.
+  const std::string& lastLayoutOverflow() const { return overflow_; }
 
  private:
   LayoutEngine() = default;
@@ -63,12 +75,21 @@ class LayoutEngine {
   void applyFrames(UIView& view, std::vector<UIView*>& moving);
   void reportConflict(NSLayoutConstraint& refused,
                       const std::vector<uikit::solver::ConstraintId>& conflicts);
+  // After an allocation failure inside the solver, whose tableau may be half changed: drops it
+  // for an empty one and takes every constraint out of it, so that releasing views later touches
+  // nothing broken. The next layout fails with std::bad_alloc, since its frames would be wrong.
+  void abandonSolver();
+  void logOverflow();
 
   std::unique_ptr<uikit::solver::Solver> solver_ = std::make_unique<uikit::solver::Solver>();
   std::uint64_t epoch_ = 1;
   std::uint64_t generation_ = 1;
   bool applying_ = false;
   bool settled_ = true;
+  bool solverLost_ = false;
+  bool runningDeferred_ = false;
+  std::vector<std::weak_ptr<UIView>> deferred_;
+  std::string overflow_;
   std::function<void(const std::string&)> sink_;
   std::vector<std::string> conflicts_;
   // The constraint behind each solver constraint id, for conflict reports.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/uikit/LayoutEngine.h"
+
 namespace platform {
 namespace {
 using A = NSLayoutAttribute;
@@ -37,7 +39,9 @@ void UIStackView::setAlignment(Alignment alignment) {
 void UIStackView::setSpacing(double spacing) {
   if (spacing == spacing_) return;
   spacing_ = spacing;
-  // Only the gaps' constants change.
+  // Only the gaps' constants change (of the arrangement as the engine has it: a pending rebuild
+  // runs first, as it would have when it was asked for).
+  LayoutEngine::main().runDeferred();
   for (const auto& c : arrangement_) {
     if (c->identifier == "UISV-spacing") c->setConstant(spacing);
   }
@@ -50,7 +54,11 @@ void UIStackView::addArrangedSubview(std::shared_ptr<UIView> view) {
 
 void UIStackView::insertArrangedSubview(std::shared_ptr<UIView> view, size_t index) {
   if (!view || view.get() == this) return;
-  arranged_.erase(std::remove(arranged_.begin(), arranged_.end(), view), arranged_.end());
+  // Arranged views are subviews: a view from elsewhere is not in the arrangement, and adding one
+  // costs no search.
+  if (view->superview().get() == this) {
+    arranged_.erase(std::remove(arranged_.begin(), arranged_.end(), view), arranged_.end());
+  }
   index = std::min(index, arranged_.size());
   arranged_.insert(arranged_.begin() + static_cast<std::ptrdiff_t>(index), view);
   view->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -82,6 +90,11 @@ void UIStackView::subviewHiddenChanged(UIView& subview) {
 
 void UIStackView::rebuild() {
   if (!created_) return;
+  LayoutEngine::main().defer(*this);
+  setNeedsLayout();
+}
+
+void UIStackView::updateDeferredConstraints() {
   NSLayoutConstraint::deactivate(arrangement_);
   arrangement_.clear();
   for (const auto& guide : spacers_) removeLayoutGuide(guide);

@@ -1,7 +1,9 @@
 #pragma once
 // Stack views: arrange their arranged subviews in a row or a column, expressed as constraints the
 // stack installs on itself (identifiers "UISV-..."), rebuilt whenever the arrangement, a setting
-// or an arranged view's visibility changes. Hidden arranged views take no space.
+// or an arranged view's visibility changes. Hidden arranged views take no space. The rebuild is
+// deferred to the next use of the layout engine, so adding N views one by one builds the
+// arrangement once, not N times.
 //
 // Along the axis: the first view starts at the stack's leading (top) edge, the last ends at its
 // trailing (bottom) edge, and between them
@@ -61,8 +63,10 @@ class UIStackView : public UIView {
   void didCreate() override;
   void willRemoveSubview(UIView& subview) override;
   void subviewHiddenChanged(UIView& subview) override;
+  void updateDeferredConstraints() override;
 
  private:
+  // Asks the engine for a rebuild before it next solves.
   void rebuild();
 
   UILayoutConstraintAxis axis_ = UILayoutConstraintAxis::horizontal;

@@ -212,6 +212,9 @@ class UIView : public LayoutItem {
   virtual void didAddSubview(UIView& subview) {}
   virtual void willRemoveSubview(UIView& subview) {}
   virtual void subviewHiddenChanged(UIView& subview) {}
+  // Installs the constraints the view deferred with LayoutEngine::defer (a stack view's
+  // arrangement), before the solver is next used.
+  virtual void updateDeferredConstraints() {}
 
  private:
   friend class LayoutEngine;

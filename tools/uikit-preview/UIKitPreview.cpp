@@ -85,6 +85,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   if (!loaded) return fail(err, kCannotServe, loaded.error());
   window->addSubview(loaded->root);
   window->layoutIfNeeded();
+  if (const std::string& view = platform::LayoutEngine::main().lastLayoutOverflow();
+      !view.empty()) {
+    return fail(err, kCannotServe,
+                "view \"" + view +
+                    "\": its frame overflows (the constraints compound sizes or positions past "
+                    "what can be represented)");
+  }
 
   // Drawn before anything is printed: a picture that cannot be written fails the command whole.
   if (render) {

@@ -171,5 +171,31 @@ TEST_F(UIKitPreviewTest, RefusesWhatItCannotServeWithOneLineAndAStatus) {
   }
 }
 
+// Widths multiplied by a million down a chain overflow a double: the request fails naming the
+// first view that cannot be placed, instead of printing null and 0 for the widths.
+TEST_F(UIKitPreviewTest, AFrameThatOverflowsFailsTheRequest) {
+  std::string views, constraints = R"("v0.width == 10")";
+  for (int i = 0; i < 60; ++i) {
+    views +=
+        std::string(i ? "," : "") + R"({"id": "v)" + std::to_string(i) + R"(", "class": "UIView"})";
+    constraints += ", \"v" + std::to_string(i) + ".top == root.top\", \"v" + std::to_string(i) +
+                   ".leading == root.leading\", \"v" + std::to_string(i) + ".height == 10\"";
+    if (i > 0) {
+      constraints += ", \"v" + std::to_string(i) + ".width == v" + std::to_string(i - 1) +
+                     ".width * 1000000\"";
+    }
+  }
+  const std::string file = write("chain.json", R"({"views": {"id": "root", "class": "UIView",
+      "subviews": [)" + views + R"(]}, "constraints": [)" +
+                                                   constraints + "]}")
+                               .string();
+  const Outcome outcome = run({file});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+  const std::size_t last = outcome.err.rfind("uikit-preview: view \"v");
+  ASSERT_NE(last, std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("its frame overflows", last), std::string::npos) << outcome.err;
+}
+
 }  // namespace
 }  // namespace nivora::tools

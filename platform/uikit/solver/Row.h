@@ -18,12 +18,15 @@ using Symbol = std::uint32_t;
 // must not linger as 1e-17 and be chosen to enter the basis, and a constant that should be 0 must
 // not read as a tiny negative and mark its row infeasible. The relative bound matters where many
 // weighted terms pile up in one cell (the objective), where rounding grows past any fixed bound.
+// A sum that overflowed stays infinite (or NaN): it is no rounding, and the values it reaches must
+// show that they cannot be computed rather than read as 0.
 inline constexpr double kEpsilon = 1e-8;
 inline constexpr double kRelativeEpsilon = 1e-12;
 
 inline double addNearZero(double a, double b) {
   const double sum = a + b;
   const double magnitude = std::abs(sum);
+  if (!std::isfinite(sum)) return sum;
   if (magnitude < kEpsilon || magnitude <= kRelativeEpsilon * std::max(std::abs(a), std::abs(b))) {
     return 0;
   }

@@ -25,6 +25,17 @@
 // so a marker appears in exactly one original equation, which is what lets removal and setConstant
 // work on the rows holding the marker alone.
 //
+// Definitions: a row whose basic is an external may also hold other basic externals, read through
+// their own rows. A constraint that brings in a fresh external (one in no row yet) is solved for
+// it and stored as written, its other variables left as they are rather than replaced by their
+// rows: `b.top == a.bottom` defines b.top through a.top and a.height. Expanding them would copy
+// every marker a.top already depends on into b.top's row, and down a chain of N views the rows
+// would hold N^2 / 2 cells. Rows of restricted basics (slacks, errors, dummies) and the objectives
+// hold parametric symbols only, since the simplex reads their constants as values; a row meant
+// for them is expanded through the definitions first (expanded()). Definitions only ever point
+// from a fresh symbol to older rows, so they never form a cycle, and they stay true when a symbol
+// they name leaves or enters the basis.
+//
 // Cost: each symbol has a column, the set of rows holding it as a parametric, kept by every cell
 // write. Substituting a symbol or searching a leaving row walks that column only, so a change costs
 // in proportion to the rows it touches. Unrelated views never share a row, and a parent's symbol
@@ -140,6 +151,17 @@ struct Solver::Impl {
   std::size_t liveConstraints = 0;
   std::vector<ConstraintId> lastConflicts;
   Work work;
+  // Moves on with every change to the tableau; values read through definitions are cached for
+  // one version.
+  std::uint64_t version = 1;
+  struct CachedValue {
+    std::uint64_t version = 0;
+    double value = 0;
+  };
+  mutable Chunked<CachedValue> cachedValues;
+  // Definitions already reached by the expansion under way: marked with its own number.
+  mutable Chunked<std::uint64_t> reached;
+  mutable std::uint64_t expansions = 0;
   bool journaling = false;
   std::vector<Undo> journal;
   std::vector<Row> savedRows;
@@ -191,6 +213,10 @@ struct Solver::Impl {
 
   Symbol newSymbol(Kind kind, std::uint64_t owner, std::uint32_t variable = 0) {
     symbols.emplace_back() = {kind, false, variable, owner};
+    if (cachedValues.size() < symbols.size()) {
+      cachedValues.emplace_back();
+      reached.emplace_back();
+    }
     rows.emplace_back();
     columns.emplace_back();
     return static_cast<Symbol>(symbols.size() - 1);
@@ -231,6 +257,7 @@ struct Solver::Impl {
     if (key == kObjective && std::abs(coefficient) < kObjectiveEpsilon) coefficient = 0;
     const double previous = row.cells.set(symbol, coefficient);
     if (previous == coefficient) return;
+    ++version;
     ++work.cellWrites;
     if (journaling) journal.push_back({UndoKind::cell, key, symbol, previous, 0});
     if (previous == 0) {
@@ -254,12 +281,14 @@ struct Solver::Impl {
   }
 
   void writeConstant(Symbol key, Row& row, double constant) {
+    ++version;
     ++work.cellWrites;
     if (journaling) journal.push_back({UndoKind::constant, key, 0, row.constant, 0});
     row.constant = constant;
   }
 
   void insertRow(Symbol basic, Row row) {
+    ++version;
     for (const Cell& cell : row.cells) columns[cell.symbol].insert(basic);
     work.cellWrites += row.cells.size();
     rows[basic] = std::move(row);
@@ -269,6 +298,7 @@ struct Solver::Impl {
   }
 
   Row eraseRow(Symbol basic) {
+    ++version;
     Row row = std::move(rows[basic]);
     rows[basic] = Row{};
     symbols[basic].basic = false;
@@ -313,6 +343,7 @@ struct Solver::Impl {
 
   void rollback() {
     journaling = false;
+    ++version;
     for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
       switch (it->kind) {
         case UndoKind::cell:
@@ -447,24 +478,149 @@ struct Solver::Impl {
 
   // ---- adding
 
-  // The constraint's expression over parametric symbols: basic variables replaced by their rows.
+  // A basic external read through its row where a definition names it.
+  bool isDefinition(Symbol symbol) const {
+    return kindOf(symbol) == Kind::external && isBasic(symbol);
+  }
+
+  // The constraint's expression as written, over its variables.
   Row expressionRow(const Constraint& constraint) const {
     Row row;
     row.constant = constraint.constant;
     for (const Term& term : constraint.terms) {
       const Symbol symbol = variables[term.variable.id - 1].symbol;
-      if (!isBasic(symbol)) {
-        row.cells.set(symbol, addNearZero(row.cells.get(symbol), term.coefficient));
-        continue;
-      }
-      const Row& basic = rows[symbol];
-      row.constant = addNearZero(row.constant, term.coefficient * basic.constant);
-      for (const Cell& cell : basic.cells) {
-        row.cells.set(cell.symbol,
-                      addNearZero(row.cells.get(cell.symbol), term.coefficient * cell.coefficient));
-      }
+      row.cells.set(symbol, addNearZero(row.cells.get(symbol), term.coefficient));
     }
     return row;
+  }
+
+  // The row with each basic external it names replaced by that one's row, in the order of the
+  // cells (the order the terms were written): the very sums a tableau without definitions makes.
+  Row expandedOnce(const Row& row) const {
+    Row result;
+    result.constant = row.constant;
+    for (const Cell& cell : row.cells) {
+      if (!isDefinition(cell.symbol)) {
+        result.cells.set(cell.symbol, addNearZero(result.cells.get(cell.symbol), cell.coefficient));
+        continue;
+      }
+      const Row& basic = rows[cell.symbol];
+      result.constant = addNearZero(result.constant, cell.coefficient * basic.constant);
+      for (const Cell& named : basic.cells) {
+        result.cells.set(named.symbol, addNearZero(result.cells.get(named.symbol),
+                                                   cell.coefficient * named.coefficient));
+      }
+    }
+    return result;
+  }
+
+  bool namesDefinitions(const Row& row) const {
+    for (const Cell& cell : row.cells) {
+      if (isDefinition(cell.symbol)) return true;
+    }
+    return false;
+  }
+
+  // The row over parametric symbols alone: each basic external it names replaced by its row, and
+  // what those rows name in turn. Where they name no more, one pass does it; otherwise each
+  // definition reached is expanded once, after every row that names it (a depth-first order,
+  // reversed), its coefficients gathered first. The cost is the part of the definitions the row
+  // reaches.
+  Row expanded(const Row& row) const {
+    if (!namesDefinitions(row)) return row;
+    if (Row once = expandedOnce(row); !namesDefinitions(once)) return once;
+    std::vector<Symbol> order;  // post-order: a definition after everything it names
+    std::vector<std::pair<Symbol, std::size_t>> stack;
+    const std::uint64_t mark = ++expansions;
+    const auto visit = [&](Symbol start) {
+      if (reached[start] == mark) return;
+      reached[start] = mark;
+      stack.push_back({start, 0});
+      while (!stack.empty()) {
+        auto& [symbol, next] = stack.back();
+        const Row& definition = rows[symbol];
+        if (next < definition.cells.size()) {
+          const Symbol named = (definition.cells.begin() + next)->symbol;
+          ++next;
+          if (isDefinition(named) && reached[named] != mark) {
+            reached[named] = mark;
+            stack.push_back({named, 0});
+          }
+          continue;
+        }
+        order.push_back(symbol);
+        stack.pop_back();
+      }
+    };
+    for (const Cell& cell : row.cells) {
+      if (isDefinition(cell.symbol)) visit(cell.symbol);
+    }
+    Row result;
+    result.constant = row.constant;
+    detail::Cells gathered;  // the coefficient of each definition, summed over the rows naming it
+    const auto add = [&](Symbol symbol, double coefficient) {
+      if (isDefinition(symbol)) {
+        gathered.set(symbol, addNearZero(gathered.get(symbol), coefficient));
+      } else {
+        result.cells.set(symbol, addNearZero(result.cells.get(symbol), coefficient));
+      }
+    };
+    for (const Cell& cell : row.cells) add(cell.symbol, cell.coefficient);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      const double coefficient = gathered.get(*it);
+      if (coefficient == 0) continue;
+      const Row& definition = rows[*it];
+      result.constant = addNearZero(result.constant, coefficient * definition.constant);
+      for (const Cell& cell : definition.cells) add(cell.symbol, coefficient * cell.coefficient);
+    }
+    return result;
+  }
+
+  // The value of a basic symbol: its row's constant, plus what the definitions it names read.
+  // Cached for the current version, so reading every variable of a chain costs the chain once.
+  double valueOf(Symbol symbol) const {
+    if (!isBasic(symbol)) return 0;
+    if (cachedValues[symbol].version == version) return cachedValues[symbol].value;
+    std::vector<std::pair<Symbol, std::size_t>> stack{{symbol, 0}};
+    while (!stack.empty()) {
+      auto& [current, next] = stack.back();
+      const Row& row = rows[current];
+      if (next < row.cells.size()) {
+        const Symbol named = (row.cells.begin() + next)->symbol;
+        ++next;
+        if (isDefinition(named) && cachedValues[named].version != version) {
+          stack.push_back({named, 0});
+        }
+        continue;
+      }
+      double value = row.constant;
+      for (const Cell& cell : row.cells) {
+        if (isDefinition(cell.symbol)) {
+          value = addNearZero(value, cell.coefficient * cachedValues[cell.symbol].value);
+        }
+      }
+      cachedValues[current] = {version, value};
+      stack.pop_back();
+    }
+    return cachedValues[symbol].value;
+  }
+
+  // A fresh external of the row as written: in no row and not basic, so a row solved for it can
+  // keep the definitions it names, and nothing else changes. Of several, the lowest: the one the
+  // expanded row would be solved for too (chooseSubject: the fewest rows, then the lowest).
+  // Definitions are kept only where expanding them would copy more than kDefinitionFrom cells: a
+  // screen's rows are short and keep the sums (and so the values) of a tableau without them, down
+  // to the last bit; a long chain's rows stop growing at about that length.
+  static constexpr std::size_t kDefinitionFrom = 64;
+  Symbol freshSubject(const Row& row) const {
+    Symbol best = 0;
+    for (const Cell& cell : row.cells) {
+      if (kindOf(cell.symbol) == Kind::external && !isBasic(cell.symbol) &&
+          columns[cell.symbol].size() == 0 && (best == 0 || cell.symbol < best)) {
+        best = cell.symbol;
+      }
+    }
+    return best;
   }
 
   // The symbol a new row is solved for, when one keeps the tableau feasible without a phase one:
@@ -556,6 +712,7 @@ struct Solver::Impl {
   // Adds a checked constraint under `id`. Refused: the solver is as it was and no symbol made for
   // the constraint remains.
   AddResult add(Constraint constraint, std::uint64_t id) {
+    ++work.additions;
     AddResult result;
     const std::size_t symbolCount = symbols.size();
     infeasible.clear();
@@ -591,12 +748,21 @@ struct Solver::Impl {
         }
         break;
     }
+    Symbol subject = freshSubject(row);
+    if (subject != 0) {
+      std::size_t copied = 0;
+      for (const Cell& cell : row.cells) {
+        if (isDefinition(cell.symbol)) copied += rows[cell.symbol].cells.size();
+      }
+      if (copied <= kDefinitionFrom) row = expandedOnce(row);
+    } else {
+      row = expanded(row);
+    }
     if (row.constant < 0) {
       row.constant = -row.constant;
       row.cells.scale(-1);
     }
-
-    Symbol subject = chooseSubject(row, constraint);
+    if (subject == 0) subject = chooseSubject(row, constraint);
     if (subject == 0 && allDummies(row)) {
       // The row says constant == 0 between required equalities alone: implied when it holds (the
       // dummy becomes a basic of a redundant row), impossible when it does not.
@@ -687,6 +853,7 @@ struct Solver::Impl {
 
   // Takes a constraint's equation out of the tableau.
   void detach(const Constraint& constraint) {
+    ++work.removals;
     infeasible.clear();
     if (constraint.weight != 0) {
       // Take the constraint's errors out of the objective.
@@ -711,6 +878,9 @@ struct Solver::Impl {
     } else if (const Symbol leaving = markerLeavingRow(constraint.marker); leaving != 0) {
       Row row = eraseRow(leaving);
       row.cells.set(leaving, -1.0);
+      // A definition is expanded before it replaces the marker in other rows (restricted ones
+      // among them); when no other row holds the marker, it is simply dropped.
+      if (columns[constraint.marker].size() != 0) row = expanded(row);
       solveFor(row, constraint.marker);
       substitute(constraint.marker, row);
       ++work.pivots;
@@ -884,7 +1054,7 @@ bool Solver::hasConstraint(ConstraintId constraint) const {
 double Solver::value(Variable variable) const {
   if (variable.id == 0 || variable.id > impl_->variables.size()) return 0;
   const Symbol symbol = impl_->variables[variable.id - 1].symbol;
-  return impl_->isBasic(symbol) ? impl_->rows[symbol].constant : 0;
+  return impl_->valueOf(symbol);
 }
 
 std::size_t Solver::constraintCount() const { return impl_->liveConstraints; }
@@ -898,7 +1068,7 @@ std::string Solver::describe() const {
   std::string text = "objective: " + impl.rowText(impl.objective) + "\n";
   for (Symbol basic = 1; basic < impl.symbols.size(); ++basic) {
     if (impl.isBasic(basic)) {
-      text += impl.nameOf(basic) + " = " + impl.rowText(impl.rows[basic]) + "\n";
+      text += impl.nameOf(basic) + " = " + impl.rowText(impl.expanded(impl.rows[basic])) + "\n";
     }
   }
   static const char* const kRelations[] = {"<=", "==", ">="};

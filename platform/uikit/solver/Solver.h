@@ -12,8 +12,10 @@
 //
 // Every change is incremental: adding, removing a constraint or changing its constant costs work in
 // proportion to the rows it touches, not to the size of the whole system, so N independent views
-// cost about N times one view. Results are deterministic: the same calls in the same order give
-// the same values on every run (ties are broken by creation order, never by addresses).
+// cost about N times one view. A chain of N views (each placed after the one before) costs about N
+// times one link too, in time and memory: rows do not grow with the chain's length. Results are
+// deterministic: the same calls in the same order give the same values on every run (ties are
+// broken by creation order, never by addresses).
 //
 // Thread-safety: none; one solver belongs to one thread (the toolkit's main thread).
 
@@ -108,6 +110,8 @@ class Solver {
   struct Work {
     std::uint64_t pivots = 0;
     std::uint64_t cellWrites = 0;  // row coefficients and constants written or cleared
+    std::uint64_t additions = 0;   // constraints added (refused ones included)
+    std::uint64_t removals = 0;    // constraints removed
   };
   Work work() const;
 

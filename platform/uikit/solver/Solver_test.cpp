@@ -625,6 +625,99 @@ TEST(SolverTest, ChangingOneChildTouchesOnlyItsRows) {
   }
 }
 
+// A column of views, each one's top at the bottom of the one before, their heights fixed: every
+// top depends on each link above it, which must not make its row (or the work) grow with the
+// chain.
+struct Chain {
+  std::vector<Variable> top, height;
+  ConstraintId head;
+  std::vector<ConstraintId> links, heights;
+  // Where each top should be: the head's offset plus the heights above.
+  std::vector<double> expected;
+};
+
+Chain buildChain(Solver& solver, int count, double headOffset = 10) {
+  Chain chain;
+  for (int i = 0; i < count; ++i) {
+    chain.top.push_back(solver.addVariable("top"));
+    chain.height.push_back(solver.addVariable("height"));
+  }
+  chain.head = add(solver, minus(chain.top[0], headOffset), Relation::equal, kRequired);
+  double y = headOffset;
+  for (int i = 0; i < count; ++i) {
+    const double height = 1 + i % 3;
+    chain.heights.push_back(
+        add(solver, minus(chain.height[i], height), Relation::equal, kRequired));
+    chain.expected.push_back(y);
+    y += height;
+    if (i + 1 < count) {
+      chain.links.push_back(
+          add(solver, {{{chain.top[i + 1], 1}, {chain.top[i], -1}, {chain.height[i], -1}}},
+              Relation::equal, kRequired));
+    }
+  }
+  return chain;
+}
+
+void expectChainAt(const Solver& solver, const Chain& chain, double shift, std::size_t from = 0) {
+  for (std::size_t i = 0; i < chain.top.size(); ++i) {
+    const double expected = chain.expected[i] + (i >= from ? shift : 0);
+    ASSERT_EQ(solver.value(chain.top[i]), expected) << "top " << i;
+  }
+}
+
+TEST(SolverTest, AChainCostsWorkInProportionToItsLength) {
+  const int counts[2] = {200, 2000};
+  std::uint64_t writes[2] = {}, teardown[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    Solver solver;
+    const Chain chain = buildChain(solver, counts[i]);
+    expectChainAt(solver, chain, 0);
+    writes[i] = solver.work().cellWrites;
+    // Taken apart from the head, each link leaves the rest of the chain hanging from the next.
+    ASSERT_TRUE(solver.removeConstraint(chain.head));
+    for (std::size_t j = 0; j < chain.links.size(); ++j) {
+      ASSERT_TRUE(solver.removeConstraint(chain.heights[j]));
+      ASSERT_TRUE(solver.removeConstraint(chain.links[j]));
+    }
+    ASSERT_TRUE(solver.removeConstraint(chain.heights.back()));
+    EXPECT_EQ(solver.rowCount(), 0u);
+    teardown[i] = solver.work().cellWrites - writes[i];
+  }
+  EXPECT_LE(writes[1], writes[0] * 105 / 10);
+  EXPECT_LE(teardown[1], teardown[0] * 105 / 10);
+}
+
+TEST(SolverTest, AChainFollowsChangesAnywhereAlongIt) {
+  Solver solver;
+  const int count = 500;
+  const Chain chain = buildChain(solver, count);
+  // The head moves every view.
+  ASSERT_TRUE(solver.setConstant(chain.head, -50));
+  expectChainAt(solver, chain, 40);
+  ASSERT_TRUE(solver.setConstant(chain.head, -10));
+  // A link in the middle moves the views below it; taken out and put back, it holds again.
+  const std::size_t middle = count / 2;
+  ASSERT_TRUE(solver.setConstant(chain.links[middle], -7));
+  expectChainAt(solver, chain, 7, middle + 1);
+  ASSERT_TRUE(solver.removeConstraint(chain.links[middle]));
+  add(solver, {{{chain.top[middle + 1], 1}, {chain.top[middle], -1}, {chain.height[middle], -1}}},
+      Relation::equal, kRequired);
+  expectChainAt(solver, chain, 0);
+  // A bound on the last view is kept by moving the head, and names the head when broken.
+  const ConstraintId floor = add(solver, minus(chain.top.back(), chain.expected.back() + 3),
+                                 Relation::greaterThanOrEqual, 500);
+  expectChainAt(solver, chain, 0);
+  const Solver::AddResult clash = solver.addConstraint(
+      minus(chain.top.back(), chain.expected.back() + 1), Relation::equal, kRequired);
+  EXPECT_FALSE(clash.added());
+  EXPECT_NE(std::find(clash.conflicts.begin(), clash.conflicts.end(), chain.head),
+            clash.conflicts.end());
+  ASSERT_TRUE(solver.removeConstraint(chain.head));
+  expectChainAt(solver, chain, 3);
+  ASSERT_TRUE(solver.removeConstraint(floor));
+}
+
 TEST(SolverTest, DescribeNamesVariablesAndShowsTheTableau) {
   Solver solver;
   const Variable width = solver.addVariable("width");
