@@ -3,11 +3,12 @@
 // are drawn. The first byte picks the drawn size; the rest are the picture's bytes. Checks, for
 // any bytes:
 // - a refused picture says why;
-// - a decoded picture has a positive size, width x height pixels, no more than the decoded cap,
+// - a decoded picture has a positive size, width x height pixels, no more than the decoded caps,
 //   and premultiplied pixels (no colour component above its alpha);
-// - a decoded picture's header reads, and the picture is no larger than the header says;
+// - a decoded picture's header reads, the picture is no larger than the header says, and its size
+//   in points is exactly the header's at its scale, however it was reduced;
 // - a picture at least as large as its drawn size still covers it after the reduction (unless
-//   covering it would pass the decoded cap), and is reduced to at most twice the drawn size on
+//   covering it would pass the decoded caps), and is reduced to at most twice the drawn size on
 //   one side at least.
 
 #include <algorithm>
@@ -62,8 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(bitmap.pixels.size() == static_cast<size_t>(bitmap.width) * bitmap.height,
              "pixel count does not match " + got);
   FUZZ_CHECK(
-      static_cast<long long>(bitmap.width) * bitmap.height <= platform::ui::kMaxDecodedPixels,
-      "decoded past the cap: " + got);
+      static_cast<long long>(bitmap.width) * bitmap.height <= platform::ui::kMaxDecodedPixels &&
+          bitmap.width <= platform::ui::kMaxDecodedSide &&
+          bitmap.height <= platform::ui::kMaxDecodedSide,
+      "decoded past the caps: " + got);
   FUZZ_CHECK(bitmap.scale > 0, "no scale");
   for (const std::uint32_t pixel : bitmap.pixels) {
     const std::uint32_t alpha = pixel >> 24;
@@ -75,12 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string full = sizeText(header->width, header->height);
   FUZZ_CHECK(bitmap.width <= header->width && bitmap.height <= header->height,
              "decoded " + got + " larger than its header's " + full);
+  FUZZ_CHECK(bitmap.pointSize().width == header->width / 2.0 &&
+                 bitmap.pointSize().height == header->height / 2.0,
+             "decoded " + got + " of " + full + " not the header's size in points");
   const int factor = std::max(1, std::min(header->width / std::max(drawn.width, 1),
                                           header->height / std::max(drawn.height, 1)));
   const long long covering = static_cast<long long>((header->width + factor - 1) / factor) *
                              ((header->height + factor - 1) / factor);
   if (drawn.width > 0 && header->width >= drawn.width && header->height >= drawn.height &&
-      covering <= platform::ui::kMaxDecodedPixels) {
+      covering <= platform::ui::kMaxDecodedPixels &&
+      (header->width + factor - 1) / factor <= platform::ui::kMaxDecodedSide &&
+      (header->height + factor - 1) / factor <= platform::ui::kMaxDecodedSide) {
     FUZZ_CHECK(bitmap.width >= drawn.width && bitmap.height >= drawn.height,
                "decoded " + got + " of " + full + " does not cover the drawn " +
                    sizeText(drawn.width, drawn.height));

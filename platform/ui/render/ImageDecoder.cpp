@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,55 +26,71 @@ bool acceptableSize(long long width, long long height) {
 int ceilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
 
 // The whole factor a width x height picture is reduced by: the largest that still covers the
-// drawn size, raised until the result fits kMaxDecodedPixels.
+// drawn size, raised until the result fits kMaxDecodedPixels and kMaxDecodedSide.
 int reductionFor(int width, int height, PixelSize drawn) {
   int factor = 1;
   if (drawn.width > 0 && drawn.height > 0)
     factor = std::max(1, std::min(width / drawn.width, height / drawn.height));
   while (static_cast<long long>(ceilDiv(width, factor)) * ceilDiv(height, factor) >
-         kMaxDecodedPixels)
+             kMaxDecodedPixels ||
+         ceilDiv(width, factor) > kMaxDecodedSide || ceilDiv(height, factor) > kMaxDecodedSide)
     ++factor;
   return factor;
 }
 
+// The bitmap a width x height picture at `scale` pixels a point is decoded into as
+// decodedWidth x decodedHeight pixels: it keeps the picture's size in points.
+std::shared_ptr<Bitmap> bitmapFor(int width, int height, int decodedWidth, int decodedHeight,
+                                  double scale) {
+  if (!(scale > 0)) scale = 1;
+  auto bitmap = std::make_shared<Bitmap>();
+  bitmap->width = decodedWidth;
+  bitmap->height = decodedHeight;
+  bitmap->scale = decodedWidth == width ? scale : scale * decodedWidth / width;
+  bitmap->points = {width / scale, height / scale};
+  bitmap->pixels.resize(static_cast<size_t>(decodedWidth) * decodedHeight);
+  return bitmap;
+}
+
+// An RGBA pixel (8 bits a channel, not premultiplied) as the bitmap holds it.
+std::uint32_t premultiplied(const std::uint8_t* p) {
+  const unsigned a = p[3];
+  auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
+  return a << 24 | mul(p[0]) << 16 | mul(p[1]) << 8 | mul(p[2]);
+}
+
+// Adds an RGBA pixel, premultiplied, to the sums of its block: alpha, red, green, blue.
+void addPremultiplied(std::uint64_t* sums, const std::uint8_t* p) {
+  const unsigned a = p[3];
+  auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
+  sums[0] += a;
+  sums[1] += mul(p[0]);
+  sums[2] += mul(p[1]);
+  sums[3] += mul(p[2]);
+}
+
 // Takes a picture's rows in order (RGBA, 8 bits a channel, not premultiplied) and keeps only the
-// reduced picture: each output pixel is the mean of its factor x factor block of premultiplied
-// source pixels (blocks at the right and bottom edges may be smaller). Factor 1 is a plain
-// conversion.
+// reduced picture, in a bitmap of ceil(width / factor) x ceil(height / factor) pixels: each output
+// pixel is the mean of its factor x factor block of premultiplied source pixels (blocks at the
+// right and bottom edges may be smaller). Factor 1 is a plain conversion.
 class Reducer {
  public:
-  Reducer(int width, int height, int factor, double scale)
-      : width_(width), height_(height), factor_(factor), bitmap_(std::make_shared<Bitmap>()) {
-    bitmap_->width = ceilDiv(width, factor);
-    bitmap_->height = ceilDiv(height, factor);
-    if (!(scale > 0)) scale = 1;
-    bitmap_->scale = factor == 1 ? scale : scale * bitmap_->width / width;
-    bitmap_->pixels.resize(static_cast<size_t>(bitmap_->width) * bitmap_->height);
+  Reducer(int width, int height, int factor, std::shared_ptr<Bitmap> bitmap)
+      : width_(width), height_(height), factor_(factor), bitmap_(std::move(bitmap)) {
     if (factor > 1) sums_.assign(static_cast<size_t>(bitmap_->width) * 4, 0);
   }
 
   void addRow(const std::uint8_t* rgba) {
     if (factor_ == 1) {
       // Nothing to average: each pixel premultiplied as it comes, without the sums.
-      for (int x = 0; x < width_; ++x) {
-        const std::uint8_t* p = rgba + static_cast<size_t>(x) * 4;
-        const unsigned a = p[3];
-        auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
-        bitmap_->pixels[next_++] = a << 24 | mul(p[0]) << 16 | mul(p[1]) << 8 | mul(p[2]);
-      }
+      for (int x = 0; x < width_; ++x)
+        bitmap_->pixels[next_++] = premultiplied(rgba + static_cast<size_t>(x) * 4);
       ++rowsSeen_;
       return;
     }
-    for (int x = 0; x < width_; ++x) {
-      const std::uint8_t* p = rgba + static_cast<size_t>(x) * 4;
-      const unsigned a = p[3];
-      auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
-      std::uint64_t* s = &sums_[static_cast<size_t>(x / factor_) * 4];
-      s[0] += a;
-      s[1] += mul(p[0]);
-      s[2] += mul(p[1]);
-      s[3] += mul(p[2]);
-    }
+    for (int x = 0; x < width_; ++x)
+      addPremultiplied(&sums_[static_cast<size_t>(x / factor_) * 4],
+                       rgba + static_cast<size_t>(x) * 4);
     ++rowsInBlock_;
     if (++rowsSeen_ == height_ || rowsInBlock_ == factor_) flush();
   }
@@ -106,6 +123,88 @@ class Reducer {
 
 // --- PNG ----------------------------------------------------------------------------------------
 
+// An Adam7 pass: its first column and row, and the steps between its pixels.
+struct Pass {
+  int x0, y0, dx, dy;
+};
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+// How many of start, start + step, start + 2 step... lie in [from, to).
+int countIn(int from, int to, int start, int step) {
+  auto before = [&](int limit) { return limit <= start ? 0 : (limit - start + step - 1) / step; };
+  return std::max(0, before(to) - before(from));
+}
+
+// Takes an interlaced picture's passes as they come (each pass's rows of its own pixels, RGBA as
+// Reducer takes them) and keeps only the reduced picture, nothing of the picture whole: each output
+// pixel is the mean of the pixels of its block seen so far, brought up to date after each pass's
+// rows of the block by their sum and count. Rounded after each pass, it ends within one level of
+// the block's exact mean; at factor 1 it is exact.
+class PassReducer {
+ public:
+  PassReducer(int width, int height, int factor, std::shared_ptr<Bitmap> bitmap)
+      : width_(width), height_(height), factor_(factor), bitmap_(std::move(bitmap)) {
+    sums_.assign(static_cast<size_t>(bitmap_->width) * 4, 0);
+    for (int pass = 0; pass < 7; ++pass) {
+      columns_[pass].resize(static_cast<size_t>(bitmap_->width));
+      for (int ox = 0; ox < bitmap_->width; ++ox)
+        columns_[pass][ox] = countIn(ox * factor, std::min(width, (ox + 1) * factor),
+                                     kAdam7[pass].x0, kAdam7[pass].dx);
+    }
+  }
+
+  // Row `row` of the picture, as pass `pass` holds it.
+  void addRow(int pass, int row, const std::uint8_t* rgba) {
+    if (pass != pass_ || row / factor_ != blockRow_) flush();
+    pass_ = pass;
+    blockRow_ = row / factor_;
+    const Pass& p = kAdam7[pass];
+    for (int x = p.x0, i = 0; x < width_; x += p.dx, ++i)
+      addPremultiplied(&sums_[static_cast<size_t>(x / factor_) * 4],
+                       rgba + static_cast<size_t>(i) * 4);
+  }
+
+  // Precondition: every pass was added.
+  std::shared_ptr<const Bitmap> finish() {
+    flush();
+    return std::move(bitmap_);
+  }
+
+ private:
+  // Brings the current block row up to date with the current pass's pixels in it.
+  void flush() {
+    if (blockRow_ < 0) return;
+    const int top = blockRow_ * factor_, bottom = std::min(height_, top + factor_);
+    int rows[7];
+    for (int pass = 0; pass <= pass_; ++pass)
+      rows[pass] = countIn(top, bottom, kAdam7[pass].y0, kAdam7[pass].dy);
+    std::uint32_t* out = &bitmap_->pixels[static_cast<size_t>(blockRow_) * bitmap_->width];
+    for (int ox = 0; ox < bitmap_->width; ++ox) {
+      const std::uint64_t added = static_cast<std::uint64_t>(columns_[pass_][ox]) * rows[pass_];
+      if (added == 0) continue;
+      std::uint64_t before = 0;
+      for (int pass = 0; pass < pass_; ++pass)
+        before += static_cast<std::uint64_t>(columns_[pass][ox]) * rows[pass];
+      const std::uint64_t count = before + added;
+      std::uint64_t* s = &sums_[static_cast<size_t>(ox) * 4];
+      auto mean = [&](std::uint64_t sum, int shift) {
+        const std::uint64_t old = (out[ox] >> shift) & 0xFF;
+        return static_cast<std::uint32_t>((old * before + sum + count / 2) / count) << shift;
+      };
+      out[ox] = mean(s[0], 24) | mean(s[1], 16) | mean(s[2], 8) | mean(s[3], 0);
+    }
+    std::fill(sums_.begin(), sums_.end(), 0);
+    blockRow_ = -1;
+  }
+
+  int width_, height_, factor_;
+  int pass_ = 0, blockRow_ = -1;     // the pass and output row the sums are of
+  std::vector<std::uint64_t> sums_;  // per output column: alpha, red, green, blue
+  std::vector<int> columns_[7];      // per pass and output column: its pixels in a block row
+  std::shared_ptr<Bitmap> bitmap_;
+};
+
 // What the decoder's callbacks and the code after a jump share; reached through one pointer that
 // never changes after setjmp. Everything that owns memory lives here: a jump out of the decoder
 // skips the destructors of whatever the decoding code declares after setjmp.
@@ -116,6 +215,7 @@ struct PngState {
   std::vector<std::uint8_t> pixels;
   std::vector<png_bytep> rows;
   std::optional<Reducer> reducer;
+  std::optional<PassReducer> passReducer;
 };
 
 void pngRead(png_structp png, png_bytep out, size_t count) {
@@ -158,10 +258,7 @@ Expected<PixelSize> readPNGSize(std::span<const std::uint8_t> bytes) {
   return withPNGReader<PixelSize>(bytes, [](png_structp png, png_infop info, PngState&) {
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
-    if (!acceptableSize(width, height) ||
-        (interlaced && static_cast<long long>(width) * height > kMaxDecodedPixels))
-      png_error(png, "picture too large");
+    if (!acceptableSize(width, height)) png_error(png, "picture too large");
     return PixelSize{static_cast<int>(width), static_cast<int>(height)};
   });
 }
@@ -173,21 +270,41 @@ Expected<std::shared_ptr<const Bitmap>> decodePNG(std::span<const std::uint8_t> 
         const png_uint_32 width = png_get_image_width(png, info);
         const png_uint_32 height = png_get_image_height(png, info);
         if (!acceptableSize(width, height)) png_error(png, "picture too large");
+        const int w = static_cast<int>(width), h = static_cast<int>(height);
+        const int factor = reductionFor(w, h, drawn);
+        // Interlaced rows arrive spread over seven passes, each pixel once: the pixels go straight
+        // to their place in the bitmap, or, reduced, to their blocks' means, pass by pass. A
+        // picture small enough to hold whole is held and reduced as any other instead: its means
+        // are exact.
+        const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+        const bool heldWhole =
+            interlaced && factor > 1 && static_cast<long long>(w) * h * 4 <= kMaxHeldBytes;
         // Every colour type and depth to RGBA, 8 bits a channel.
         png_set_expand(png);
         png_set_scale_16(png);
         png_set_gray_to_rgb(png);
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-        const int passes = png_set_interlace_handling(png);
+        if (heldWhole) png_set_interlace_handling(png);
         png_read_update_info(png, info);
         if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
           png_error(png, "unsupported pixel layout");
-        const int w = static_cast<int>(width), h = static_cast<int>(height);
-        state.reducer.emplace(w, h, reductionFor(w, h, drawn), scale);
-        if (passes > 1) {
-          // Interlaced rows arrive spread over several passes: the picture is held whole.
-          if (static_cast<long long>(w) * h > kMaxDecodedPixels)
-            png_error(png, "interlaced picture too large");
+        auto bitmap = bitmapFor(w, h, ceilDiv(w, factor), ceilDiv(h, factor), scale);
+        if (interlaced && !heldWhole) {
+          state.passReducer.emplace(w, h, factor, std::move(bitmap));
+          state.pixels.resize(static_cast<size_t>(w) * 4);
+          // The reader hands each pass's rows of its own pixels, and skips empty passes.
+          for (int pass = 0; pass < 7; ++pass) {
+            const Pass& p = kAdam7[pass];
+            if (p.x0 >= w || p.y0 >= h) continue;
+            for (int y = p.y0; y < h; y += p.dy) {
+              png_read_row(png, state.pixels.data(), nullptr);
+              state.passReducer->addRow(pass, y, state.pixels.data());
+            }
+          }
+          return state.passReducer->finish();
+        }
+        state.reducer.emplace(w, h, factor, std::move(bitmap));
+        if (heldWhole) {
           state.pixels.resize(static_cast<size_t>(w) * h * 4);
           state.rows.resize(static_cast<size_t>(h));
           for (int y = 0; y < h; ++y)
@@ -215,6 +332,7 @@ struct JpegError {
 
 struct JpegState {
   JpegError error;
+  jpeg_progress_mgr progress;
   std::vector<std::uint8_t> row;
   std::optional<Reducer> reducer;
 };
@@ -226,6 +344,37 @@ void jpegFail(j_common_ptr info) {
 }
 
 void jpegQuiet(j_common_ptr, int) {}
+
+// Called as the decoder goes; each scan costs a pass over the picture whatever its bytes, so a
+// picture past kMaxPictureScans ends there.
+void jpegProgress(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMaxPictureScans) return;
+  auto* error = reinterpret_cast<JpegError*>(info->err);
+  std::snprintf(error->message, sizeof error->message, "more than %d scans", kMaxPictureScans);
+  std::longjmp(error->jump, 1);
+}
+
+// The bytes a JPEG whose header is read holds whole until its last scan, as its decoder sizes them:
+// a picture of several scans (progressive, or a scan a component) keeps every component's
+// coefficients, its 8x8 blocks rounded up to its sampling factors; one of a single scan none.
+long long heldJPEGBytes(j_decompress_ptr info) {
+  if (!jpeg_has_multiple_scans(info)) return 0;
+  auto roundUp = [](long long n, long long step) { return (n + step - 1) / step * step; };
+  long long blocks = 0;
+  for (int c = 0; c < info->num_components; ++c) {
+    const jpeg_component_info& component = info->comp_info[c];
+    blocks += roundUp(component.width_in_blocks, component.h_samp_factor) *
+              roundUp(component.height_in_blocks, component.v_samp_factor);
+  }
+  return blocks * static_cast<long long>(sizeof(JBLOCK));
+}
+
+// Why a JPEG whose header is read is refused; null when it is not.
+const char* jpegRefusal(j_decompress_ptr info) {
+  if (!acceptableSize(info->image_width, info->image_height)) return "picture too large";
+  if (heldJPEGBytes(info) > kMaxHeldBytes) return "picture of several scans too large";
+  return nullptr;
+}
 
 Expected<std::shared_ptr<const Bitmap>> decodeJPEG(std::span<const std::uint8_t> bytes,
                                                    double scale, PixelSize drawn) {
@@ -239,28 +388,29 @@ Expected<std::shared_ptr<const Bitmap>> decodeJPEG(std::span<const std::uint8_t>
     return Error{std::string("JPEG: ") + state->error.message};
   }
   jpeg_create_decompress(&info);
+  // The decoder's own bound on what it holds whole, past the header check below: as much again
+  // for its rows and tables.
+  info.mem->max_memory_to_use = 2 * kMaxHeldBytes;
+  state->progress.progress_monitor = jpegProgress;
+  info.progress = &state->progress;
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
-  const long long width = info.image_width, height = info.image_height;
-  if (!acceptableSize(width, height)) {
+  if (const char* refusal = jpegRefusal(&info)) {
     jpeg_destroy_decompress(&info);
-    return Error{"JPEG: picture too large"};
+    return Error{std::string("JPEG: ") + refusal};
   }
-  if (info.progressive_mode && width * height > kMaxDecodedPixels) {
-    // A progressive picture's coefficients are held whole until its last scan.
-    jpeg_destroy_decompress(&info);
-    return Error{"JPEG: progressive picture too large"};
-  }
+  const int width = static_cast<int>(info.image_width),
+            height = static_cast<int>(info.image_height);
   // The decoder reduces by 2, 4 or 8 on its own, at a fraction of the work; the rest is ours.
-  const int factor = reductionFor(static_cast<int>(width), static_cast<int>(height), drawn);
+  const int factor = reductionFor(width, height, drawn);
   info.scale_num = 1;
   info.scale_denom = factor >= 8 ? 8 : factor >= 4 ? 4 : factor >= 2 ? 2 : 1;
   info.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
   const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-  const double decodedScale =
-      info.scale_denom == 1 ? scale : (scale > 0 ? scale : 1) * w / static_cast<double>(width);
-  state->reducer.emplace(w, h, reductionFor(w, h, drawn), decodedScale);
+  const int rest = reductionFor(w, h, drawn);
+  state->reducer.emplace(w, h, rest,
+                         bitmapFor(width, height, ceilDiv(w, rest), ceilDiv(h, rest), scale));
   state->row.resize(static_cast<size_t>(w) * 4);
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = state->row.data();
@@ -285,50 +435,70 @@ Expected<PixelSize> readJPEGSize(std::span<const std::uint8_t> bytes) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
-  const long long width = info.image_width, height = info.image_height;
-  const bool progressive = info.progressive_mode;
+  const char* refusal = jpegRefusal(&info);
+  const PixelSize size{static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
   jpeg_destroy_decompress(&info);
-  if (!acceptableSize(width, height) || (progressive && width * height > kMaxDecodedPixels))
-    return Error{"JPEG: picture too large"};
-  return PixelSize{static_cast<int>(width), static_cast<int>(height)};
+  if (refusal) return Error{std::string("JPEG: ") + refusal};
+  return size;
 }
 
 // --- WebP ---------------------------------------------------------------------------------------
 
+// The features of a WebP's header, or why it is refused from them. Whatever the scaling, libwebp
+// holds a lossless picture whole as ARGB, and a lossy one's transparency: its plane, and while
+// decoding it (itself coded lossless) up to 4 bytes a pixel more. The rest of a lossy picture
+// streams.
+Expected<WebPBitstreamFeatures> webpFeatures(std::span<const std::uint8_t> bytes) {
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+    return Error{"WebP: corrupt data"};
+  if (features.has_animation) return Error{"WebP: animated pictures are not supported"};
+  if (!acceptableSize(features.width, features.height)) return Error{"WebP: picture too large"};
+  const long long pixels = static_cast<long long>(features.width) * features.height;
+  const bool lossy = features.format == 1;
+  if (!lossy && pixels * 4 > kMaxHeldBytes) return Error{"WebP: lossless picture too large"};
+  if (lossy && features.has_alpha && pixels * 5 > kMaxHeldBytes)
+    return Error{"WebP: transparent picture too large"};
+  return features;
+}
+
 Expected<std::shared_ptr<const Bitmap>> decodeWebP(std::span<const std::uint8_t> bytes,
                                                    double scale, PixelSize drawn) {
+  const Expected<WebPBitstreamFeatures> features = webpFeatures(bytes);
+  if (!features) return Error{features.error()};
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) return Error{"WebP: decoder version mismatch"};
-  if (WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK)
-    return Error{"WebP: corrupt data"};
-  const int width = config.input.width, height = config.input.height;
-  if (!acceptableSize(width, height)) return Error{"WebP: picture too large"};
+  const int width = features->width, height = features->height;
   // The decoder scales while decoding, by any amount.
   const int factor = reductionFor(width, height, drawn);
+  const int w = ceilDiv(width, factor), h = ceilDiv(height, factor);
   if (factor > 1) {
     config.options.use_scaling = 1;
-    config.options.scaled_width = ceilDiv(width, factor);
-    config.options.scaled_height = ceilDiv(height, factor);
+    config.options.scaled_width = w;
+    config.options.scaled_height = h;
   }
+  // Decoded straight into the bitmap's pixels, then premultiplied where they are.
+  auto bitmap = bitmapFor(width, height, w, h, scale);
   config.output.colorspace = MODE_RGBA;
-  if (WebPDecode(bytes.data(), bytes.size(), &config) != VP8_STATUS_OK) {
-    WebPFreeDecBuffer(&config.output);
-    return Error{"WebP: corrupt data"};
-  }
-  const WebPRGBABuffer& decoded = config.output.u.RGBA;
-  const int w = config.output.width, h = config.output.height;
-  Reducer reducer(w, h, 1, factor == 1 ? scale : (scale > 0 ? scale : 1) * w / width);
-  for (int y = 0; y < h; ++y)
-    reducer.addRow(decoded.rgba + static_cast<size_t>(y) * decoded.stride);
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(bitmap->pixels.data());
+  config.output.u.RGBA.stride = w * 4;
+  config.output.u.RGBA.size = bitmap->pixels.size() * 4;
+  const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
   WebPFreeDecBuffer(&config.output);
-  return reducer.finish();
+  if (status != VP8_STATUS_OK) return Error{"WebP: corrupt data"};
+  for (std::uint32_t& pixel : bitmap->pixels) {
+    std::uint8_t rgba[4];
+    std::memcpy(rgba, &pixel, 4);
+    pixel = premultiplied(rgba);
+  }
+  return std::shared_ptr<const Bitmap>(std::move(bitmap));
 }
 
 Expected<PixelSize> readWebPSize(std::span<const std::uint8_t> bytes) {
-  int width = 0, height = 0;
-  if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) return Error{"WebP: corrupt data"};
-  if (!acceptableSize(width, height)) return Error{"WebP: picture too large"};
-  return PixelSize{width, height};
+  const Expected<WebPBitstreamFeatures> features = webpFeatures(bytes);
+  if (!features) return Error{features.error()};
+  return PixelSize{features->width, features->height};
 }
 
 enum class Kind { png, jpeg, webp, other };

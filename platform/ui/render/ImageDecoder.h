@@ -15,10 +15,10 @@ namespace platform::ui {
 // The picture at `scale` pixels a point. With a drawn size (the pixels it covers on the canvas)
 // it is decoded reduced by the largest whole factor that still covers that size in both
 // dimensions (a box average; JPEG and WebP reduce inside their decoders), so a large picture drawn
-// small never exists at full size; without one only the kMaxDecodedPixels cap reduces it. A
-// reduced picture keeps its size in points: its scale (pixels a point) shrinks with it. An error
-// (never a crash) for bytes of another format, truncated or corrupt data, and pictures past the
-// limits of Bitmap.h.
+// small never exists at full size; without one only the caps of Bitmap.h reduce it. A reduced
+// picture keeps its own size in points exactly (Bitmap::pointSize); its scale (pixels a point)
+// shrinks with it. Time and memory are bounded by the limits of Bitmap.h whatever the bytes: past
+// them, as for bytes of another format or truncated or corrupt data, an error (never a crash).
 Expected<std::shared_ptr<const Bitmap>> decodeImage(std::span<const std::uint8_t> bytes,
                                                     double scale = 1, PixelSize drawn = {});
 
@@ -27,7 +27,8 @@ Expected<std::shared_ptr<const Bitmap>> decodeImageFile(const std::filesystem::p
 
 // The pixel size of PNG, JPEG or WebP bytes from their decoder's header read, without decoding
 // the pixels; an error where decodeImage would refuse the header (another format, a damaged or
-// truncated header, a picture past the limits).
+// truncated header, a picture past the limits, what it would hold whole among them): layout and
+// decoding refuse the same pictures from their headers.
 Expected<PixelSize> readImageSize(std::span<const std::uint8_t> bytes);
 
 }  // namespace platform::ui
