@@ -363,7 +363,6 @@ FontSet::Impl::Shown FontSet::Impl::shownPart(std::string_view text, const TextS
     if (cut) {
       *cut = std::min(*cut, laid.size());
       shown.text = laid.substr(0, *cut);
-      shown.cut = true;
       shown.restShowsInk =
           trimmedLength(laid.substr(*cut)) > 0 || trimmedLength(text.substr(end)) > 0;
       g_object_unref(layout);

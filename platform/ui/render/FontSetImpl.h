@@ -95,19 +95,20 @@ struct FontSet::Impl {
   // follows it. Call with the mutex held.
   //
   // Breaking a run without break opportunities into lines costs the text library the square of
-  // the run's length, and no view shows more than a few hundred characters, so a long text is
-  // laid out in growing beginnings until one holds two whole lines past the last line that can
-  // show: the line limit, else as many lines as the tallest canvas holds (a 1400-point square
-  // holds every screen, the largest 1024 x 1366, and every widget; no view's lines are under 4
-  // points tall, so at most 350). Line
-  // breaking, shaping and bidirectional resolution of the lines shown never look that far ahead.
-  // A line that already reaches twice past the widest canvas ends the text too, at a grapheme
-  // boundary, and so does a beginning of 16384 code points (characters no face draws wide, such
-  // as joiners, by the thousand). Texts of up to 256 code points are laid out whole.
+  // the run's length, and no view shows more than a few hundred characters. So a text of more
+  // than 256 code points is laid out in growing beginnings until one holds two whole lines past
+  // the last line that can show, and is cut where the next line starts: the lines that can show
+  // are the line limit's, else as many as the tallest canvas holds (a 1400-point square holds
+  // every screen, the largest 1024 x 1366, and every widget; no view's lines are under 4 points
+  // tall, so at most 350). Line breaking, shaping and bidirectional resolution of the lines shown
+  // never look that far ahead. A beginning whose last line is twice as wide as the canvas already
+  // ends the text there too, at a grapheme boundary, and so does a beginning of 16384 code points
+  // (characters no face draws wide, such as joiners, by the thousand). A text cut so measures as
+  // its beginning: without a line limit only the lines a canvas holds count in its height, and an
+  // unwrapped line is as wide as the part of it kept.
   struct Shown {
     std::string text;
-    bool cut = false;           // `text` is shorter than the text asked about
-    bool restShowsInk = false;  // what was cut holds more than white space and separators
+    bool restShowsInk = false;  // what was cut off holds more than white space and separators
   };
   Shown shownPart(std::string_view text, const TextStyle& style, std::optional<double> wrapWidth,
                   std::optional<int> maxLines) const;
