@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/render/FontSet.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/TestViews.h"
 #include "platform/uikit/UIControl.h"
@@ -319,6 +320,42 @@ TEST(LabelTest, LineFeedsCountAgainstTheNumberOfLines) {
   EXPECT_EQ(heightOf("Full Moon\u2028in Cancer", 1), one);
   EXPECT_EQ(heightOf("Full\nMoon\nin Cancer", 2), heightOf("Full\nMoon", 2));
   EXPECT_GT(heightOf("Full\nMoon", 2), one);
+}
+
+// A label of a long unbroken run (a stored or pushed title) costs the text library what its lines
+// shown cost, however long the text, and draws as its first 250 characters do.
+TEST(LabelTest, LongTextsCostWhatTheirLinesShownCost) {
+  TestScreen screen;
+  const auto fonts = ui::FontSet::shared();
+  ASSERT_TRUE(fonts);
+  for (const int lines : {1, 2, 0}) {
+    SCOPED_TRACE(lines);
+    auto draw = [&](size_t length, size_t& work) {
+      auto label = UIView::make<UILabel>(CGRect{0, 0, 361, 120});
+      label->setText(std::string(length, 'A'));
+      label->setFont(UIFont{"Roobert-SemiBold", 17});
+      label->setTextColor(UIColor{1, 1, 1, 1});
+      label->setNumberOfLines(lines);
+      const size_t before = fonts->codePointsLaidOut();
+      const CGSize size = label->intrinsicContentSize();
+      auto image = renderView(*label, 2);
+      work = fonts->codePointsLaidOut() - before;
+      EXPECT_TRUE(image.ok());
+      return std::pair(size, image.ok() ? image->bitmap.pixels : std::vector<uint32_t>());
+    };
+    size_t shortWork = 0, work = 0, longWork = 0;  // code points laid out
+    const auto shorter = draw(250, shortWork);
+    const auto whole = draw(4000, work);
+    const auto longer = draw(8000, longWork);
+    EXPECT_GT(work, 0u);
+    EXPECT_EQ(longWork, work);
+    EXPECT_EQ(longer, whole);
+    if (lines == 2) {
+      // Unwrapped or without a limit, the intrinsic size is that of the part that can show.
+      EXPECT_EQ(whole.first, shorter.first);
+    }
+    EXPECT_TRUE(whole.second == shorter.second);
+  }
 }
 
 TEST(FormatTest, PointsPrintShortAndNeverOverflow) {

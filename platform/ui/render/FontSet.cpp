@@ -23,6 +23,21 @@
 namespace platform::ui {
 namespace {
 
+size_t codePoints(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The bytes of the first `count` code points of `text` (all of it when it holds fewer).
+size_t codePointPrefix(std::string_view text, size_t count) {
+  size_t seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count) return i;
+  }
+  return text.size();
+}
+
 std::string xmlEscaped(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -183,6 +198,11 @@ bool FontSet::hasFace(std::string_view faceName) const {
   return impl_->faces.find(faceName) != impl_->faces.end();
 }
 
+size_t FontSet::codePointsLaidOut() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->codePointsLaidOut;
+}
+
 int FontSet::unknownGlyphs(std::string_view text, const Font& font) const {
   std::lock_guard lock(impl_->mutex);
   const Impl::TextLayout laid =
@@ -219,6 +239,7 @@ PangoLayout* FontSet::Impl::plainLayout(std::string_view text, const TextStyle& 
   pango_layout_set_font_description(layout, d);
   pango_font_description_free(d);
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  codePointsLaidOut += codePoints(text);
   PangoAttrList* attributes = pango_attr_list_new();
   // A word broken between characters gets no hyphen, as on the phone.
   pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
@@ -278,12 +299,94 @@ size_t hardLineEnd(std::string_view text, size_t from) {
   return text.size();
 }
 
+// Where a text stops mattering; see FontSet::Impl::shownPart.
+constexpr double kLargestCanvas = 1400;  // points, either way
+constexpr long kMostLinesShown = 350;    // lines of at least 4 points in kLargestCanvas
+constexpr long kLinesPastShown = 2;
+constexpr size_t kAlwaysWhole = 256;  // code points
+constexpr size_t kMostCodePoints = 16384;
+
 }  // namespace
+
+FontSet::Impl::Shown FontSet::Impl::shownPart(std::string_view text, const TextStyle& style,
+                                              std::optional<double> wrapWidth,
+                                              std::optional<int> maxLines) const {
+  Shown shown;
+  size_t take = kAlwaysWhole;
+  size_t end = codePointPrefix(text, take);
+  if (end == text.size()) {
+    shown.text = text;
+    return shown;
+  }
+  long lines = kMostLinesShown;
+  if (maxLines) {
+    lines = std::max(1, *maxLines);
+  } else {
+    // An empty line is as short as a line of the style gets (a smaller line height multiple
+    // shortens the lines that hold text).
+    PangoLayout* empty = plainLayout("", style, std::nullopt);
+    PangoRectangle logical;
+    pango_layout_get_extents(empty, nullptr, &logical);
+    g_object_unref(empty);
+    double height = static_cast<double>(logical.height) / PANGO_SCALE;
+    if (style.lineHeightMultiple > 0 && style.lineHeightMultiple < 1) {
+      height *= style.lineHeightMultiple;
+    }
+    if (height > kLargestCanvas / kMostLinesShown) {
+      lines = static_cast<long>(std::ceil(kLargestCanvas / height));
+    }
+  }
+  const long enough = lines + kLinesPastShown;
+  for (;;) {
+    PangoLayout* layout = plainLayout(text.substr(0, end), style, wrapWidth);
+    // Offsets index the layout's own copy (bytes that are not UTF-8 never reach it).
+    const std::string_view laid = pango_layout_get_text(layout);
+    const long count = pango_layout_get_line_count(layout);
+    std::optional<size_t> cut;
+    if (count > enough) {
+      cut = static_cast<size_t>(pango_layout_get_line_readonly(layout, enough)->start_index);
+    } else {
+      PangoRectangle logical;
+      pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, count - 1), nullptr,
+                                    &logical);
+      if (static_cast<double>(logical.width) / PANGO_SCALE >= 2 * kLargestCanvas ||
+          take >= kMostCodePoints) {
+        // At the last grapheme boundary before the end: the end itself may split a cluster.
+        int n = 0;
+        const PangoLogAttr* attributes = pango_layout_get_log_attrs_readonly(layout, &n);
+        int at = n - 2;
+        while (at > 0 && !attributes[at].is_cursor_position) --at;
+        cut = at > 0 ? static_cast<size_t>(g_utf8_offset_to_pointer(laid.data(), at) - laid.data())
+                     : laid.size();
+      }
+    }
+    if (cut) {
+      *cut = std::min(*cut, laid.size());
+      shown.text = laid.substr(0, *cut);
+      shown.restShowsInk =
+          trimmedLength(laid.substr(*cut)) > 0 || trimmedLength(text.substr(end)) > 0;
+      g_object_unref(layout);
+      return shown;
+    }
+    g_object_unref(layout);
+    // Towards the lines needed, at the rate this beginning broke, growing two to four times.
+    const double rate = static_cast<double>(enough) / static_cast<double>(std::max(1L, count));
+    take =
+        std::min(static_cast<size_t>(static_cast<double>(take) * std::clamp(1.25 * rate, 2.0, 4.0)),
+                 kMostCodePoints);
+    end = codePointPrefix(text, take);
+    if (end == text.size()) {
+      shown.text = text;
+      return shown;
+    }
+  }
+}
 
 FontSet::Impl::TextLayout FontSet::Impl::makeLayout(std::string_view text, const TextStyle& style,
                                                     std::optional<double> wrapWidth,
                                                     std::optional<int> maxLines) const {
-  TextLayout out(plainLayout(text, style, wrapWidth));
+  const Shown shown = shownPart(text, style, wrapWidth, maxLines);
+  TextLayout out(plainLayout(shown.text, style, wrapWidth));
   // The text library limits lines per paragraph (a negative height), so the limit over the whole
   // text is kept here. The first lines are laid out again as they broke, each as a paragraph of
   // its own pinned to its paragraph's direction by a mark; the last kept one runs on to its
@@ -312,7 +415,7 @@ FontSet::Impl::TextLayout FontSet::Impl::makeLayout(std::string_view text, const
     kept += piece.substr(0, trimmedLength(piece));
     if (i + 1 < limit) kept += '\n';
   }
-  const bool dropped = trimmedLength(text.substr(keptEnd)) > 0;
+  const bool dropped = trimmedLength(text.substr(keptEnd)) > 0 || shown.restShowsInk;
   if (dropped) kept += "\u2026";
   g_object_unref(out.layout);
   out.layout = plainLayout(kept, style, wrapWidth);

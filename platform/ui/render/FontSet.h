@@ -42,12 +42,17 @@ class FontSet {
   // Whether a packaged face has that name ("Roobert-SemiBold").
   bool hasFace(std::string_view faceName) const;
 
-  // How many characters of `text` no face of the set can draw in `font` (shown as boxes).
+  // How many characters of `text` no face of the set can draw in `font` (shown as boxes), in the
+  // part of a long text that can show.
   int unknownGlyphs(std::string_view text, const Font& font = Font::body()) const;
 
   // The files of the packaged faces ("NotoSansHebrew-Bold.ttf") that draw `text` in `font`, in
-  // the order their runs come in the text, each once. For tests and logs.
+  // the order their runs come in the text (the part that can show), each once. For tests and logs.
   std::vector<std::string> filesUsed(std::string_view text, const Font& font) const;
+
+  // How many code points this set has handed to the text library so far: the work its texts
+  // cost, for tests and benchmarks.
+  size_t codePointsLaidOut() const;
 
   struct Impl;
   const Impl& impl() const { return *impl_; }

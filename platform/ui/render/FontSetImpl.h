@@ -38,6 +38,10 @@ struct FontSet::Impl {
   // What FontTextMeasurer measured so far, by text, style, width and line limit: layout asks
   // about the same texts again and again (each proposal, each entry). Guarded by `mutex`.
   mutable std::map<std::string, TextMetrics, std::less<>> measured;
+  mutable size_t measuredBytes = 0;  // of the keys of `measured`
+  // Code points handed to the text library so far, to count the work texts cost (tests and
+  // benchmarks). Guarded by `mutex`.
+  mutable size_t codePointsLaidOut = 0;
 
   // A text laid out for measuring and drawing; owns its layout.
   //
@@ -79,9 +83,35 @@ struct FontSet::Impl {
   // Direction: the text library's bidirectional algorithm lays every paragraph out from its own
   // base direction, the first strong character's (none: left to right); the layout itself stays
   // left to right. Each line's direction is pango_layout_line_get_resolved_direction().
+  //
+  // Length: only the part of a long text that can show reaches the text library (see
+  // `shownPart`), so the work is bounded whatever the text's length; what is drawn, the line
+  // limit's ellipsis and the metrics of every text that fits a canvas are those of the whole text.
   TextLayout makeLayout(std::string_view text, const TextStyle& style,
                         std::optional<double> wrapWidth, std::optional<int> maxLines) const;
   PangoFontDescription* description(const Font& font) const;
+
+  // The beginning of `text` that makeLayout lays out, and whether anything but white space
+  // follows it. Call with the mutex held.
+  //
+  // Breaking a run without break opportunities into lines costs the text library the square of
+  // the run's length, and no view shows more than a few hundred characters. So a text of more
+  // than 256 code points is laid out in growing beginnings until one holds two whole lines past
+  // the last line that can show, and is cut where the next line starts: the lines that can show
+  // are the line limit's, else as many as the tallest canvas holds (a 1400-point square holds
+  // every screen, the largest 1024 x 1366, and every widget; no view's lines are under 4 points
+  // tall, so at most 350). Line breaking, shaping and bidirectional resolution of the lines shown
+  // never look that far ahead. A beginning whose last line is twice as wide as the canvas already
+  // ends the text there too, at a grapheme boundary, and so does a beginning of 16384 code points
+  // (characters no face draws wide, such as joiners, by the thousand). A text cut so measures as
+  // its beginning: without a line limit only the lines a canvas holds count in its height, and an
+  // unwrapped line is as wide as the part of it kept.
+  struct Shown {
+    std::string text;
+    bool restShowsInk = false;  // what was cut off holds more than white space and separators
+  };
+  Shown shownPart(std::string_view text, const TextStyle& style, std::optional<double> wrapWidth,
+                  std::optional<int> maxLines) const;
 
  private:
   // `text` in `style`, wrapped at `wrapWidth` when there is one, with no line limit.

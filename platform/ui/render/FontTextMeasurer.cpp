@@ -24,8 +24,10 @@ void appendStyleKey(std::string& key, const TextStyle& style) {
   key.push_back(style.font.monospacedDigits ? 'm' : 'p');
 }
 
-// Enough for every text of a timeline's entries; past it the memory starts over.
+// Enough for every text of a timeline's entries; past either the memory starts over (a key holds
+// the whole text, however long).
 constexpr size_t kMaxMeasured = 4096;
+constexpr size_t kMaxMeasuredBytes = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -56,7 +58,11 @@ TextMetrics FontTextMeasurer::measure(std::string_view text, const TextStyle& st
   if (width) metrics.size.width = std::min(metrics.size.width, std::max(0.0, *width));
   metrics.lineCount = pango_layout_get_line_count(laid.layout);
   metrics.truncated = laid.truncated;
-  if (impl.measured.size() >= kMaxMeasured) impl.measured.clear();
+  if (impl.measured.size() >= kMaxMeasured || impl.measuredBytes + key.size() > kMaxMeasuredBytes) {
+    impl.measured.clear();
+    impl.measuredBytes = 0;
+  }
+  impl.measuredBytes += key.size();
   impl.measured.emplace(std::move(key), metrics);
   return metrics;
 }

@@ -287,5 +287,110 @@ TEST(LineLimitTest, ALineFeedInAOneLineTitleChangesNeitherSizeNorLines) {
   }
 }
 
+// `unit` repeated to `codePoints` code points (a unit of one code point or more, cut anywhere).
+std::string repeated(std::string_view unit, size_t codePoints) {
+  std::string text;
+  size_t count = 0;
+  while (count < codePoints) {
+    for (const char c : unit) {
+      const bool lead = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      if (lead && count++ == codePoints) return text;
+      text += c;
+    }
+  }
+  return text;
+}
+
+// Breaking an unbroken run into lines costs the text library the square of its length: a long
+// text costs what the lines that can show cost, so twice the text is no more work, and measures
+// the same.
+TEST(LongTextTest, TextLibraryWorkDoesNotGrowWithTheText) {
+  auto set = fonts();
+  ASSERT_TRUE(set);
+  const FontTextMeasurer measurer(set);
+  const struct {
+    const char* name;
+    std::string unit;
+    Font font;
+    std::optional<double> width;
+    std::optional<int> lines;
+  } cases[] = {
+      {"a run, two lines", "A", Font::custom("Roobert-SemiBold", 17), 361, 2},
+      {"a run, every line", "A", Font::custom("Roobert-Regular", 13), 100, std::nullopt},
+      {"a run on one line", "A", Font::custom("Roobert-SemiBold", 17), std::nullopt, 1},
+      {"a run, unwrapped, every line", "W", Font::custom("Roobert-Regular", 12), std::nullopt,
+       std::nullopt},
+      {"words, three lines", "Moon rises over the sea ", Font::custom("Roobert-Regular", 13), 200,
+       3},
+      {"a Hebrew run, two lines", "ירח", Font::custom("Roobert-Medium", 14), 200, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto measure = [&](size_t length, size_t& work) {
+      const std::string text = repeated(c.unit, length);
+      const size_t before = set->codePointsLaidOut();
+      const TextMetrics metrics = measurer.measure(text, {c.font, 0}, c.width, c.lines);
+      work = set->codePointsLaidOut() - before;
+      return metrics;
+    };
+    size_t shortWork = 0, longWork = 0;
+    const TextMetrics shorter = measure(1500, shortWork);
+    const TextMetrics longer = measure(3000, longWork);
+    EXPECT_GT(shortWork, 0u);
+    EXPECT_EQ(longWork, shortWork);
+    EXPECT_EQ(longer.size, shorter.size);
+    EXPECT_EQ(longer.lineCount, shorter.lineCount);
+    EXPECT_EQ(longer.truncated, shorter.truncated);
+  }
+}
+
+// What a long text shows, its ellipsis and its measure are those of a text that reaches the text
+// library whole and shows the same: its first 250 code points, or the same lines with less after
+// them.
+TEST(LongTextTest, ALongTextDrawsAsAShortOneShowingTheSame) {
+  auto set = fonts();
+  ASSERT_TRUE(set);
+  const FontTextMeasurer measurer(set);
+  const CatalogAssetSizes assets;
+  const std::string words = "The Full Moon in Cancer rises tonight over the quiet sea ";
+  const struct {
+    const char* name;
+    std::string whole, shorter;
+    std::optional<int> lines;  // none: as many as the frame holds
+  } cases[] = {
+      {"a run", repeated("A", 20000), repeated("A", 250), 2},
+      {"words", repeated(words, 20000), repeated(words, 250), 2},
+      {"words, as many lines as fit", repeated(words, 20000), repeated(words, 250), std::nullopt},
+      {"Hebrew words", repeated(kHebrew + " ", 20000), repeated(kHebrew + " ", 250), 3},
+      {"Arabic words", repeated(kArabic + " ", 20000), repeated(kArabic + " ", 250), 2},
+      {"white space, then ink far away", "Full moon" + std::string(20000, '\n') + "x",
+       "Full moon\n\n\n\nx", 2},
+      {"white space alone after the lines shown", "Full moon" + std::string(20000, '\n'),
+       "Full moon\n\n\n\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto draw = [&](const std::string& text) {
+      const View view = Text(text)
+                            .font(Font::custom("Roobert-SemiBold", 17))
+                            .foregroundColor(Color::white())
+                            .lineLimit(c.lines)
+                            .frame(300, 120, Alignment::topLeading());
+      const LayoutResult result = layout(view, {300, 120}, {}, measurer, assets);
+      return std::pair(result, play(makeDisplayList(result), 2, set));
+    };
+    const auto [wholeLayout, wholeImage] = draw(c.whole);
+    const auto [shortLayout, shortImage] = draw(c.shorter);
+    const LayoutBox* wholeText = textBox(wholeLayout.root);
+    const LayoutBox* shortText = textBox(shortLayout.root);
+    ASSERT_TRUE(wholeText && shortText);
+    EXPECT_EQ(wholeText->frame, shortText->frame);
+    EXPECT_EQ(std::get<TextDraw>(wholeText->draw).truncated,
+              std::get<TextDraw>(shortText->draw).truncated);
+    ASSERT_TRUE(wholeImage.ok() && shortImage.ok());
+    EXPECT_TRUE(wholeImage->bitmap.pixels == shortImage->bitmap.pixels);
+  }
+}
+
 }  // namespace
 }  // namespace platform::ui
