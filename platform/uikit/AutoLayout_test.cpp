@@ -172,6 +172,44 @@ TEST(AutoLayoutTest, AStackBuildsItsArrangementOnceForViewsAddedOneByOne) {
   EXPECT_TRUE(screen.log.empty()) << screen.log.front();
 }
 
+// A long vertical stack of views with content sizes, as a list of labels is: each view's top is
+// defined by the one above, and the views' compression and hugging priorities must not copy every
+// error above into each row below (which made N views cost N^2 / 2 cells).
+TEST(AutoLayoutTest, AStackOfSizedViewsCostsWorkInProportionToItsLength) {
+  TestScreen screen;
+  screen.window->layoutIfNeeded();  // its own constraints keep the engine's solver
+  const uikit::solver::Solver& solver = LayoutEngine::main().solver();
+  const auto build = [&](int count) {
+    const std::uint64_t before = solver.work().cellWrites;
+    std::vector<std::shared_ptr<UIView>> views;
+    for (int i = 0; i < count; ++i) {
+      views.push_back(UIView::make<SizedView>(CGSize{40.0 + i % 7, 20.0 + i % 3}));
+    }
+    auto stack = UIView::make<UIStackView>(views);
+    stack->setAxis(UILayoutConstraintAxis::vertical);
+    stack->setSpacing(8);
+    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    screen.window->addSubview(stack);
+    NSLayoutConstraint::activate(
+        {stack->topAnchor().equalTo(screen.window->topAnchor(), 16),
+         stack->leadingAnchor().equalTo(screen.window->leadingAnchor(), 16),
+         stack->trailingAnchor().equalTo(screen.window->trailingAnchor(), -16)});
+    screen.window->layoutIfNeeded();
+    const std::uint64_t writes = solver.work().cellWrites - before;
+    double y = 0;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(views[i]->frame(), (CGRect{0, y, 361, 20.0 + i % 3})) << i;
+      y += 20 + i % 3 + 8;
+    }
+    stack->removeFromSuperview();
+    return writes;
+  };
+  const std::uint64_t writes = build(200);
+  EXPECT_LE(build(2000), writes * 105 / 10);
+  EXPECT_EQ(&solver, &LayoutEngine::main().solver());
+  EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+}
+
 // Widths that compound past what a double holds: the engine names the first view whose frame is
 // not finite and leaves its frame as it was, rather than reading the overflow as 0.
 TEST(AutoLayoutTest, AFrameThatOverflowsIsNamedNotApplied) {

@@ -32,9 +32,14 @@
 // every marker a.top already depends on into b.top's row, and down a chain of N views the rows
 // would hold N^2 / 2 cells. Rows of restricted basics (slacks, errors, dummies) and the objectives
 // hold parametric symbols only, since the simplex reads their constants as values; a row meant
-// for them is expanded through the definitions first (expanded()). Definitions only ever point
-// from a fresh symbol to older rows, so they never form a cycle, and they stay true when a symbol
-// they name leaves or enters the basis.
+// for them is expanded through the definitions first (expanded()). A constraint that names a
+// definition reaching further than one step (or one whose expansion is long), as each view's
+// content size in a stack does, is solved the same way for an external that only definitions
+// hold, keeping the definitions it names; the definitions holding that external keep naming it
+// unless taking its row shortens them. Definitions never form a cycle: a fresh symbol's row points
+// to older rows, and an external held by definitions gets a row naming definitions only once a
+// search shows that none of them reads the rows holding it. They stay true when a symbol they
+// name leaves or enters the basis.
 //
 // Cost: each symbol has a column, the set of rows holding it as a parametric, kept by every cell
 // write. Substituting a symbol or searching a leaving row walks that column only, so a change costs
@@ -389,16 +394,42 @@ struct Solver::Impl {
   // column only.
   void substitute(Symbol symbol, const Row& row) {
     const std::vector<Symbol> keys(columns[symbol].begin(), columns[symbol].end());
-    for (const Symbol key : keys) {
-      Row& target = rowAt(key);
-      const double coefficient = target.cells.get(symbol);
-      writeCell(key, target, symbol, 0);
-      writeConstant(key, target, addNearZero(target.constant, coefficient * row.constant));
-      for (const Cell& cell : row.cells) {
-        addToCell(key, target, cell.symbol, coefficient * cell.coefficient);
-      }
-      if (isViolated(key, target)) infeasible.insert(key);
+    for (const Symbol key : keys) substituteIn(key, symbol, row);
+  }
+
+  void substituteIn(Symbol key, Symbol symbol, const Row& row) {
+    Row& target = rowAt(key);
+    const double coefficient = target.cells.get(symbol);
+    writeCell(key, target, symbol, 0);
+    writeConstant(key, target, addNearZero(target.constant, coefficient * row.constant));
+    for (const Cell& cell : row.cells) {
+      addToCell(key, target, cell.symbol, coefficient * cell.coefficient);
     }
+    if (isViolated(key, target)) infeasible.insert(key);
+  }
+
+  // Makes `subject` (a parametric external that only definitions hold, see compactSubject) the
+  // basic of `row`, which may name definitions. A definition holding the subject takes its row
+  // where that leaves it no longer (as the row the new constraint was expanded from does, the
+  // two cancelling), and otherwise keeps naming the subject, now a definition itself: down a
+  // stack, each view's top stays defined by the one above instead of copying every error above.
+  void defineSubject(Symbol subject, Row row) {
+    const std::vector<Symbol> keys(columns[subject].begin(), columns[subject].end());
+    for (const Symbol key : keys) {
+      const Row& target = rows[key];
+      const double coefficient = target.cells.get(subject);
+      std::size_t size = target.cells.size() - 1;
+      for (const Cell& cell : row.cells) {
+        const double present = target.cells.get(cell.symbol);
+        if (present == 0) {
+          ++size;
+        } else if (addNearZero(present, coefficient * cell.coefficient) == 0) {
+          --size;
+        }
+      }
+      if (size <= target.cells.size()) substituteIn(key, subject, row);
+    }
+    insertRow(subject, std::move(row));
   }
 
   // `leaving` leaves the basis and `entering` takes its row.
@@ -646,6 +677,58 @@ struct Solver::Impl {
     return 0;
   }
 
+  // The subject of a row that still names definitions after expanding those of the constraint
+  // as written once (or that came out long), so that it can keep naming them instead of being
+  // expanded to the end: the parametric external of the row in the fewest rows (then the lowest)
+  // when only definitions hold it, and neither the row nor the subject can then read itself
+  // through them. 0 when there is none, or when proving that would cost more than a bounded
+  // search: the row is then expanded in full.
+  Symbol compactSubject(const Row& row) const {
+    Symbol best = 0;
+    std::size_t bestRows = 0;
+    for (const Cell& cell : row.cells) {
+      if (kindOf(cell.symbol) != Kind::external || isBasic(cell.symbol)) continue;
+      const std::size_t count = columns[cell.symbol].size();
+      if (best == 0 || count < bestRows || (count == bestRows && cell.symbol < best)) {
+        best = cell.symbol;
+        bestRows = count;
+      }
+    }
+    if (best == 0) return 0;
+    for (const Symbol key : columns[best]) {
+      if (key == kObjective || key == kArtificial || kindOf(key) != Kind::external) return 0;
+    }
+    // The rows holding the subject will name the definitions the row names (through the subject
+    // or in its place): none of those may read, through definitions, any row holding the subject.
+    // Searched upward from each such row, through the rows naming it, all within one budget.
+    const std::uint64_t named = ++expansions;
+    for (const Cell& cell : row.cells) {
+      if (isDefinition(cell.symbol)) reached[cell.symbol] = named;
+    }
+    const std::uint64_t seen = ++expansions;
+    std::size_t budget = kSearchBudget;
+    std::vector<Symbol> pending;
+    for (const Symbol key : columns[best]) {
+      if (reached[key] == named) return 0;
+      if (reached[key] == seen) continue;
+      reached[key] = seen;
+      pending.push_back(key);
+    }
+    while (!pending.empty()) {
+      const Symbol symbol = pending.back();
+      pending.pop_back();
+      for (const Symbol key : columns[symbol]) {
+        if (reached[key] == named) return 0;
+        if (reached[key] == seen) continue;
+        if (--budget == 0) return 0;
+        reached[key] = seen;
+        pending.push_back(key);
+      }
+    }
+    return best;
+  }
+  static constexpr std::size_t kSearchBudget = 4 * kDefinitionFrom;
+
   bool allDummies(const Row& row) const {
     for (const Cell& cell : row.cells) {
       if (kindOf(cell.symbol) != Kind::dummy) return false;
@@ -749,14 +832,28 @@ struct Solver::Impl {
         break;
     }
     Symbol subject = freshSubject(row);
+    bool definition = false;
     if (subject != 0) {
       std::size_t copied = 0;
       for (const Cell& cell : row.cells) {
         if (isDefinition(cell.symbol)) copied += rows[cell.symbol].cells.size();
       }
       if (copied <= kDefinitionFrom) row = expandedOnce(row);
-    } else {
-      row = expanded(row);
+    } else if (namesDefinitions(row)) {
+      // Expanded to the end, a row naming a definition far down a stack would copy every error
+      // above it: where the row reaches further than one step, or comes out long, it is solved
+      // for an external it names and keeps the definitions, as a fresh subject's row does.
+      Row once = expandedOnce(row);
+      const bool deep = namesDefinitions(once);
+      if (deep || once.cells.size() > kDefinitionFrom) {
+        subject = compactSubject(once);
+        definition = subject != 0;
+      }
+      if (definition || !deep) {
+        row = std::move(once);
+      } else {
+        row = expanded(row);
+      }
     }
     if (row.constant < 0) {
       row.constant = -row.constant;
@@ -774,7 +871,10 @@ struct Solver::Impl {
       }
       subject = constraint.marker;
     }
-    if (subject != 0) {
+    if (definition) {
+      solveFor(row, subject);
+      defineSubject(subject, std::move(row));
+    } else if (subject != 0) {
       solveFor(row, subject);
       substitute(subject, row);
       insertRow(subject, std::move(row));

@@ -13,9 +13,10 @@
 // Every change is incremental: adding, removing a constraint or changing its constant costs work in
 // proportion to the rows it touches, not to the size of the whole system, so N independent views
 // cost about N times one view. A chain of N views (each placed after the one before) costs about N
-// times one link too, in time and memory: rows do not grow with the chain's length. Results are
-// deterministic: the same calls in the same order give the same values on every run (ties are
-// broken by creation order, never by addresses).
+// times one link too, in time and memory: rows do not grow with the chain's length, also where
+// weighted constraints hold each view's size (a stack of labels with their content sizes, hugging
+// and compression resistance). Results are deterministic: the same calls in the same order give the
+// same values on every run (ties are broken by creation order, never by addresses).
 //
 // Thread-safety: none; one solver belongs to one thread (the toolkit's main thread).
 

@@ -718,6 +718,88 @@ TEST(SolverTest, AChainFollowsChangesAnywhereAlongIt) {
   ASSERT_TRUE(solver.removeConstraint(floor));
 }
 
+// A vertical stack as the layout engine builds one: the views against the stack and each other
+// first (the first at the stack's top, the last at its bottom, each top below the one above, each
+// side at the stack's sides), then the stack placed, then each view's content size: its height
+// and width kept at least at its content at 750 and at most at 250. Each top is defined by the one
+// above; the views' errors must not be copied into every row below them.
+struct Stack {
+  Frame stack;
+  std::vector<Frame> views;
+  std::vector<double> heights;
+  std::vector<ConstraintId> arrangement, placement, content;
+};
+
+Stack buildStack(Solver& solver, int count) {
+  Stack s;
+  s.stack = addFrame(solver);
+  for (int i = 0; i < count; ++i) {
+    s.views.push_back(addFrame(solver));
+    s.heights.push_back(17 + i % 3);
+  }
+  const Frame& first = s.views.front();
+  const Frame& last = s.views.back();
+  const auto arrange = [&](const Expression& e) {
+    s.arrangement.push_back(add(solver, e, Relation::equal, kRequired));
+  };
+  arrange(difference(first.y, s.stack.y, 0));
+  arrange({{{last.y, 1}, {last.h, 1}, {s.stack.y, -1}, {s.stack.h, -1}}});
+  for (int i = 1; i < count; ++i) {
+    const Frame& above = s.views[i - 1];
+    arrange({{{s.views[i].y, 1}, {above.y, -1}, {above.h, -1}}, -8});
+  }
+  for (const Frame& view : s.views) {
+    arrange(difference(view.x, s.stack.x, 0));
+    arrange({{{view.x, 1}, {view.w, 1}, {s.stack.x, -1}, {s.stack.w, -1}}});
+  }
+  for (const auto& [variable, value] :
+       {std::pair{s.stack.x, 16.0}, {s.stack.y, 75.0}, {s.stack.w, 361.0}}) {
+    s.placement.push_back(add(solver, minus(variable, value), Relation::equal, kRequired));
+  }
+  for (int i = 0; i < count; ++i) {
+    const Frame& view = s.views[i];
+    for (const auto& [variable, size] : {std::pair{view.w, 120.0}, {view.h, s.heights[i]}}) {
+      s.content.push_back(add(solver, minus(variable, size), Relation::greaterThanOrEqual, 750));
+      s.content.push_back(add(solver, minus(variable, size), Relation::lessThanOrEqual, 250));
+    }
+  }
+  return s;
+}
+
+TEST(SolverTest, AStackOfSizedViewsCostsWorkInProportionToItsLength) {
+  const int counts[2] = {200, 2000};
+  // Taken apart with its content sizes first (as views that go away take theirs), or with its
+  // arrangement first (as a stack rebuilding it does).
+  for (const bool contentFirst : {true, false}) {
+    SCOPED_TRACE(contentFirst ? "content first" : "arrangement first");
+    std::uint64_t writes[2] = {}, pivots[2] = {}, teardown[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      Solver solver;
+      const Stack s = buildStack(solver, counts[i]);
+      writes[i] = solver.work().cellWrites;
+      pivots[i] = solver.work().pivots;
+      double y = 75;
+      for (int j = 0; j < counts[i]; ++j) {
+        ASSERT_EQ(solver.value(s.views[j].y), y) << j;
+        ASSERT_EQ(solver.value(s.views[j].h), s.heights[j]) << j;
+        ASSERT_EQ(solver.value(s.views[j].w), 361) << j;
+        y += s.heights[j] + 8;
+      }
+      EXPECT_EQ(solver.value(s.stack.h), y - 8 - 75);
+      for (const auto* group : contentFirst
+                                   ? std::vector{&s.content, &s.arrangement, &s.placement}
+                                   : std::vector{&s.arrangement, &s.content, &s.placement}) {
+        for (const ConstraintId id : *group) ASSERT_TRUE(solver.removeConstraint(id));
+      }
+      EXPECT_EQ(solver.rowCount(), 0u);
+      teardown[i] = solver.work().cellWrites - writes[i];
+    }
+    EXPECT_LE(writes[1], writes[0] * 105 / 10);
+    EXPECT_LE(pivots[1], pivots[0] * 105 / 10 + 1);
+    EXPECT_LE(teardown[1], teardown[0] * 105 / 10);
+  }
+}
+
 TEST(SolverTest, DescribeNamesVariablesAndShowsTheTableau) {
   Solver solver;
   const Variable width = solver.addVariable("width");
