@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Utf8.h"
+
 namespace platform::ui {
 namespace {
 
@@ -49,11 +51,6 @@ std::vector<std::string_view> hardLines(std::string_view text) {
   return lines;
 }
 
-size_t codePoints(std::string_view text) {
-  return std::count_if(text.begin(), text.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
-
 }  // namespace
 
 TextMetrics FixedWidthTextMeasurer::measure(std::string_view text, const TextStyle& style,
@@ -63,7 +60,7 @@ TextMetrics FixedWidthTextMeasurer::measure(std::string_view text, const TextSty
   std::vector<double> lines;  // widths
   for (std::string_view paragraph : hardLines(text)) {
     if (!width) {
-      lines.push_back(codePoints(paragraph) * a);
+      lines.push_back(utf8CodePointCount(paragraph) * a);
       continue;
     }
     const size_t fit =
@@ -71,7 +68,7 @@ TextMetrics FixedWidthTextMeasurer::measure(std::string_view text, const TextSty
     size_t current = 0;  // code points on the current line
     bool open = false;
     for (std::string_view word : splitKeepEmpty(paragraph, ' ')) {
-      size_t length = codePoints(word);
+      size_t length = utf8CodePointCount(word);
       if (open && current + 1 + length <= fit) {
         current += 1 + length;
         continue;

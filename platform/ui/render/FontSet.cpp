@@ -16,27 +16,13 @@
 
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/FileContents.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/render/FontMap.h"
 #include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/RasterFileCache.h"
 
 namespace platform::ui {
 namespace {
-
-size_t codePoints(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
-// The bytes of the first `count` code points of `text` (all of it when it holds fewer).
-size_t codePointPrefix(std::string_view text, size_t count) {
-  size_t seen = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count) return i;
-  }
-  return text.size();
-}
 
 std::string xmlEscaped(const std::string& text) {
   std::string out;
@@ -239,7 +225,7 @@ PangoLayout* FontSet::Impl::plainLayout(std::string_view text, const TextStyle& 
   pango_layout_set_font_description(layout, d);
   pango_font_description_free(d);
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-  codePointsLaidOut += codePoints(text);
+  codePointsLaidOut += utf8CodePointCount(text);
   PangoAttrList* attributes = pango_attr_list_new();
   // A word broken between characters gets no hyphen, as on the phone.
   pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
@@ -313,7 +299,7 @@ FontSet::Impl::Shown FontSet::Impl::shownPart(std::string_view text, const TextS
                                               std::optional<int> maxLines) const {
   Shown shown;
   size_t take = kAlwaysWhole;
-  size_t end = codePointPrefix(text, take);
+  size_t end = utf8PrefixBytes(text, take);
   if (end == text.size()) {
     shown.text = text;
     return shown;
@@ -374,7 +360,7 @@ FontSet::Impl::Shown FontSet::Impl::shownPart(std::string_view text, const TextS
     take =
         std::min(static_cast<size_t>(static_cast<double>(take) * std::clamp(1.25 * rate, 2.0, 4.0)),
                  kMostCodePoints);
-    end = codePointPrefix(text, take);
+    end = utf8PrefixBytes(text, take);
     if (end == text.size()) {
       shown.text = text;
       return shown;

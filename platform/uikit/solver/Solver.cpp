@@ -545,6 +545,27 @@ struct Solver::Impl {
     return result;
   }
 
+  // Walks the definitions the row of `start` reaches, depth first and without recursion (a chain
+  // is as deep as it is long): `enter(named)` says whether to go into a definition a row names
+  // (and may mark it as reached), `leave(symbol)` sees `start` and each definition entered after
+  // every definition its row names.
+  template <typename Enter, typename Leave>
+  void walkDefinitions(Symbol start, Enter&& enter, Leave&& leave) const {
+    std::vector<std::pair<Symbol, std::size_t>> stack{{start, 0}};
+    while (!stack.empty()) {
+      auto& [symbol, next] = stack.back();
+      const Row& row = rows[symbol];
+      if (next < row.cells.size()) {
+        const Symbol named = (row.cells.begin() + next)->symbol;
+        ++next;
+        if (isDefinition(named) && enter(named)) stack.push_back({named, 0});
+        continue;
+      }
+      leave(symbol);
+      stack.pop_back();
+    }
+  }
+
   bool namesDefinitions(const Row& row) const {
     for (const Cell& cell : row.cells) {
       if (isDefinition(cell.symbol)) return true;
@@ -561,30 +582,16 @@ struct Solver::Impl {
     if (!namesDefinitions(row)) return row;
     if (Row once = expandedOnce(row); !namesDefinitions(once)) return once;
     std::vector<Symbol> order;  // post-order: a definition after everything it names
-    std::vector<std::pair<Symbol, std::size_t>> stack;
     const std::uint64_t mark = ++expansions;
-    const auto visit = [&](Symbol start) {
-      if (reached[start] == mark) return;
-      reached[start] = mark;
-      stack.push_back({start, 0});
-      while (!stack.empty()) {
-        auto& [symbol, next] = stack.back();
-        const Row& definition = rows[symbol];
-        if (next < definition.cells.size()) {
-          const Symbol named = (definition.cells.begin() + next)->symbol;
-          ++next;
-          if (isDefinition(named) && reached[named] != mark) {
-            reached[named] = mark;
-            stack.push_back({named, 0});
-          }
-          continue;
-        }
-        order.push_back(symbol);
-        stack.pop_back();
-      }
+    const auto firstReach = [&](Symbol symbol) {
+      if (reached[symbol] == mark) return false;
+      reached[symbol] = mark;
+      return true;
     };
     for (const Cell& cell : row.cells) {
-      if (isDefinition(cell.symbol)) visit(cell.symbol);
+      if (isDefinition(cell.symbol) && firstReach(cell.symbol)) {
+        walkDefinitions(cell.symbol, firstReach, [&](Symbol symbol) { order.push_back(symbol); });
+      }
     }
     Row result;
     result.constant = row.constant;
@@ -612,27 +619,18 @@ struct Solver::Impl {
   double valueOf(Symbol symbol) const {
     if (!isBasic(symbol)) return 0;
     if (cachedValues[symbol].version == version) return cachedValues[symbol].value;
-    std::vector<std::pair<Symbol, std::size_t>> stack{{symbol, 0}};
-    while (!stack.empty()) {
-      auto& [current, next] = stack.back();
-      const Row& row = rows[current];
-      if (next < row.cells.size()) {
-        const Symbol named = (row.cells.begin() + next)->symbol;
-        ++next;
-        if (isDefinition(named) && cachedValues[named].version != version) {
-          stack.push_back({named, 0});
-        }
-        continue;
-      }
-      double value = row.constant;
-      for (const Cell& cell : row.cells) {
-        if (isDefinition(cell.symbol)) {
-          value = addNearZero(value, cell.coefficient * cachedValues[cell.symbol].value);
-        }
-      }
-      cachedValues[current] = {version, value};
-      stack.pop_back();
-    }
+    walkDefinitions(
+        symbol, [&](Symbol named) { return cachedValues[named].version != version; },
+        [&](Symbol current) {
+          const Row& row = rows[current];
+          double value = row.constant;
+          for (const Cell& cell : row.cells) {
+            if (isDefinition(cell.symbol)) {
+              value = addNearZero(value, cell.coefficient * cachedValues[cell.symbol].value);
+            }
+          }
+          cachedValues[current] = {version, value};
+        });
     return cachedValues[symbol].value;
   }
 
