@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -9,21 +10,21 @@
 namespace nivora {
 namespace {
 
+using namespace std::chrono_literals;
 using platform::CGAffineTransform;
 using platform::CGRect;
 using platform::UIView;
 
-// The main run loop on a clock the test moves.
+// The device, and with it the main run loop, on a clock the test moves.
 struct TestClock {
-  TestClock() : clock(std::make_shared<platform::ManualMediaClock>(500)) {
-    platform::RunLoop::main().setClock(clock);
-  }
-  ~TestClock() { platform::RunLoop::main().setClock(nullptr); }
-  void advance(double seconds) {
-    clock->advance(seconds);
+  void advance(platform::Duration by) {
+    clock->advance(by);
     platform::RunLoop::main().runOnce();
   }
-  std::shared_ptr<platform::ManualMediaClock> clock;
+  const std::shared_ptr<platform::SimulatedClock> clock =
+      std::make_shared<platform::SimulatedClock>(
+          platform::Date(), platform::Clock::TimePoint() + std::chrono::seconds(500));
+  const platform::Device::Override device{clock};
 };
 
 const CGAffineTransform kPressed = CGAffineTransform::scale(0.95, 0.95);
@@ -34,14 +35,14 @@ TEST(ResponsiveButtonTest, AQuickTapShowsTheWholePressInThenSpringsBack) {
   button->setHighlighted(true);
   EXPECT_TRUE(button->animatingHighlight);
   EXPECT_EQ(button->transform(), kPressed);
-  clock.advance(0.05);
+  clock.advance(50ms);
   button->setHighlighted(false);  // released halfway through the press-in: nothing yet
   EXPECT_EQ(button->transform(), kPressed);
   EXPECT_NEAR(button->layer()->presentation().transform.a, 0.975, 1e-9);  // still going in
-  clock.advance(0.06);  // the press-in ends and the release follows
+  clock.advance(60ms);  // the press-in ends and the release follows
   EXPECT_FALSE(button->animatingHighlight);
   EXPECT_EQ(button->transform(), CGAffineTransform{});
-  clock.advance(0.2);
+  clock.advance(200ms);
   EXPECT_EQ(button->layer()->presentation().transform, CGAffineTransform{});
   EXPECT_TRUE(button->layer()->animationKeys().empty());
 }
@@ -50,7 +51,7 @@ TEST(ResponsiveButtonTest, HeldThenReleasedAfterThePressInReturnsAtOnce) {
   TestClock clock;
   auto button = UIView::make<ResponsiveButton>(CGRect{0, 0, 100, 44});
   button->setHighlighted(true);
-  clock.advance(0.5);  // held: stays pressed in
+  clock.advance(500ms);  // held: stays pressed in
   EXPECT_EQ(button->transform(), kPressed);
   EXPECT_FALSE(button->animatingHighlight);
   button->setHighlighted(false);
@@ -66,7 +67,7 @@ TEST(ResponsiveButtonTest, TouchesThroughTheWindowAndDisabling) {
   window->touchDown({20, 20});
   EXPECT_EQ(button->transform(), kPressed);
   window->touchUp({20, 20});
-  clock.advance(0.2);
+  clock.advance(200ms);
   EXPECT_EQ(button->transform(), CGAffineTransform{});
   button->setEnabled(false);
   EXPECT_EQ(button->alpha(), 0.3);

@@ -16,9 +16,7 @@ using platform::json::Json;
 class PushAugmenterHostTest : public testing::PushAugmenterTest {
  protected:
   // Runs PushAugmenter on `request`; gives the exit status and the lines of standard output.
-  std::pair<int, std::vector<std::string>> run(
-      const Json& request, std::vector<std::string> args,
-      const platform::NotificationServiceHostOptions& options = {}) {
+  std::pair<int, std::vector<std::string>> run(const Json& request, std::vector<std::string> args) {
     const std::string file = (groups_.path() / "request.json").string();
     std::ofstream(file) << request.dump();
     args.insert(args.begin(), {"PushAugmenter", "--request", file});
@@ -29,7 +27,7 @@ class PushAugmenterHostTest : public testing::PushAugmenterTest {
     const platform::DeviceSettings saved = platform::Device::current();
     const int status = platform::runNotificationServiceExtension(
         [] { return std::make_unique<NotificationService>(platform::HTTPClient::shared()); },
-        static_cast<int>(argv.size()), argv.data(), in, out, err, options);
+        static_cast<int>(argv.size()), argv.data(), in, out, err);
     platform::Device::configure(saved);
     EXPECT_EQ(err.str(), "");
     std::vector<std::string> lines;
@@ -70,16 +68,15 @@ TEST_F(PushAugmenterHostTest, ASilentServerLosesThePictureButNotTheTexts) {
                          {"t_en", "Title"},
                          {"b_en", "Body"},
                          {"image_url", server_.url("/silent.png")}};
-  // The budget ends on a manual clock once the host waits for it, not after real time.
-  const auto clock = std::make_shared<platform::ManualMonotonicClock>();
+  // The budget ends on a simulated clock once the host waits for it, not after real time.
+  const auto clock = std::make_shared<platform::SimulatedClock>(platform::Device::now());
+  const platform::Device::Override device(clock);
   std::thread platformClock([&] {
-    clock->awaitWaits(1);
+    EXPECT_TRUE(clock->awaitWaits(1));
     ASSERT_TRUE(server_.waitForRequests("/silent.png", 1));
-    clock->advance(0.5);
+    clock->advance(std::chrono::milliseconds(500));
   });
-  platform::NotificationServiceHostOptions options;
-  options.clock = clock;
-  const auto [status, lines] = run(notification(userInfo), {"--budget", "0.5"}, options);
+  const auto [status, lines] = run(notification(userInfo), {"--budget", "0.5"});
   platformClock.join();
   ASSERT_EQ(status, 0);
   ASSERT_EQ(lines.size(), 2u);

@@ -274,7 +274,7 @@ TEST_F(NotificationViewControllerTest, EveryDownloadFaultLeavesThePictureOut) {
       client->waitForRequests(1);
       session.cancelAllTasksAndWait();
     }
-    ASSERT_TRUE(platform::RunLoop::main().run(30, [&] {
+    ASSERT_TRUE(platform::RunLoop::main().run(std::chrono::seconds(30), [&] {
       return session.outstandingTaskCount() == 0 && !platform::RunLoop::main().hasPendingWork();
     }));
     EXPECT_EQ(controller->label->text(), "Full moon");

@@ -49,7 +49,7 @@ class PushPreviewTest : public ::testing::Test {
   // Runs the main run loop until no more than `outstanding` downloads are left and nothing is
   // queued on it.
   static bool settle(size_t outstanding = 0) {
-    return platform::RunLoop::main().run(30, [outstanding] {
+    return platform::RunLoop::main().run(std::chrono::seconds(30), [outstanding] {
       return platform::URLSession::shared().outstandingTaskCount() <= outstanding &&
              !platform::RunLoop::main().hasPendingWork();
     });

@@ -2,7 +2,6 @@
 
 #include <date/tz.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <mutex>
 
@@ -36,11 +35,6 @@ std::string hostTimeZone() {
 
 }  // namespace
 
-Date SystemClock::now() const {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return Date::fromUnix(std::chrono::duration<double>(since).count());
-}
-
 std::string localeIdentifierFromPosix(const std::string& posixName) {
   std::string name = posixName.substr(0, posixName.find_first_of(".@"));
   if (name.empty() || name == "C" || name == "POSIX") return "en_US_POSIX";
@@ -60,13 +54,11 @@ DeviceSettings DeviceSettings::fromEnvironment() {
   return settings;
 }
 
-Date Device::now() {
-  std::shared_ptr<const Clock> clock;
-  {
-    std::lock_guard lock(deviceMutex());
-    clock = deviceState().clock;
-  }
-  return clock->now();
+Date Device::now() { return clock()->now(); }
+
+std::shared_ptr<const Clock> Device::clock() {
+  std::lock_guard lock(deviceMutex());
+  return deviceState().clock;
 }
 
 std::string Device::timeZoneIdentifier() {
@@ -95,8 +87,14 @@ Device::Override::Override(DeviceSettings settings) : previous_(Device::current(
 }
 
 Device::Override::Override(Date now, std::string timeZone, std::string locale)
-    : Override(DeviceSettings{std::make_shared<FixedClock>(now), std::move(timeZone),
+    : Override(DeviceSettings{std::make_shared<SystemClock>(now), std::move(timeZone),
                               std::move(locale)}) {}
+
+Device::Override::Override(std::shared_ptr<const Clock> clock) : previous_(Device::current()) {
+  DeviceSettings settings = previous_;
+  settings.clock = std::move(clock);
+  Device::configure(std::move(settings));
+}
 
 Device::Override::~Override() { Device::configure(std::move(previous_)); }
 

@@ -7,32 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
 
 namespace platform {
 
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual Date now() const = 0;
-};
-
-class SystemClock final : public Clock {
- public:
-  Date now() const override;
-};
-
-// A clock that always answers the same instant (for hosts given --now, and for tests).
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(Date date) : date_(date) {}
-  Date now() const override { return date_; }
-
- private:
-  Date date_;
-};
-
 struct DeviceSettings {
+  // The one clock of wall time, deadlines and the run loop (Clock.h).
   std::shared_ptr<const Clock> clock;
   std::string timeZoneIdentifier;  // IANA id, e.g. "Europe/Paris"
   std::string localeIdentifier;    // e.g. "en_GB"
@@ -43,7 +24,9 @@ struct DeviceSettings {
 
 class Device {
  public:
+  // The clock's wall time.
   static Date now();
+  static std::shared_ptr<const Clock> clock();
   static std::string timeZoneIdentifier();
   static std::string localeIdentifier();
 
@@ -55,7 +38,10 @@ class Device {
   class Override {
    public:
     explicit Override(DeviceSettings settings);
+    // The system clock with its wall time fixed at `now`.
     Override(Date now, std::string timeZone, std::string locale);
+    // Only the clock; the time zone and the locale stay.
+    explicit Override(std::shared_ptr<const Clock> clock);
     ~Override();
     Override(const Override&) = delete;
     Override& operator=(const Override&) = delete;

@@ -10,7 +10,7 @@ Expected<DeviceSettings> applyDeviceOptions(const DeviceOptions& options, Device
   if (options.now) {
     const std::optional<Date> now = parseISO8601(*options.now);
     if (!now) return Error{"--now: not an ISO-8601 instant: " + *options.now};
-    base.clock = std::make_shared<FixedClock>(*now);
+    base.clock = std::make_shared<SystemClock>(*now);
   }
   if (options.timeZone) {
     if (!TimeZone::named(*options.timeZone))

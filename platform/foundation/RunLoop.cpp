@@ -1,17 +1,12 @@
 #include "platform/foundation/RunLoop.h"
 
-#include <chrono>
-#include <cmath>
+#include <algorithm>
+
+#include "platform/foundation/Device.h"
 
 namespace platform {
 
-double SteadyMediaClock::now() const {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-RunLoop::RunLoop()
-    : clock_(std::make_shared<SteadyMediaClock>()), mainThread_(std::this_thread::get_id()) {}
+RunLoop::RunLoop() : mainThread_(std::this_thread::get_id()) {}
 
 RunLoop& RunLoop::main() {
   // Never destroyed: worker threads may still post to it while the process exits.
@@ -21,15 +16,7 @@ RunLoop& RunLoop::main() {
 
 bool RunLoop::isMainThread() { return std::this_thread::get_id() == main().mainThread_; }
 
-double RunLoop::now() const {
-  std::lock_guard lock(mutex_);
-  return clock_->now();
-}
-
-void RunLoop::setClock(std::shared_ptr<const MediaClock> clock) {
-  std::lock_guard lock(mutex_);
-  clock_ = clock ? std::move(clock) : std::make_shared<SteadyMediaClock>();
-}
+Clock::TimePoint RunLoop::now() const { return Device::clock()->monotonicNow(); }
 
 void RunLoop::perform(std::function<void()> task) {
   {
@@ -39,7 +26,7 @@ void RunLoop::perform(std::function<void()> task) {
   wake_.notify_all();
 }
 
-RunLoop::TimerId RunLoop::schedule(double time, std::function<void()> task) {
+RunLoop::TimerId RunLoop::schedule(Clock::TimePoint time, std::function<void()> task) {
   std::lock_guard lock(mutex_);
   const TimerId id = nextTimer_++;
   timers_.emplace(std::make_pair(time, id), Timer{id, std::move(task)});
@@ -72,11 +59,12 @@ bool RunLoop::runOnce() {
     task();
     ran = true;
   }
+  const std::shared_ptr<const Clock> clock = Device::clock();
   for (;;) {
     std::function<void()> task;
     {
       std::lock_guard lock(mutex_);
-      if (timers_.empty() || timers_.begin()->first.first > clock_->now()) break;
+      if (timers_.empty() || timers_.begin()->first.first > clock->monotonicNow()) break;
       task = std::move(timers_.begin()->second.task);
       timers_.erase(timers_.begin());
     }
@@ -89,32 +77,19 @@ bool RunLoop::runOnce() {
   return ran;
 }
 
-double RunLoop::nextTimerTime() const {
-  return timers_.empty() ? std::numeric_limits<double>::infinity() : timers_.begin()->first.first;
-}
-
-bool RunLoop::run(double seconds, const std::function<bool()>& done) {
-  const double deadline = now() + seconds;
-  const auto realDeadline = std::chrono::steady_clock::now() +
-                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                std::chrono::duration<double>(std::max(0.0, seconds)));
+bool RunLoop::run(Duration timeout, const std::function<bool()>& done) {
+  const std::shared_ptr<const Clock> clock = Device::clock();
+  const Clock::TimePoint deadline = deadlineAfter(clock->monotonicNow(), timeout);
   for (;;) {
     runOnce();
     if (done()) return true;
     std::unique_lock lock(mutex_);
-    const double current = clock_->now();
-    if (current >= deadline || std::chrono::steady_clock::now() >= realDeadline) return false;
+    if (clock->monotonicNow() >= deadline) return false;
     if (!tasks_.empty()) continue;
     // Sleep until a task arrives, the next timer is due or the deadline passes.
-    const double until = std::min(nextTimerTime(), deadline);
-    auto wakeAt = realDeadline;
-    if (std::isfinite(until)) {
-      const auto byClock = std::chrono::steady_clock::now() +
-                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                               std::chrono::duration<double>(std::max(0.0, until - current)));
-      wakeAt = std::min(wakeAt, byClock);
-    }
-    wake_.wait_until(lock, wakeAt, [&] { return !tasks_.empty(); });
+    const Clock::TimePoint until =
+        timers_.empty() ? deadline : std::min(timers_.begin()->first.first, deadline);
+    clock->waitUntil(lock, wake_, until, [&] { return !tasks_.empty(); });
   }
 }
 

@@ -3,9 +3,9 @@
 //
 // The main run loop belongs to the main thread (the thread that first asks for it). It runs
 // posted tasks in order, timers when its clock passes their time, and its before-waiting
-// observers (layout and display passes) after each turn. Its clock is injectable: a host uses the
-// steady clock, a test a ManualMediaClock it advances itself, so animations and timers run on
-// the test's time and never on the wall clock.
+// observers (layout and display passes) after each turn. Its clock is the device's
+// (Device::clock()): a host runs on the system clock, a test or the showcase on a simulated clock
+// it advances itself, so animations and timers run on that time and never on the machine's.
 //
 // Thread-safety: perform() and DispatchQueue::async may be called from any thread; everything
 // else of the run loop is for the main thread.
@@ -21,37 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
+
 namespace platform {
-
-// Seconds on a monotonic time line (the toolkit's media time).
-class MediaClock {
- public:
-  virtual ~MediaClock() = default;
-  virtual double now() const = 0;
-};
-
-class SteadyMediaClock final : public MediaClock {
- public:
-  double now() const override;
-};
-
-// A clock that moves only when told to. Thread-safe.
-class ManualMediaClock final : public MediaClock {
- public:
-  explicit ManualMediaClock(double start = 0) : now_(start) {}
-  double now() const override {
-    std::lock_guard lock(mutex_);
-    return now_;
-  }
-  void advance(double seconds) {
-    std::lock_guard lock(mutex_);
-    now_ += seconds;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  double now_;
-};
 
 class RunLoop {
  public:
@@ -59,9 +31,8 @@ class RunLoop {
   static RunLoop& main();
   static bool isMainThread();
 
-  // The clock of timers and animations; the steady clock until set.
-  double now() const;
-  void setClock(std::shared_ptr<const MediaClock> clock);
+  // The monotonic time of the device's clock, on which timers and animations run.
+  Clock::TimePoint now() const;
 
   // Queues `task` to run on the main thread at the next turn, after the tasks queued before it.
   void perform(std::function<void()> task);
@@ -69,7 +40,7 @@ class RunLoop {
   // Runs `task` on the main thread once the clock has passed `time`; timers due at the same
   // time run in the order they were made. Main thread only.
   using TimerId = std::uint64_t;
-  TimerId schedule(double time, std::function<void()> task);
+  TimerId schedule(Clock::TimePoint time, std::function<void()> task);
   void cancel(TimerId timer);
 
   // Called after every turn that ran something, on the main thread (layout and display passes).
@@ -79,28 +50,26 @@ class RunLoop {
   // task or timer ran. Never waits.
   bool runOnce();
 
-  // Turns until `done` answers true or `seconds` of the clock have passed, sleeping while there
-  // is nothing to do. With a manual clock the wait for tasks from other threads is bounded by
-  // the same number of real seconds. True when `done` answered true.
+  // Turns until `done` answers true or `timeout` of the clock has passed, sleeping on the clock
+  // while there is nothing to do (on a simulated clock, until it is moved past the next timer or
+  // the deadline, or a task arrives). True when `done` answered true.
   bool run(
-      double seconds, const std::function<bool()>& done = [] { return false; });
+      Duration timeout, const std::function<bool()>& done = [] { return false; });
 
   // Whether tasks or timers are waiting (for tests).
   bool hasPendingWork() const;
 
  private:
   RunLoop();
-  double nextTimerTime() const;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;
-  std::shared_ptr<const MediaClock> clock_;
   struct Timer {
     TimerId id;
     std::function<void()> task;
   };
-  std::multimap<std::pair<double, TimerId>, Timer> timers_;  // main thread only
+  std::multimap<std::pair<Clock::TimePoint, TimerId>, Timer> timers_;  // main thread only
   TimerId nextTimer_ = 1;
   std::vector<std::function<void()>> observers_;
   std::thread::id mainThread_;

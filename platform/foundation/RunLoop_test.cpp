@@ -4,18 +4,22 @@
 
 #include <atomic>
 
+#include "platform/foundation/Device.h"
+
 namespace platform {
 namespace {
 
-// The main run loop on a clock the test moves.
+using namespace std::chrono_literals;
+
+// The device, and with it the main run loop, on a clock the test moves.
 struct TestClock {
-  TestClock() : clock(std::make_shared<ManualMediaClock>(1000)) { RunLoop::main().setClock(clock); }
-  ~TestClock() { RunLoop::main().setClock(nullptr); }
-  void advance(double seconds) {
-    clock->advance(seconds);
+  void advance(Duration by) {
+    clock->advance(by);
     RunLoop::main().runOnce();
   }
-  std::shared_ptr<ManualMediaClock> clock;
+  const std::shared_ptr<SimulatedClock> clock =
+      std::make_shared<SimulatedClock>(Date(), Clock::TimePoint{} + 1000s);
+  const Device::Override device{clock};
 };
 
 TEST(RunLoopTest, WorkFromBackgroundQueuesRunsOnTheMainThreadInOrder) {
@@ -32,7 +36,7 @@ TEST(RunLoopTest, WorkFromBackgroundQueuesRunsOnTheMainThreadInOrder) {
       });
     });
   }
-  EXPECT_TRUE(RunLoop::main().run(10, [&] { return order.size() == 5; }));
+  EXPECT_TRUE(RunLoop::main().run(10s, [&] { return order.size() == 5; }));
   EXPECT_TRUE(ranInBackground);
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
@@ -40,16 +44,43 @@ TEST(RunLoopTest, WorkFromBackgroundQueuesRunsOnTheMainThreadInOrder) {
 TEST(RunLoopTest, TimersRunInTimeOrderAndCanBeCancelled) {
   TestClock clock;
   auto& loop = RunLoop::main();
-  const double now = loop.now();
+  const Clock::TimePoint now = loop.now();
+  EXPECT_EQ(now, Clock::TimePoint{} + 1000s);
   std::vector<int> fired;
-  loop.schedule(now + 2, [&] { fired.push_back(2); });
-  loop.schedule(now + 1, [&] { fired.push_back(1); });
-  const auto cancelled = loop.schedule(now + 1.5, [&] { fired.push_back(99); });
+  loop.schedule(now + 2s, [&] { fired.push_back(2); });
+  loop.schedule(now + 1s, [&] { fired.push_back(1); });
+  const auto cancelled = loop.schedule(now + 1500ms, [&] { fired.push_back(99); });
   loop.cancel(cancelled);
-  clock.advance(0.5);
+  clock.advance(500ms);
   EXPECT_TRUE(fired.empty());
-  clock.advance(2);
+  clock.advance(500ms);  // exactly due
+  EXPECT_EQ(fired, (std::vector<int>{1}));
+  clock.advance(2s);
   EXPECT_EQ(fired, (std::vector<int>{1, 2}));
+}
+
+// Run sleeps on the device's clock: on a simulated one it wakes when another thread moves the
+// clock to the next timer, and gives up when the clock passes its deadline, however little real
+// time went by.
+TEST(RunLoopTest, RunSleepsUntilTheClockReachesTheNextTimerOrTheDeadline) {
+  TestClock clock;
+  auto& loop = RunLoop::main();
+  bool fired = false;
+  loop.schedule(loop.now() + 1h, [&] { fired = true; });
+  std::thread platform([&] {
+    ASSERT_TRUE(clock.clock->awaitWaits(1));
+    clock.clock->advance(1h);
+  });
+  EXPECT_TRUE(loop.run(2h, [&] { return fired; }));
+  platform.join();
+
+  std::thread later([&] {
+    ASSERT_TRUE(clock.clock->awaitWaits(2));
+    clock.clock->advance(3h);
+  });
+  EXPECT_FALSE(loop.run(2h));
+  later.join();
+  EXPECT_EQ(loop.now(), Clock::TimePoint{} + 1000s + 4h);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/foundation/Device.h"
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/ExitStatus.h"
 #include "platform/net/Cancellation.h"
@@ -31,10 +32,10 @@ struct Delivery {
 };
 
 NotificationContent serve(const std::shared_ptr<NotificationServiceExtension>& service,
-                          const NotificationRequest& arrived, double budgetSeconds,
+                          const NotificationRequest& arrived, Duration timeBudget,
                           const NotificationServiceHostOptions& options) {
-  MonotonicClock& clock = options.clock ? *options.clock : *MonotonicClock::steady();
-  const MonotonicClock::TimePoint deadline = MonotonicClock::after(clock.now(), budgetSeconds);
+  const std::shared_ptr<const Clock> clock = Device::clock();
+  const Clock::TimePoint deadline = deadlineAfter(clock->monotonicNow(), timeBudget);
   auto delivery = std::make_shared<Delivery>();
   NotificationServiceExtension::ContentHandler handler =
       [delivery](const NotificationContent& content) {
@@ -59,7 +60,7 @@ NotificationContent serve(const std::shared_ptr<NotificationServiceExtension>& s
   });
 
   std::unique_lock lock(delivery->mutex);
-  const bool finished = clock.waitUntil(lock, delivery->changed, deadline, [&] {
+  const bool finished = clock->waitUntil(lock, delivery->changed, deadline, [&] {
     return delivery->content.has_value() && delivery->returned;
   });
   if (!finished) {
@@ -68,8 +69,8 @@ NotificationContent serve(const std::shared_ptr<NotificationServiceExtension>& s
     if (!delivered) service->serviceExtensionTimeWillExpire();
     budget.cancel();
     lock.lock();
-    clock.waitUntil(lock, delivery->changed, MonotonicClock::after(deadline, options.graceSeconds),
-                    [&] { return delivery->returned; });
+    clock->waitUntil(lock, delivery->changed, deadlineAfter(deadline, options.grace),
+                     [&] { return delivery->returned; });
   }
   const bool returned = delivery->returned;
   NotificationContent result = delivery->content ? *delivery->content : request->content();
@@ -145,7 +146,8 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
   }
 
   const StandardOutputRedirect redirect(out);
-  const NotificationContent delivered = serve(service, *request, budgetSeconds, options);
+  const NotificationContent delivered =
+      serve(service, *request, durationFromSeconds(budgetSeconds), options);
   const std::string document =
       dump(encodeRequest(NotificationRequest(request->identifier(), delivered)));
   if (!outputFile) {

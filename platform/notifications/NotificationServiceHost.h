@@ -7,8 +7,8 @@
 //
 // Reads the request as JSON ({"identifier","content":{…}}, see NotificationRequest.h) from the
 // file or from standard input ("-", the default), creates the extension, calls didReceive on a
-// thread of its own (the worker) and waits. When the budget (default 30 seconds, on the host's
-// monotonic clock) runs out before the handler was called and didReceive returned, it calls
+// thread of its own (the worker) and waits. When the budget (default 30 seconds, on the device's
+// clock, Device::clock()) runs out before the handler was called and didReceive returned, it calls
 // serviceExtensionTimeWillExpire() from its own thread, then abandons the request's downloads
 // (they watch the request's cancellation) and gives the worker a short grace (a second) to
 // return, so that a download's failure line still comes before the result. The result is written
@@ -27,7 +27,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/foundation/MonotonicClock.h"
+#include "platform/foundation/Clock.h"
 #include "platform/notifications/NotificationServiceExtension.h"
 
 namespace platform {
@@ -35,10 +35,8 @@ namespace platform {
 using NotificationServiceFactory = std::function<std::unique_ptr<NotificationServiceExtension>()>;
 
 struct NotificationServiceHostOptions {
-  // The clock of the budget and the grace; none: the machine's steady clock.
-  std::shared_ptr<MonotonicClock> clock;
   // How long after the budget's end an abandoned worker still has to return.
-  double graceSeconds = 1;
+  Duration grace = std::chrono::seconds(1);
   // Takes a worker still running when the result has been written; none: it is detached. A
   // program's main ends the process instead; tests keep it to join once they let it go on.
   std::function<void(std::thread)> abandonedWorker;

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/MonotonicClock.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/Cancellation.h"
 #include "platform/notifications/StandardOutput.h"
@@ -102,21 +102,21 @@ class NotificationServiceHostTest : public ::testing::Test {
       R"({"identifier":"req-7","content":{"title":"As sent","body":"Body",)"
       R"("userInfo":{"category":"forecast"}}})";
 
-  // Runs the host with a budget of `budget` seconds on a manual clock, which moves to the
-  // budget's end once the host waits for it, and with `pastTheGrace` also to the grace's end once
-  // the host waits for that: nothing waits in real time for a deadline.
-  RunResult runPastTheBudget(double budget, NotificationServiceHostOptions options = {},
+  // Runs the host with a budget of `budget` seconds on a simulated device clock, which moves to
+  // the budget's end once the host waits for it, and with `pastTheGrace` also to the grace's end
+  // once the host waits for that: nothing waits in real time for a deadline.
+  RunResult runPastTheBudget(double budget, const NotificationServiceHostOptions& options = {},
                              bool pastTheGrace = false) {
-    auto clock = std::make_shared<ManualMonotonicClock>();
-    options.clock = clock;
+    auto clock = std::make_shared<SimulatedClock>();
+    const Device::Override device(clock);
     std::vector<std::string> args = {"--request", requestFile_, "--budget", std::to_string(budget)};
     std::thread platform([&] {
-      clock->awaitWaits(1);
+      EXPECT_TRUE(clock->awaitWaits(1));
       if (beforeTheBudget_) beforeTheBudget_();
-      clock->advance(budget);
+      clock->advance(durationFromSeconds(budget));
       if (!pastTheGrace) return;
-      clock->awaitWaits(2);
-      clock->advance(options.graceSeconds);
+      EXPECT_TRUE(clock->awaitWaits(2));
+      clock->advance(options.grace);
     });
     RunResult result = run(std::move(args), make(), "", options);
     platform.join();

@@ -8,6 +8,12 @@ AnimationContext*& slot() {
 }
 }  // namespace
 
+double currentMediaTime() { return secondsOf(RunLoop::main().now().time_since_epoch()); }
+
+RunLoop::TimerId scheduleAtMediaTime(double time, std::function<void()> task) {
+  return RunLoop::main().schedule(Clock::TimePoint() + durationFromSeconds(time), std::move(task));
+}
+
 AnimationContext::AnimationContext(double beginTime, double duration, AnimationCurve curve)
     : beginTime_(beginTime), duration_(duration), curve_(curve), previous_(slot()) {
   slot() = this;

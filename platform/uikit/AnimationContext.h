@@ -6,9 +6,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CALayer.h"
 
 namespace platform {
+
+// Media time: the main run loop's clock in seconds, as the toolkit's animation API counts it
+// (CAAnimation::beginTime, UIView::animate). These two are its one conversion to and from the run
+// loop's time points.
+double currentMediaTime();
+RunLoop::TimerId scheduleAtMediaTime(double time, std::function<void()> task);
 
 class AnimationContext {
  public:

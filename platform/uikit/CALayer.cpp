@@ -203,7 +203,7 @@ void CALayer::changed(const std::string& key, AnimatableValue from, AnimatableVa
   animation->keyPath = key;
   animation->from = std::move(from);
   animation->to = std::move(to);
-  if (animation->beginTime == 0) animation->beginTime = RunLoop::main().now();
+  if (animation->beginTime == 0) animation->beginTime = currentMediaTime();
   addAnimation(std::move(*animation));
 }
 
@@ -219,7 +219,7 @@ void CALayer::addAnimation(CAAnimation animation) {
   const double end = animation.beginTime + animation.duration;
   animations_[key] = std::move(animation);
   std::weak_ptr<CALayer> weak = weak_from_this();
-  animationTimers_[key] = RunLoop::main().schedule(end, [weak, key] {
+  animationTimers_[key] = scheduleAtMediaTime(end, [weak, key] {
     auto layer = weak.lock();
     if (!layer) return;
     auto it = layer->animations_.find(key);
@@ -245,7 +245,7 @@ const CAAnimation* CALayer::animation(const std::string& key) const {
 CALayer::Presentation CALayer::presentation() const {
   Presentation p{bounds_, position_, transform_, opacity_, backgroundColor_};
   if (animations_.empty()) return p;
-  const double now = RunLoop::main().now();
+  const double now = currentMediaTime();
   for (const auto& [key, a] : animations_) {
     if (now >= a.beginTime + a.duration) continue;
     const double t = a.duration > 0 ? eased((now - a.beginTime) / a.duration, a.curve) : 1;

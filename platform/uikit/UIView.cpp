@@ -367,8 +367,7 @@ CGRect UIView::convertTo(const CGRect& rect, const UIView* view) const {
 void UIView::animate(double duration, double delay, UIViewAnimationOptions options,
                      const std::function<void()>& animations,
                      std::function<void(bool)> completion) {
-  auto& loop = RunLoop::main();
-  const double begin = loop.now() + std::max(0.0, delay);
+  const double begin = currentMediaTime() + std::max(0.0, delay);
   duration = std::max(0.0, duration);
   {
     AnimationContext context(begin, duration, options.curve);
@@ -376,7 +375,7 @@ void UIView::animate(double duration, double delay, UIViewAnimationOptions optio
   }
   if (!completion) return;
   // With nothing animated the completion still waits for the delay and duration.
-  loop.schedule(begin + duration, [completion = std::move(completion)] { completion(true); });
+  scheduleAtMediaTime(begin + duration, [completion = std::move(completion)] { completion(true); });
 }
 
 void UIView::performWithoutAnimation(const std::function<void()>& actions) {

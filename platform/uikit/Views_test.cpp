@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/render/FontSet.h"
 #include "platform/uikit/CGContext.h"
@@ -19,21 +20,20 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace platform {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::TestScreen;
 using RGBA = ui::RenderedImage::RGBA;
 
-// A run loop on a clock the test moves.
+// The device, and with it the main run loop, on a clock the test moves.
 struct TestClock {
-  TestClock() : clock(std::make_shared<ManualMediaClock>(1000)) { RunLoop::main().setClock(clock); }
-  ~TestClock() {
-    RunLoop::main().runOnce();
-    RunLoop::main().setClock(nullptr);
-  }
-  void advance(double seconds) {
-    clock->advance(seconds);
+  ~TestClock() { RunLoop::main().runOnce(); }
+  void advance(Duration by) {
+    clock->advance(by);
     RunLoop::main().runOnce();
   }
-  std::shared_ptr<ManualMediaClock> clock;
+  const std::shared_ptr<SimulatedClock> clock =
+      std::make_shared<SimulatedClock>(Date(), Clock::TimePoint() + std::chrono::seconds(1000));
+  const Device::Override device{clock};
 };
 
 TEST(HitTestTest, TouchesReachTheFrontmostInteractiveView) {
@@ -131,11 +131,11 @@ TEST(AnimationTest, ModelValuesChangeAtOnceAndCompletionsWaitForTheClock) {
   EXPECT_EQ(view->alpha(), 0);
   EXPECT_EQ(view->transform(), CGAffineTransform::scale(0.5, 0.5));
   EXPECT_EQ(view->layer()->presentation().opacity, 1);  // the delay has not passed
-  clock.advance(1.0);                                   // halfway through
+  clock.advance(1s);                                    // halfway through
   EXPECT_NEAR(view->layer()->presentation().opacity, 0.5, 1e-9);
   EXPECT_NEAR(view->layer()->presentation().transform.a, 0.75, 1e-9);
   EXPECT_TRUE(completions.empty());
-  clock.advance(0.6);
+  clock.advance(600ms);
   EXPECT_EQ(completions, std::vector<bool>{true});
   EXPECT_TRUE(view->layer()->animationKeys().empty());
   EXPECT_EQ(view->layer()->presentation().opacity, 0);
@@ -154,7 +154,7 @@ TEST(AnimationTest, ImplicitActionsOnPlainLayersUnlessDisabled) {
   makeDisplayList(*host);
   layer->setOpacity(0.5);
   EXPECT_EQ(layer->animationKeys(), std::vector<std::string>{"opacity"});
-  clock.advance(1);
+  clock.advance(1s);
   EXPECT_TRUE(layer->animationKeys().empty());
   CATransaction::begin();
   CATransaction::setDisableActions(true);

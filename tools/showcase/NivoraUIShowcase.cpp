@@ -18,9 +18,9 @@
 #include "NivoraUI/UIColorHex.h"
 #include "NivoraUI/VisualEffectView.h"
 #include "platform/foundation/CommandLine.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/ExitStatus.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/UIImageView.h"
@@ -223,15 +223,15 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   platform::LayoutEngine::main().setLogSink(
       [&err](const std::string& line) { err << line << "\n"; });
 
-  // Animations run on a clock of the showcase's own, so the pressed button can be caught halfway.
-  auto clock = std::make_shared<platform::ManualMediaClock>(0);
-  platform::RunLoop::main().setClock(clock);
+  // The device runs on a clock of the showcase's own, so the pressed button can be caught halfway.
+  auto clock = std::make_shared<platform::SimulatedClock>(platform::Device::now());
+  const platform::Device::Override onTheShowcaseClock(clock);
   ResponsiveButton* pressed = nullptr;
   Showcase s = build(pressed);
   s.window->layoutIfNeeded();
   platform::makeDisplayList(*s.window);  // on screen once: later changes animate
   pressed->setHighlighted(true);
-  clock->advance(0.05);
+  clock->advance(std::chrono::milliseconds(50));
 
   if (render) {
     platform::Status drawn =
@@ -264,7 +264,6 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                     {"frames", std::move(frames)}};
   out << output.dump() << "\n";
   platform::LayoutEngine::main().setLogSink(nullptr);
-  platform::RunLoop::main().setClock(nullptr);
   return kServed;
 }
 

@@ -146,17 +146,17 @@ int show(const Options& options, const DeviceScreen& screen,
     });
   }
   RunLoop& loop = RunLoop::main();
-  const double start = loop.now();
-  const double untilDismissal = options.dismissAfter
-                                    ? std::min(*options.dismissAfter, options.waitSeconds)
-                                    : options.waitSeconds;
+  const Clock::TimePoint start = loop.now();
+  const Duration wait = durationFromSeconds(options.waitSeconds);
+  const Duration untilDismissal =
+      options.dismissAfter ? std::min(durationFromSeconds(*options.dismissAfter), wait) : wait;
   const bool idle = loop.run(untilDismissal, isIdle);
   bool dismissed = false;
   if (!idle && options.dismissAfter && *options.dismissAfter < options.waitSeconds) {
     extension->controller.reset();
     extension->protocol.reset();
     dismissed = true;
-    loop.run(std::max(0.0, options.waitSeconds - (loop.now() - start)), isIdle);
+    loop.run(wait - (loop.now() - start), isIdle);
   }
 
   UIView& view = *extension->view;
@@ -207,7 +207,7 @@ int respond(const Options& options, const DeviceScreen& screen,
       RunLoop::main().perform([] {});
     });
   });
-  const bool answered = RunLoop::main().run(options.waitSeconds, [&] {
+  const bool answered = RunLoop::main().run(durationFromSeconds(options.waitSeconds), [&] {
     std::lock_guard lock(answer->mutex);
     return answer->option.has_value();
   });
