@@ -60,12 +60,8 @@ platform::UIColor UIColorFromHex(std::string_view hex, double alpha) {
   const auto value = scanHexInt64(cleaned);
   if (!value) return kTransparentBlack;
 
-  return {
-      .red = component(*value, 16),
-      .green = component(*value, 8),
-      .blue = component(*value, 0),
-      .alpha = length == 8 ? component(*value, 24) : alpha,
-  };
+  return {component(*value, 16), component(*value, 8), component(*value, 0),
+          length == 8 ? component(*value, 24) : alpha};
 }
 
 }  // namespace nivora

@@ -6,7 +6,9 @@
 #   third-party header, so no third-party type crosses it;
 # - product code reaches the drawing layer only through its public API, never platform/ui/render/;
 # - the calendar and affirmation widgets do not include each other; what they share sits in the
-#   extension's root folder.
+#   extension's root folder;
+# - the layers below the view toolkit (foundation, the bundle, the store, the declarative view
+#   layer) include none of its headers: the toolkit is built on them, never the other way round.
 # Tests and test-support headers may include the test framework and nothing else third-party.
 
 cmake_minimum_required(VERSION 3.25)
@@ -17,6 +19,8 @@ endif()
 
 set(product_dirs NivoraWidgetExtension NivoraUI PushAugmenter PushPreview tools)
 # Where a platform library keeps its third-party backend; headers here are not interfaces.
+# The platform libraries the view toolkit (platform/uikit) is built on.
+set(below_toolkit_regex "^platform/(foundation|bundle|defaults|ui)/")
 set(backend_dir_regex "^platform/(ui/render|net/curl|net/testing|net/module|net/loaded|ui/loaded|crypto)(/|$)")
 
 # The C++ standard library, the C library and POSIX: every header a file may include with <>.
@@ -94,6 +98,13 @@ endforeach()
 
 relative_sources(platform_files platform)
 foreach(file IN LISTS platform_files)
+  if(file MATCHES "${below_toolkit_regex}")
+    file(STRINGS ${ROOT}/${file} quoted REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/uikit/")
+    foreach(line IN LISTS quoted)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+      string(APPEND violations "${file}: a layer below the view toolkit includes its header \"${header}\"\n")
+    endforeach()
+  endif()
   if(NOT file MATCHES "\\.h$" OR file MATCHES "${backend_dir_regex}")
     continue()
   endif()
