@@ -7,6 +7,9 @@
 # - product code reaches the drawing layer only through its public API, never platform/ui/render/;
 # - the calendar and affirmation widgets do not include each other; what they share sits in the
 #   extension's root folder;
+# - the module's style values (NivoraUI/Style/) and the widget extension include nothing of the
+#   view toolkit (platform/uikit/, the toolkit views of NivoraUI/): they draw with the declarative
+#   view layer alone, so their programs start without the toolkit;
 # - the layers below the view toolkit (foundation, the bundle, the store, the declarative view
 #   layer) include none of its headers: the toolkit is built on them, never the other way round.
 # Tests and test-support headers may include the test framework and nothing else third-party.
@@ -86,6 +89,10 @@ foreach(file IN LISTS product_files)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
     if(header MATCHES "^platform/ui/render/")
       set(violations "${violations}${file}: product code includes the drawing layer's internals \"${header}\" (use the view layer's public API)\n")
+    endif()
+    if(file MATCHES "^(NivoraUI/Style|NivoraWidgetExtension)/" AND (header MATCHES "^platform/uikit/" OR
+       (header MATCHES "^NivoraUI/" AND NOT header MATCHES "^NivoraUI/Style/")))
+      set(violations "${violations}${file}: code without the view toolkit includes \"${header}\" (the widget extension and NivoraUI/Style/ use the declarative view layer and the style values alone)\n")
     endif()
     if(file MATCHES "^NivoraWidgetExtension/Calendar/" AND header MATCHES "^NivoraWidgetExtension/Affirmations/")
       set(violations "${violations}${file}: the calendar widget includes the affirmation widget's \"${header}\" (shared types belong in NivoraWidgetExtension/)\n")

@@ -1,4 +1,4 @@
-#include "NivoraUI/UIColorHex.h"
+#include "NivoraUI/Style/UIColorHex.h"
 
 #include <cstdint>
 #include <limits>
@@ -46,8 +46,8 @@ double component(uint64_t value, int shift) {
 
 }  // namespace
 
-platform::UIColor UIColorFromHex(std::string_view hex, double alpha) {
-  constexpr platform::UIColor kTransparentBlack{0, 0, 0, 0};
+platform::ui::ColorValue UIColorFromHex(std::string_view hex, double alpha) {
+  constexpr platform::ui::ColorValue kTransparentBlack{0, 0, 0, 0};
 
   std::string cleaned = platform::trimmingWhitespaceAndNewlines(hex);
   std::erase(cleaned, '#');
