@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "NivoraUI/UIColorGradient.h"
-#include "NivoraUI/UIColorHex.h"
+#include "NivoraUI/Style/UIColorGradient.h"
+#include "NivoraUI/Style/UIColorHex.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/UIScreen.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "NivoraUI/Style/UIColorGradient.h"
 #include "NivoraUI/ToolkitInterfaceClasses.h"
-#include "NivoraUI/UIColorGradient.h"
 #include "platform/uikit/InterfaceFile.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/ViewRendering.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "NivoraUI/UIColorHex.h"
+#include "NivoraUI/Style/UIColorHex.h"
 #include "NivoraWidgetExtension/Affirmations/AffirmationImageCache.h"
 #include "NivoraWidgetExtension/Affirmations/AffirmationsTimelineProvider.h"
 #include "NivoraWidgetExtension/Calendar/CalendarTimeline.h"

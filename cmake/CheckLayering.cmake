@@ -6,7 +6,12 @@
 #   third-party header, so no third-party type crosses it;
 # - product code reaches the drawing layer only through its public API, never platform/ui/render/;
 # - the calendar and affirmation widgets do not include each other; what they share sits in the
-#   extension's root folder.
+#   extension's root folder;
+# - the module's style values (NivoraUI/Style/) and the widget extension include nothing of the
+#   view toolkit (platform/uikit/, the toolkit views of NivoraUI/): they draw with the declarative
+#   view layer alone, so their programs start without the toolkit;
+# - the layers below the view toolkit (foundation, the bundle, the store, the declarative view
+#   layer) include none of its headers: the toolkit is built on them, never the other way round.
 # Tests and test-support headers may include the test framework and nothing else third-party.
 
 cmake_minimum_required(VERSION 3.25)
@@ -17,6 +22,8 @@ endif()
 
 set(product_dirs NivoraWidgetExtension NivoraUI PushAugmenter PushPreview tools)
 # Where a platform library keeps its third-party backend; headers here are not interfaces.
+# The platform libraries the view toolkit (platform/uikit) is built on.
+set(below_toolkit_regex "^platform/(foundation|bundle|defaults|ui)/")
 set(backend_dir_regex "^platform/(ui/render|net/curl|net/testing|net/module|net/loaded|ui/loaded|crypto)(/|$)")
 
 # The C++ standard library, the C library and POSIX: every header a file may include with <>.
@@ -83,6 +90,10 @@ foreach(file IN LISTS product_files)
     if(header MATCHES "^platform/ui/render/")
       set(violations "${violations}${file}: product code includes the drawing layer's internals \"${header}\" (use the view layer's public API)\n")
     endif()
+    if(file MATCHES "^(NivoraUI/Style|NivoraWidgetExtension)/" AND (header MATCHES "^platform/uikit/" OR
+       (header MATCHES "^NivoraUI/" AND NOT header MATCHES "^NivoraUI/Style/")))
+      set(violations "${violations}${file}: code without the view toolkit includes \"${header}\" (the widget extension and NivoraUI/Style/ use the declarative view layer and the style values alone)\n")
+    endif()
     if(file MATCHES "^NivoraWidgetExtension/Calendar/" AND header MATCHES "^NivoraWidgetExtension/Affirmations/")
       set(violations "${violations}${file}: the calendar widget includes the affirmation widget's \"${header}\" (shared types belong in NivoraWidgetExtension/)\n")
     endif()
@@ -94,6 +105,13 @@ endforeach()
 
 relative_sources(platform_files platform)
 foreach(file IN LISTS platform_files)
+  if(file MATCHES "${below_toolkit_regex}")
+    file(STRINGS ${ROOT}/${file} quoted REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/uikit/")
+    foreach(line IN LISTS quoted)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+      string(APPEND violations "${file}: a layer below the view toolkit includes its header \"${header}\"\n")
+    endforeach()
+  endif()
   if(NOT file MATCHES "\\.h$" OR file MATCHES "${backend_dir_regex}")
     continue()
   endif()

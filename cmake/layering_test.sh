@@ -17,13 +17,16 @@ expected=(
   'NivoraWidgetExtension/Calendar/Entry.h: product code includes the drawing layer'"'"'s internals "platform/ui/render/Renderer.h"'
   'NivoraWidgetExtension/Calendar/Entry_test.cpp: product code includes the third-party header <nlohmann/json.hpp>'
   'platform/foundation/Store.h: the platform interface includes the third-party header <sqlite3.h>'
-  'layering broken: 5 offending includes'
+  'platform/ui/Paint.h: a layer below the view toolkit includes its header "platform/uikit/UIColor.h"'
+  'NivoraUI/Style/Palette.h: code without the view toolkit includes "platform/uikit/UIColor.h"'
+  'NivoraWidgetExtension/Transits/Views.cpp: code without the view toolkit includes "NivoraUI/GradientViews.h"'
+  'layering broken: 8 offending includes'
 )
 status=0
 for line in "${expected[@]}"; do
   if ! grep -qF -- "$line" <<<"$out"; then echo "missing from the report: $line"; status=1; fi
 done
-for allowed in 'sys/stat.h' '<vector>' 'gtest/gtest.h' 'cairo.h'; do
+for allowed in 'sys/stat.h' '<vector>' 'gtest/gtest.h' 'cairo.h' 'platform/uikit/UIColor.h:' 'NivoraUI/Style/UIColorHex.h'; do
   if grep -qF -- "$allowed" <<<"$out"; then echo "reported though allowed: $allowed"; status=1; fi
 done
 [ "$status" -eq 0 ] || { echo "the report was:"; echo "$out"; }

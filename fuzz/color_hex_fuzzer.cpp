@@ -12,14 +12,14 @@
 #include <string>
 #include <string_view>
 
-#include "NivoraUI/UIColorHex.h"
+#include "NivoraUI/Style/UIColorHex.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {
 
 using nivora::UIColorFromHex;
 using nivora::fuzz::printable;
-using platform::UIColor;
+using platform::ui::ColorValue;
 
 bool inUnitRange(double v) { return v >= 0.0 && v <= 1.0; }
 
@@ -36,7 +36,7 @@ int hexDigit(char c) {
 }
 
 // The documented rules on ASCII text, where a character is a byte except that "\r\n" is one.
-std::optional<UIColor> asciiReading(std::string_view text, double alpha) {
+std::optional<ColorValue> asciiReading(std::string_view text, double alpha) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
   const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
@@ -48,18 +48,18 @@ std::optional<UIColor> asciiReading(std::string_view text, double alpha) {
   size_t characters = 0;
   for (size_t i = 0; i < cleaned.size(); ++i, ++characters)
     if (cleaned[i] == '\r' && i + 1 < cleaned.size() && cleaned[i + 1] == '\n') ++i;
-  if (characters != 6 && characters != 8) return UIColor{0, 0, 0, 0};
+  if (characters != 6 && characters != 8) return ColorValue{0, 0, 0, 0};
 
   size_t i = 0;
   if (cleaned.size() >= 3 && cleaned[0] == '0' && (cleaned[1] == 'x' || cleaned[1] == 'X') &&
       hexDigit(cleaned[2]) >= 0)
     i = 2;
-  if (i >= cleaned.size() || hexDigit(cleaned[i]) < 0) return UIColor{0, 0, 0, 0};
+  if (i >= cleaned.size() || hexDigit(cleaned[i]) < 0) return ColorValue{0, 0, 0, 0};
   uint64_t value = 0;  // at most eight digits: no overflow
   for (; i < cleaned.size() && hexDigit(cleaned[i]) >= 0; ++i)
     value = value * 16 + hexDigit(cleaned[i]);
   const auto byte = [&](int shift) { return static_cast<double>(value >> shift & 0xFF) / 255.0; };
-  return UIColor{byte(16), byte(8), byte(0), characters == 8 ? byte(24) : alpha};
+  return ColorValue{byte(16), byte(8), byte(0), characters == 8 ? byte(24) : alpha};
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ std::optional<UIColor> asciiReading(std::string_view text, double alpha) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const double alpha : {0.0, 0.37, 1.0}) {
-    const UIColor color = UIColorFromHex(text, alpha);
+    const ColorValue color = UIColorFromHex(text, alpha);
     const auto what = [&] { return printable(text) + " with alpha " + std::to_string(alpha); };
     FUZZ_CHECK(inUnitRange(color.red) && inUnitRange(color.green) && inUnitRange(color.blue) &&
                    inUnitRange(color.alpha),
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(color.alpha == alpha || isByteFraction(color.alpha),
                "alpha from nowhere: " + what());
 
-    const UIColor padded = UIColorFromHex(" \t\u3000" + std::string(text) + "\r\n\u2028", alpha);
+    const ColorValue padded = UIColorFromHex(" \t\u3000" + std::string(text) + "\r\n\u2028", alpha);
     FUZZ_CHECK(padded == color, "surrounding white space changed the colour: " + what());
 
     if (const auto expected = asciiReading(text, alpha))

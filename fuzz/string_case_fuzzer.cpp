@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "NivoraUI/StringCase.h"
+#include "NivoraUI/Style/StringCase.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

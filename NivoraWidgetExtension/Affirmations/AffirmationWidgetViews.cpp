@@ -1,7 +1,7 @@
 #include "NivoraWidgetExtension/Affirmations/AffirmationWidgetViews.h"
 
-#include "NivoraUI/FontsService.h"
-#include "NivoraUI/UIColorHex.h"
+#include "NivoraUI/Style/FontFace.h"
+#include "NivoraUI/Style/UIColorHex.h"
 #include "NivoraWidgetExtension/Localization.h"
 
 namespace nivora {

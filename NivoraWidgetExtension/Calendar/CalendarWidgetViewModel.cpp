@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "NivoraUI/StringCase.h"
+#include "NivoraUI/Style/StringCase.h"
 #include "NivoraWidgetExtension/Localization.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/DateFormatter.h"

@@ -1,7 +1,7 @@
 #include "NivoraWidgetExtension/Calendar/CalendarWidgetViews.h"
 
-#include "NivoraUI/FontsService.h"
-#include "NivoraUI/UIColorHex.h"
+#include "NivoraUI/Style/FontFace.h"
+#include "NivoraUI/Style/UIColorHex.h"
 #include "NivoraWidgetExtension/Localization.h"
 #include "platform/foundation/Device.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "NivoraUI/FontsService.h"
+#include "NivoraUI/Style/FontFace.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/TextCase.h"

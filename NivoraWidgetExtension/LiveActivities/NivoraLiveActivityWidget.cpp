@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "NivoraUI/FontsService.h"
-#include "NivoraUI/UIColorHex.h"
+#include "NivoraUI/Style/FontFace.h"
+#include "NivoraUI/Style/UIColorHex.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/ViewNode.h"

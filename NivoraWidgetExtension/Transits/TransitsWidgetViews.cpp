@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "NivoraUI/FontsService.h"
-#include "NivoraUI/UIColorGradient.h"
-#include "NivoraUI/UIColorHex.h"
+#include "NivoraUI/Style/FontFace.h"
+#include "NivoraUI/Style/UIColorGradient.h"
+#include "NivoraUI/Style/UIColorHex.h"
 #include "NivoraWidgetExtension/Transits/NextTransitIntent.h"
 #include "platform/foundation/TextCase.h"
 

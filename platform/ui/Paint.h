@@ -5,41 +5,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
-#include "platform/uikit/UIColor.h"
 
 namespace platform::ui {
-
-// An sRGB colour, components 0...1 (alpha is the opacity). The toolkit's UIColor converts to it
-// unchanged.
-struct ColorValue {
-  double red = 0;
-  double green = 0;
-  double blue = 0;
-  double alpha = 1;
-
-  ColorValue() = default;
-  constexpr ColorValue(double r, double g, double b, double a = 1)
-      : red(r), green(g), blue(b), alpha(a) {}
-  ColorValue(const UIColor& c)  // NOLINT(google-explicit-constructor): the toolkit colour is ours
-      : red(c.red), green(c.green), blue(c.blue), alpha(c.alpha) {}
-
-  // The same colour with its opacity multiplied by `factor`.
-  ColorValue opacity(double factor) const { return {red, green, blue, alpha * factor}; }
-  bool operator==(const ColorValue&) const = default;
-};
-
-// Named colours, as the platform defines them.
-namespace Color {
-inline ColorValue rgb(double r, double g, double b, double opacity = 1) {
-  return {r, g, b, opacity};
-}
-inline ColorValue black() { return {0, 0, 0}; }
-inline ColorValue white() { return {1, 1, 1}; }
-inline ColorValue clear() { return {0, 0, 0, 0}; }
-inline ColorValue red() { return {1, 0.231, 0.188}; }
-inline ColorValue gray() { return {0.557, 0.557, 0.576}; }
-}  // namespace Color
 
 struct GradientStop {
   ColorValue color;

@@ -127,9 +127,9 @@ void CALayer::setFrame(const CGRect& frame) {
 
 void CALayer::setBackgroundColor(std::optional<UIColor> color) {
   if (color == backgroundColor_) return;
-  const UIColor old = backgroundColor_.value_or(UIColor{});
+  const UIColor old = backgroundColor_.value_or(ui::Color::clear());
   backgroundColor_ = color;
-  changed("backgroundColor", old, color.value_or(UIColor{}));
+  changed("backgroundColor", old, color.value_or(ui::Color::clear()));
 }
 
 void CALayer::setCornerRadius(double radius) {
@@ -148,9 +148,9 @@ void CALayer::setBorderWidth(double width) {
 
 void CALayer::setBorderColor(std::optional<UIColor> color) {
   if (color == borderColor_) return;
-  const UIColor old = borderColor_.value_or(UIColor{});
+  const UIColor old = borderColor_.value_or(ui::Color::clear());
   borderColor_ = color;
-  changed("borderColor", old, color.value_or(UIColor{}));
+  changed("borderColor", old, color.value_or(ui::Color::clear()));
 }
 
 void CALayer::setOpacity(double opacity) {

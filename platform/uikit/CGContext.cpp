@@ -16,7 +16,7 @@ std::optional<CGGradient> CGGradient::make(const std::vector<UIColor>& colors,
     const double location = !locations.empty()   ? locations[i]
                             : colors.size() == 1 ? 0
                                                  : static_cast<double>(i) / (colors.size() - 1);
-    g.gradient_.stops.push_back({ui::ColorValue(colors[i]), location});
+    g.gradient_.stops.push_back({colors[i], location});
   }
   return g;
 }
@@ -35,7 +35,7 @@ void CGContext::restoreGState() {
 void CGContext::clip(const ui::Path& path) { commands_.push_back(DL::Clip{path}); }
 
 void CGContext::fill(const ui::Path& path, const UIColor& color) {
-  commands_.push_back(DL::FillPath{path, ui::FillRule::nonZero, ui::ColorValue(color), canvas_});
+  commands_.push_back(DL::FillPath{path, ui::FillRule::nonZero, color, canvas_});
 }
 
 void CGContext::fill(const CGRect& rect, const UIColor& color) {
@@ -47,7 +47,7 @@ void CGContext::fill(const CGRect& rect, const UIColor& color) {
 void CGContext::stroke(const ui::Path& path, const UIColor& color, double lineWidth) {
   ui::StrokeStyle style;
   style.lineWidth = lineWidth;
-  commands_.push_back(DL::StrokePath{path, style, ui::ColorValue(color), canvas_});
+  commands_.push_back(DL::StrokePath{path, style, color, canvas_});
 }
 
 void CGContext::drawLinearGradient(const CGGradient& gradient, CGPoint start, CGPoint end) {

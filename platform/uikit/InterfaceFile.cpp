@@ -1,19 +1,15 @@
 #include "platform/uikit/InterfaceFile.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <climits>
-#include <cmath>
 #include <exception>
-#include <iomanip>
 #include <new>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "platform/foundation/FileContents.h"
 #include "platform/ui/render/FontSet.h"
+#include "platform/uikit/ConstraintGrammar.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -24,25 +20,18 @@
 namespace platform {
 namespace {
 
+using interface_file::inQuotes;
+using interface_file::kMaxLength;
+using interface_file::numberText;
 using json::Json;
 
-// Limits that keep hostile files from exhausting the stack, the memory or the solver's precision.
+// Limits that keep hostile files from exhausting the stack or the memory (lengths are held to
+// interface_file::kMaxLength).
 constexpr int kMaxJsonDepth = 256;
 constexpr int kMaxViewDepth = 64;
 // An interface file is kilobytes of JSON; its pictures are small assets.
 constexpr size_t kMaxInterfaceFileBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxImageFileBytes = 64 * 1024 * 1024;
-constexpr double kMaxLength = 1e6;  // points, for every length, constant and multiplier
-
-// A text as it appears in error messages: quoted, escaped, on one line.
-std::string inQuotes(std::string_view text) { return Json(std::string(text)).dump(); }
-
-// A number in messages: "16", "0.5", "1e+300".
-std::string numberText(double value) {
-  std::ostringstream out;
-  out << std::setprecision(10) << value;
-  return out.str();
-}
 
 // ---- The class registry -------------------------------------------------------------------------
 
@@ -420,14 +409,6 @@ const Property* findProperty(std::string_view name) {
 
 // ---- The view tree ------------------------------------------------------------------------------
 
-bool isIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool isIdentifierChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-}
-bool isIdentifier(std::string_view s) {
-  return !s.empty() && isIdentifierStart(s[0]) && std::all_of(s.begin(), s.end(), isIdentifierChar);
-}
-
 class TreeBuilder {
  public:
   TreeBuilder(LoadedInterface& result, BuildContext context)
@@ -449,7 +430,7 @@ class TreeBuilder {
                    json::typeName(*idMember)};
     }
     const std::string id = idMember->get<std::string>();
-    if (!isIdentifier(id)) {
+    if (!interface_file::isIdentifier(id)) {
       return Error{where + ", property \"id\": " + inQuotes(id) +
                    " is not an id (letters, digits, \"_\" and \"-\", not starting with a digit)"};
     }
@@ -531,230 +512,7 @@ class TreeBuilder {
 
 // ---- Constraints --------------------------------------------------------------------------------
 
-struct ConstraintSide {
-  std::string item;
-  bool safeArea = false;
-  NSLayoutAttribute attribute = NSLayoutAttribute::notAnAttribute;
-};
-
-struct ConstraintText {
-  ConstraintSide first;
-  NSLayoutRelation relation = NSLayoutRelation::equal;
-  std::optional<ConstraintSide> second;
-  double multiplier = 1;
-  double constant = 0;
-  UILayoutPriority priority = LayoutPriority::required;
-};
-
-constexpr std::pair<std::string_view, NSLayoutAttribute> kAttributes[] = {
-    {"top", NSLayoutAttribute::top},         {"bottom", NSLayoutAttribute::bottom},
-    {"leading", NSLayoutAttribute::leading}, {"trailing", NSLayoutAttribute::trailing},
-    {"left", NSLayoutAttribute::left},       {"right", NSLayoutAttribute::right},
-    {"centerX", NSLayoutAttribute::centerX}, {"centerY", NSLayoutAttribute::centerY},
-    {"width", NSLayoutAttribute::width},     {"height", NSLayoutAttribute::height},
-};
-
-// The small grammar of constraint texts, read left to right with one character of look-ahead.
-class ConstraintParser {
- public:
-  explicit ConstraintParser(std::string_view text) : text_(text) {}
-
-  Expected<ConstraintText> parse() {
-    ConstraintText c;
-    skipSpace();
-    Expected<ConstraintSide> first = side();
-    if (!first) return Error{first.error()};
-    c.first = std::move(*first);
-    skipSpace();
-    if (take("==")) {
-      c.relation = NSLayoutRelation::equal;
-    } else if (take(">=")) {
-      c.relation = NSLayoutRelation::greaterThanOrEqual;
-    } else if (take("<=")) {
-      c.relation = NSLayoutRelation::lessThanOrEqual;
-    } else {
-      return Error{"expected ==, >= or <= " + here()};
-    }
-    skipSpace();
-    if (startsNumber()) {
-      Expected<double> constant = number("a constant");
-      if (!constant) return Error{constant.error()};
-      c.constant = *constant;
-    } else {
-      Expected<ConstraintSide> second = side();
-      if (!second) return Error{second.error()};
-      c.second = std::move(*second);
-      skipSpace();
-      if (take("*")) {
-        skipSpace();
-        Expected<double> multiplier = number("a multiplier after *");
-        if (!multiplier) return Error{multiplier.error()};
-        c.multiplier = *multiplier;
-        skipSpace();
-      }
-      if (peek() == '+' || peek() == '-') {
-        const double sign = peek() == '-' ? -1 : 1;
-        ++at_;
-        skipSpace();
-        Expected<double> constant = number("a constant after + or -");
-        if (!constant) return Error{constant.error()};
-        c.constant = sign * *constant;
-      }
-    }
-    skipSpace();
-    if (take("@")) {
-      skipSpace();
-      Expected<double> priority = number("a priority after @");
-      if (!priority) return Error{priority.error()};
-      if (*priority < 1 || *priority > LayoutPriority::required) {
-        return Error{"the priority must be from 1 to 1000, found " + numberText(*priority)};
-      }
-      c.priority = *priority;
-    }
-    skipSpace();
-    if (at_ < text_.size()) return Error{"unexpected " + here()};
-    return c;
-  }
-
- private:
-  char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
-  void skipSpace() {
-    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
-  }
-  bool take(std::string_view token) {
-    if (text_.substr(at_, token.size()) != token) return false;
-    at_ += token.size();
-    return true;
-  }
-  // Where the reader stands, for messages: `at "…"` or `at the end`.
-  std::string here() const {
-    if (at_ >= text_.size()) return "at the end";
-    return "at " + inQuotes(text_.substr(at_, 12));
-  }
-  std::string identifier() {
-    const size_t start = at_;
-    if (!isIdentifierStart(peek())) return {};
-    while (at_ < text_.size() && isIdentifierChar(text_[at_])) ++at_;
-    return std::string(text_.substr(start, at_ - start));
-  }
-  bool startsNumber() const {
-    const char c = peek();
-    return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
-  }
-
-  // item.attribute, item.safeArea.attribute
-  Expected<ConstraintSide> side() {
-    ConstraintSide s;
-    s.item = identifier();
-    if (s.item.empty()) return Error{"expected a view id " + here()};
-    if (!take(".")) return Error{"expected . and an attribute after " + inQuotes(s.item)};
-    std::string name = identifier();
-    if (name == "safeArea" && peek() == '.') {
-      s.safeArea = true;
-      ++at_;
-      name = identifier();
-    }
-    for (const auto& [attributeName, attribute] : kAttributes) {
-      if (attributeName == name) s.attribute = attribute;
-    }
-    if (s.attribute == NSLayoutAttribute::notAnAttribute) {
-      return Error{(name.empty() ? "expected an attribute " + here()
-                                 : "unknown attribute " + inQuotes(name)) +
-                   " (top, bottom, leading, trailing, left, right, centerX, centerY, width, "
-                   "height)"};
-    }
-    return s;
-  }
-
-  // -?(digits[.digits]|.digits), within the length limit.
-  Expected<double> number(std::string_view what) {
-    const size_t start = at_;
-    if (peek() == '-') ++at_;
-    size_t digits = 0;
-    while (std::isdigit(static_cast<unsigned char>(peek()))) ++at_, ++digits;
-    if (peek() == '.') {
-      ++at_;
-      while (std::isdigit(static_cast<unsigned char>(peek()))) ++at_, ++digits;
-    }
-    if (digits == 0) {
-      at_ = start;
-      return Error{"expected " + std::string(what) + " " + here()};
-    }
-    double value = 0;
-    const char* begin = text_.data() + start;
-    const char* end = text_.data() + at_;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value) ||
-        std::abs(value) > kMaxLength) {
-      return Error{"the number " + inQuotes(text_.substr(start, at_ - start)) +
-                   " is out of range (at most " + numberText(kMaxLength) + ")"};
-    }
-    return value;
-  }
-
-  std::string_view text_;
-  size_t at_ = 0;
-};
-
-enum class AttributeClass { x, y, size };
-
-AttributeClass classOf(NSLayoutAttribute a) {
-  switch (a) {
-    case NSLayoutAttribute::top:
-    case NSLayoutAttribute::bottom:
-    case NSLayoutAttribute::centerY:
-      return AttributeClass::y;
-    case NSLayoutAttribute::width:
-    case NSLayoutAttribute::height:
-      return AttributeClass::size;
-    default:
-      return AttributeClass::x;
-  }
-}
-
-bool isDirectional(NSLayoutAttribute a) {
-  return a == NSLayoutAttribute::leading || a == NSLayoutAttribute::trailing;
-}
-bool isAbsolute(NSLayoutAttribute a) {
-  return a == NSLayoutAttribute::left || a == NSLayoutAttribute::right;
-}
-
-// Checks what the anchors' types check in code: the two attributes may be related.
-Status checkAttributes(const ConstraintText& c) {
-  const NSLayoutAttribute a = c.first.attribute;
-  const AttributeClass ca = classOf(a);
-  if (!c.second) {
-    if (ca != AttributeClass::size) {
-      return Error{std::string("only width and height can be set to a constant, not ") +
-                   attributeName(a)};
-    }
-    return Status::success();
-  }
-  const NSLayoutAttribute b = c.second->attribute;
-  const AttributeClass cb = classOf(b);
-  if ((ca == AttributeClass::size) != (cb == AttributeClass::size)) {
-    return Error{std::string("cannot relate a ") +
-                 (ca == AttributeClass::size ? "size" : "position") + " (" + attributeName(a) +
-                 ") to a " + (cb == AttributeClass::size ? "size" : "position") + " (" +
-                 attributeName(b) + ")"};
-  }
-  if (ca != cb && ca != AttributeClass::size) {
-    auto axis = [](AttributeClass c) { return c == AttributeClass::x ? "an x-axis" : "a y-axis"; };
-    return Error{std::string("cannot relate ") + axis(ca) + " attribute (" + attributeName(a) +
-                 ") to " + axis(cb) + " attribute (" + attributeName(b) + ")"};
-  }
-  if ((isDirectional(a) && isAbsolute(b)) || (isAbsolute(a) && isDirectional(b))) {
-    return Error{std::string("cannot relate ") + attributeName(a) + " to " + attributeName(b) +
-                 " (leading and trailing follow the writing direction, left and right do not)"};
-  }
-  if (ca != AttributeClass::size && c.multiplier == 0) {
-    return Error{std::string("a multiplier of 0 leaves the position ") + attributeName(a) +
-                 " undefined"};
-  }
-  return Status::success();
-}
-
-Expected<std::shared_ptr<LayoutItem>> resolve(const ConstraintSide& side,
+Expected<std::shared_ptr<LayoutItem>> resolve(const interface_file::ConstraintSide& side,
                                               const LoadedInterface& loaded) {
   std::shared_ptr<UIView> view;
   if (side.item == "root") {
@@ -770,9 +528,8 @@ Expected<std::shared_ptr<LayoutItem>> resolve(const ConstraintSide& side,
 
 Expected<std::shared_ptr<NSLayoutConstraint>> makeConstraint(std::string_view text,
                                                              const LoadedInterface& loaded) {
-  Expected<ConstraintText> parsed = ConstraintParser(text).parse();
+  Expected<interface_file::ConstraintText> parsed = interface_file::parseConstraint(text);
   if (!parsed) return Error{parsed.error()};
-  if (Status checked = checkAttributes(*parsed); !checked) return Error{checked.error()};
   Expected<std::shared_ptr<LayoutItem>> first = resolve(parsed->first, loaded);
   if (!first) return Error{first.error()};
   std::shared_ptr<LayoutItem> second;

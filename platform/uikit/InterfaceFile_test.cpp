@@ -177,37 +177,10 @@ TEST(InterfaceFileTest, MalformedFilesSayWhatIsAtFault) {
       {"axes mixed",
        constraints(R"(["a.top == b.top", "a.top == b.leading"])"),
        {R"(constraint 2 "a.top == b.leading": cannot relate a y-axis attribute (top) to an x-axis)"}},
-      {"position to size",
-       constraints(R"(["a.top == b.width"])"),
-       {R"(constraint 1 "a.top == b.width": cannot relate a position (top) to a size (width))"}},
-      {"position to constant",
-       constraints(R"(["a.top == 10"])"),
-       {R"(constraint 1 "a.top == 10": only width and height)"}},
-      {"leading to left",
-       constraints(R"(["a.leading == b.left"])"),
-       {R"(constraint 1 "a.leading == b.left": cannot relate leading to left)"}},
-      {"zero multiplier on a position",
-       constraints(R"(["a.centerX == b.centerX * 0"])"),
-       {"constraint 1", "multiplier of 0"}},
       {"unknown item",
        constraints(R"(["a.top == c.top"])"),
        {R"(constraint 1 "a.top == c.top": no view has the id "c")"}},
-      {"unknown attribute", constraints(R"(["a.tp == b.top"])"), {R"(unknown attribute "tp")"}},
-      {"single equals", constraints(R"(["a.top = b.top"])"), {"expected ==, >= or <="}},
-      {"priority 0", constraints(R"(["a.width == 10 @0"])"), {"priority must be from 1 to 1000"}},
-      {"priority above 1000",
-       constraints(R"(["a.width == 10 @1001"])"),
-       {"priority must be from 1 to 1000"}},
-      {"huge constant", constraints(R"(["a.width == 99999999999999999999999"])"), {"out of range"}},
-      {"trailing text",
-       constraints(R"(["a.width == b.width * 0.5 extra"])"),
-       {R"(unexpected at "extra")"}},
-      {"dangling sign", constraints(R"(["a.width == b.width +"])"), {"constant after + or -"}},
       {"empty constraint", constraints(R"([""])"), {R"(constraint 1 "": expected a view id)"}},
-      {"missing attribute",
-       constraints(R"(["a == b.top"])"),
-       {R"(expected . and an attribute after "a")"}},
-      {"exponent", constraints(R"(["a.width == 1e3"])"), {R"(unexpected at "e3")"}},
       {"unknown outlet view",
        document(kAB, R"(,"outlets":{"label":"title"})"),
        {R"(outlet "label": no view has the id "title")"}},
@@ -332,7 +305,9 @@ TEST(InterfaceFileTest, AGoodFileBuildsTheTreeAndSolvesToItsFrames) {
   EXPECT_TRUE(screen.log.empty()) << screen.log.front();
 }
 
-TEST(InterfaceFileTest, ConstraintTextsParseRelationsMultipliersConstantsAndPriorities) {
+// What the texts say is read by the constraint grammar (ConstraintGrammar_test.cpp); here, that
+// their items resolve and what they say reaches the constraint.
+TEST(InterfaceFileTest, ConstraintTextsResolveTheirItemsAndBecomeActiveConstraints) {
   TestScreen screen;
   using R = NSLayoutRelation;
   using A = NSLayoutAttribute;
@@ -344,16 +319,11 @@ TEST(InterfaceFileTest, ConstraintTextsParseRelationsMultipliersConstantsAndPrio
     double multiplier, constant, priority;
   } cases[] = {
       {"a.width == b.width * 0.5 + 8 @750", R::equal, A::width, A::width, "b", 0.5, 8, 750},
-      {"a.width>=b.height*2-4@1", R::greaterThanOrEqual, A::width, A::height, "b", 2, -4, 1},
-      {"  a.height   <=   44.25   @ 999.5 ", R::lessThanOrEqual, A::height, A::notAnAttribute, "",
-       0, 44.25, 999.5},
-      {"a.top == b.bottom - -8", R::equal, A::top, A::bottom, "b", 1, 8, 1000},
-      {"a.leading == b.trailing + .5", R::equal, A::leading, A::trailing, "b", 1, 0.5, 1000},
+      {"a.height <= 44.25 @999.5", R::lessThanOrEqual, A::height, A::notAnAttribute, "", 0, 44.25,
+       999.5},
       {"a.centerX == root.safeArea.centerX * -1.5", R::equal, A::centerX, A::centerX, "safe", -1.5,
        0, 1000},
       {"a.right <= root.left + 3", R::lessThanOrEqual, A::right, A::left, "root", 1, 3, 1000},
-      {"a.width == -10", R::equal, A::width, A::notAnAttribute, "", 0, -10, 1000},
-      {"a.centerY>=b.centerY", R::greaterThanOrEqual, A::centerY, A::centerY, "b", 1, 0, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -118,7 +118,7 @@ ui::TextDraw UILabel::textDraw(std::optional<double> width) const {
   }
   draw.style = ui::TextStyle{toFont(font), tracking, lineSpacing, lineHeightMultiple};
   setAlignment(draw, alignment);
-  draw.paint = ui::ColorValue(color);
+  draw.paint = color;
   if (numberOfLines_ != 1) {
     draw.wrapWidth = width;
     if (numberOfLines_ > 1) draw.maxLines = numberOfLines_;

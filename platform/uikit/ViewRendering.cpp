@@ -84,14 +84,11 @@ void emit(CALayer& layer, std::vector<DL::Command>& out, bool isRoot) {
   if (grouped) out.push_back(DL::BeginLayer{p.opacity});
   const ui::Path shape = roundedRectPath(b, layer.cornerRadius());
   if (const auto& backdrop = layer.backdrop()) {
-    std::optional<ui::ColorValue> tint;
-    if (backdrop->tint) tint = ui::ColorValue(*backdrop->tint);
-    out.push_back(
-        DL::BackdropFilter{shape, backdrop->radius, backdrop->saturation, tint, backdrop->scale});
+    out.push_back(DL::BackdropFilter{shape, backdrop->radius, backdrop->saturation, backdrop->tint,
+                                     backdrop->scale});
   }
   if (p.backgroundColor && p.backgroundColor->alpha > 0) {
-    out.push_back(
-        DL::FillPath{shape, ui::FillRule::nonZero, ui::ColorValue(*p.backgroundColor), b});
+    out.push_back(DL::FillPath{shape, ui::FillRule::nonZero, *p.backgroundColor, b});
   }
   if (layer.masksToBounds()) {
     out.push_back(DL::Save{});
@@ -114,7 +111,7 @@ void emit(CALayer& layer, std::vector<DL::Command>& out, bool isRoot) {
     style.lineWidth = w;
     out.push_back(DL::StrokePath{
         roundedRectPath(insetBy(b, w / 2, w / 2), std::max(0.0, layer.cornerRadius() - w / 2)),
-        style, ui::ColorValue(*layer.borderColor()), b});
+        style, *layer.borderColor(), b});
   }
   if (grouped) out.push_back(DL::EndLayer{});
   out.push_back(DL::Restore{});

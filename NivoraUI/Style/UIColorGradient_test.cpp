@@ -1,4 +1,4 @@
-#include "NivoraUI/UIColorGradient.h"
+#include "NivoraUI/Style/UIColorGradient.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 namespace nivora {
 namespace {
 
-using platform::UIColor;
+using platform::ui::ColorValue;
 
-UIColor rgb(int red, int green, int blue, double alpha) {
+ColorValue rgb(int red, int green, int blue, double alpha) {
   return {red / 255.0, green / 255.0, blue / 255.0, alpha};
 }
 
@@ -21,8 +21,8 @@ TEST(UIColorGradientTest, PaletteColours) {
 
 TEST(UIColorGradientTest, EachColourIsOneObjectAcrossThreads) {
   constexpr int kThreads = 8;
-  std::vector<const UIColor*> primary(kThreads);
-  std::vector<const UIColor*> secondary(kThreads);
+  std::vector<const ColorValue*> primary(kThreads);
+  std::vector<const ColorValue*> secondary(kThreads);
   {
     std::vector<std::jthread> threads;
     threads.reserve(kThreads);

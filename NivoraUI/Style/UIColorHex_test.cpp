@@ -1,4 +1,4 @@
-#include "NivoraUI/UIColorHex.h"
+#include "NivoraUI/Style/UIColorHex.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 namespace nivora {
 namespace {
 
-using platform::UIColor;
+using platform::ui::ColorValue;
 
-constexpr UIColor kTransparentBlack{0, 0, 0, 0};
+constexpr ColorValue kTransparentBlack{0, 0, 0, 0};
 
-UIColor rgb(int red, int green, int blue, double alpha) {
+ColorValue rgb(int red, int green, int blue, double alpha) {
   return {red / 255.0, green / 255.0, blue / 255.0, alpha};
 }
 
@@ -19,7 +19,7 @@ TEST(UIColorHexTest, ReadsSixAndEightDigitTexts) {
   const struct {
     std::string hex;
     double alpha;
-    UIColor expected;
+    ColorValue expected;
   } cases[] = {
       {"F7B64D", 0.4, rgb(247, 182, 77, 0.4)},
       {"#F7B64D", 0.4, rgb(247, 182, 77, 0.4)},

@@ -1,4 +1,4 @@
-#include "NivoraUI/UIColorHex.h"
+#include "NivoraUI/Style/UIColorHex.h"
 
 #include <cstdint>
 #include <limits>
@@ -46,8 +46,8 @@ double component(uint64_t value, int shift) {
 
 }  // namespace
 
-platform::UIColor UIColorFromHex(std::string_view hex, double alpha) {
-  constexpr platform::UIColor kTransparentBlack{0, 0, 0, 0};
+platform::ui::ColorValue UIColorFromHex(std::string_view hex, double alpha) {
+  constexpr platform::ui::ColorValue kTransparentBlack{0, 0, 0, 0};
 
   std::string cleaned = platform::trimmingWhitespaceAndNewlines(hex);
   std::erase(cleaned, '#');
@@ -60,12 +60,8 @@ platform::UIColor UIColorFromHex(std::string_view hex, double alpha) {
   const auto value = scanHexInt64(cleaned);
   if (!value) return kTransparentBlack;
 
-  return {
-      .red = component(*value, 16),
-      .green = component(*value, 8),
-      .blue = component(*value, 0),
-      .alpha = length == 8 ? component(*value, 24) : alpha,
-  };
+  return {component(*value, 16), component(*value, 8), component(*value, 0),
+          length == 8 ? component(*value, 24) : alpha};
 }
 
 }  // namespace nivora

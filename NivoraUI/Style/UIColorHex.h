@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/uikit/UIColor.h"
+#include "platform/ui/Color.h"
 
 namespace nivora {
 
@@ -14,6 +14,6 @@ namespace nivora {
 // character that is not a hexadecimal digit; the rest is ignored ("12ZZ56" reads 0x12).
 // Never fails: a text that is not 6 or 8 characters long once cleaned, or that starts with no
 // hexadecimal digit, gives transparent black (0, 0, 0, 0).
-platform::UIColor UIColorFromHex(std::string_view hex, double alpha);
+platform::ui::ColorValue UIColorFromHex(std::string_view hex, double alpha);
 
 }  // namespace nivora

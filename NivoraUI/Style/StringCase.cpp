@@ -1,4 +1,4 @@
-#include "NivoraUI/StringCase.h"
+#include "NivoraUI/Style/StringCase.h"
 
 #include <vector>
 

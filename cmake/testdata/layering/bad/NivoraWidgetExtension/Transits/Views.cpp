@@ -1,0 +1,2 @@
+#include "NivoraUI/GradientViews.h"
+#include "NivoraUI/Style/UIColorHex.h"

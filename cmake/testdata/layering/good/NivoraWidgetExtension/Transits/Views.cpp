@@ -1,0 +1,2 @@
+#include "NivoraUI/Style/UIColorHex.h"
+#include "platform/ui/View.h"
