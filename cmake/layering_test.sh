@@ -17,7 +17,8 @@ expected=(
   'NivoraWidgetExtension/Calendar/Entry.h: product code includes the drawing layer'"'"'s internals "platform/ui/render/Renderer.h"'
   'NivoraWidgetExtension/Calendar/Entry_test.cpp: product code includes the third-party header <nlohmann/json.hpp>'
   'platform/foundation/Store.h: the platform interface includes the third-party header <sqlite3.h>'
-  'layering broken: 5 offending includes'
+  'platform/uikit/Label.cpp: platform code outside the drawing stack includes its internals "platform/ui/render/FontTextMeasurer.h"'
+  'layering broken: 6 offending includes'
 )
 status=0
 for line in "${expected[@]}"; do
