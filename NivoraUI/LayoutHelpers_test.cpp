@@ -8,6 +8,7 @@
 
 #include "NivoraUI/NivoraStackViews.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/ui/Drawing.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/UIControl.h"
@@ -360,7 +361,7 @@ TEST(ScreenInCodeTest, SolvesToThePredictedFramesAndDraws) {
   EXPECT_EQ(image->bitmap.width, 393 * 3);
   EXPECT_EQ(image->bitmap.height, 852 * 3);
   if (const char* keep = std::getenv("NIVORA_TEST_RENDERS")) {
-    platform::ui::writePNG(*image, std::string(keep) + "/screen-in-code.png");
+    (*platform::ui::drawing())->writePNG(*image, std::string(keep) + "/screen-in-code.png");
   }
   using RGBA = platform::ui::RenderedImage::RGBA;
   auto near = [](RGBA a, RGBA b) {

@@ -23,6 +23,21 @@ for library in cairo pango rsvg curl ssl crypto png jpeg webp; do
   fi
 done
 
+# A module takes the program's state from the services table it is started with and links the
+# rest in: it needs no symbol of the program, exports its entry alone, and the program exports
+# nothing of its own.
+for module in drawing svg network; do
+  so=$bin/libnivora_$module.so
+  if nm -D --undefined-only "$so" | grep -q '_ZN[K]*8platform'; then
+    fail "libnivora_$module.so needs symbols of the program: $(nm -D --undefined-only "$so" | grep '_ZN[K]*8platform' | head -n 3)"
+  fi
+  exported=$(nm -D --defined-only "$so" | grep -c ' T nivora_\| [TDRBVW] _ZN[K]*8platform' || true)
+  [ "$exported" -eq 1 ] || fail "libnivora_$module.so exports $exported entries of ours, not its start alone"
+done
+if nm -D --defined-only "$bin/NivoraWidgetExtension" | grep -q ' _ZN[K]*8platform'; then
+  fail "the extension exports its platform symbols"
+fi
+
 ext=("$bin/NivoraWidgetExtension" --now 2024-05-10T12:00:00Z --time-zone Europe/Berlin --locale en_US)
 printf '[{"date":"d","from":736905600,"to":737337599,"moonDay":3,"moonPhaseTitle":"Waxing Crescent","moonPhaseImageNum":3,"zodiac":"Leo","zodiacNumber":5}]' \
   >"$work/days.json"

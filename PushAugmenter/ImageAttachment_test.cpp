@@ -60,13 +60,13 @@ TEST_F(ImageAttachmentTest, AnAttachmentThePlatformRefusesIsLogged) {
 }
 
 TEST_F(ImageAttachmentTest, DownloadsAreAttachedAsImagePng) {
-  const auto attachment = downloadImageAttachment(*platform::HTTPClient::shared(),
+  const auto attachment = downloadImageAttachment(*platform::HTTPClient::shared().value(),
                                                   *platform::URL::parse(server_.url("/moved.png")));
   ASSERT_TRUE(attachment) << output_.str();
   EXPECT_EQ(attachment->identifier(), "image.png");
   EXPECT_EQ(fileContents(*platform::filePath(attachment->url())), picture_);
 
-  EXPECT_EQ(downloadImageAttachment(*platform::HTTPClient::shared(),
+  EXPECT_EQ(downloadImageAttachment(*platform::HTTPClient::shared().value(),
                                     *platform::URL::parse(server_.url("/missing.png"))),
             std::nullopt);
   EXPECT_EQ(logLines(), std::vector<std::string>{"Error downloading image: HTTP status 404"});
@@ -77,7 +77,7 @@ TEST_F(ImageAttachmentTest, ALargePictureIsAttachedFromItsFinalFile) {
   for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 31 + i / 251) % 256);
   server_.serve("/large.png", 200, large, "image/png");
 
-  const auto attachment = downloadImageAttachment(*platform::HTTPClient::shared(),
+  const auto attachment = downloadImageAttachment(*platform::HTTPClient::shared().value(),
                                                   *platform::URL::parse(server_.url("/large.png")));
   ASSERT_TRUE(attachment) << output_.str();
   const std::filesystem::path file = *platform::filePath(attachment->url());
@@ -102,7 +102,7 @@ TEST_F(ImageAttachmentTest, AFailedDownloadLeavesNoFolderBehind) {
   for (const auto& [path, logStart] : cases) {
     SCOPED_TRACE(path);
     output_.str("");
-    EXPECT_EQ(downloadImageAttachment(*platform::HTTPClient::shared(),
+    EXPECT_EQ(downloadImageAttachment(*platform::HTTPClient::shared().value(),
                                       *platform::URL::parse(server_.url(path))),
               std::nullopt);
     ASSERT_EQ(logLines().size(), 1u);

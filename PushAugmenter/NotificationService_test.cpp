@@ -42,7 +42,7 @@ class NotificationServiceTest : public testing::PushAugmenterTest {
  protected:
   // Runs one request through a fresh service and gives what the handler received.
   std::vector<NotificationContent> receive(const NotificationRequest& request) {
-    NotificationService service(platform::HTTPClient::shared());
+    NotificationService service(platform::HTTPClient::shared().value());
     Deliveries deliveries;
     service.didReceive(request, deliveries.handler());
     return deliveries.contents();
@@ -278,7 +278,7 @@ TEST_F(NotificationServiceTest, ACalendarRecordsPictureMayFailWithoutLosingItsBo
 }
 
 TEST_F(NotificationServiceTest, TwoRequestsInARowGetTwoFolders) {
-  NotificationService service(platform::HTTPClient::shared());
+  NotificationService service(platform::HTTPClient::shared().value());
   Deliveries deliveries;
   for (int i = 0; i < 2; ++i)
     service.didReceive(
@@ -319,7 +319,7 @@ TEST_F(NotificationServiceTest, TheBudgetsEndDeliversTheWorkingCopyExactlyOnce) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     output_.str("");
-    NotificationService service(platform::HTTPClient::shared());
+    NotificationService service(platform::HTTPClient::shared().value());
     Deliveries deliveries;
     const NotificationRequest request = this->request(c.payload);
     const platform::CancellationToken budget;
@@ -340,7 +340,7 @@ TEST_F(NotificationServiceTest, TheBudgetsEndDeliversTheWorkingCopyExactlyOnce) 
 }
 
 TEST_F(NotificationServiceTest, TheBudgetsEndWithoutAnOutstandingHandlerDoesNothing) {
-  NotificationService service(platform::HTTPClient::shared());
+  NotificationService service(platform::HTTPClient::shared().value());
   service.serviceExtensionTimeWillExpire();  // no request yet
   Deliveries deliveries;
   service.didReceive(request({{"category", "forecast"}}), deliveries.handler());
@@ -354,7 +354,7 @@ TEST_F(NotificationServiceTest, TheBudgetsEndWithoutAnOutstandingHandlerDoesNoth
 // the next request's content nor deliver that content early.
 TEST_F(NotificationServiceTest, ARequestStillDownloadingCannotTouchTheNextOne) {
   server_.stall("/held.png");
-  NotificationService service(platform::HTTPClient::shared());
+  NotificationService service(platform::HTTPClient::shared().value());
   Deliveries first, second;
   const platform::CancellationToken firstBudget, secondBudget;
   const NotificationRequest late = request(

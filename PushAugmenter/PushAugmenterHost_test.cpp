@@ -26,7 +26,9 @@ class PushAugmenterHostTest : public testing::PushAugmenterTest {
     std::ostringstream out, err;
     const platform::DeviceSettings saved = platform::Device::current();
     const int status = platform::runNotificationServiceExtension(
-        [] { return std::make_unique<NotificationService>(platform::HTTPClient::shared()); },
+        [] {
+          return std::make_unique<NotificationService>(platform::HTTPClient::shared().value());
+        },
         static_cast<int>(argv.size()), argv.data(), in, out, err);
     platform::Device::configure(saved);
     EXPECT_EQ(err.str(), "");

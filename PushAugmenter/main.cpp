@@ -6,7 +6,8 @@
 int main(int argc, char** argv) {
   return platform::runNotificationServiceExtension(
       [] {
-        return std::make_unique<nivora::push::NotificationService>(platform::HTTPClient::shared());
+        return std::make_unique<nivora::push::NotificationService>(
+            platform::HTTPClient::sharedOnFirstUse());
       },
       argc, argv);
 }

@@ -5,6 +5,8 @@
 # - a platform interface (any platform header outside the backend folders) includes no
 #   third-party header, so no third-party type crosses it;
 # - product code reaches the drawing layer only through its public API, never platform/ui/render/;
+# - platform code outside the drawing stack (platform/ui/render/) reaches it only through the
+#   table of ui/Drawing.h, never its internals, so that a program may load the stack as a module;
 # - the calendar and affirmation widgets do not include each other; what they share sits in the
 #   extension's root folder;
 # - the module's style values (NivoraUI/Style/) and the widget extension include nothing of the
@@ -110,6 +112,14 @@ foreach(file IN LISTS platform_files)
     foreach(line IN LISTS quoted)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
       string(APPEND violations "${file}: a layer below the view toolkit includes its header \"${header}\"\n")
+    endforeach()
+  endif()
+  is_test_file(${file} test)
+  if(NOT test AND NOT file MATCHES "^platform/ui/render/")
+    file(STRINGS ${ROOT}/${file} quoted REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/ui/render/")
+    foreach(line IN LISTS quoted)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+      string(APPEND violations "${file}: platform code outside the drawing stack includes its internals \"${header}\" (use the table of platform/ui/Drawing.h)\n")
     endforeach()
   endif()
   if(NOT file MATCHES "\\.h$" OR file MATCHES "${backend_dir_regex}")

@@ -20,7 +20,8 @@ expected=(
   'platform/ui/Paint.h: a layer below the view toolkit includes its header "platform/uikit/UIColor.h"'
   'NivoraUI/Style/Palette.h: code without the view toolkit includes "platform/uikit/UIColor.h"'
   'NivoraWidgetExtension/Transits/Views.cpp: code without the view toolkit includes "NivoraUI/GradientViews.h"'
-  'layering broken: 8 offending includes'
+  'platform/uikit/Label.cpp: platform code outside the drawing stack includes its internals "platform/ui/render/FontTextMeasurer.h"'
+  'layering broken: 9 offending includes'
 )
 status=0
 for line in "${expected[@]}"; do

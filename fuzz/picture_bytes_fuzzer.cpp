@@ -19,8 +19,8 @@
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
+#include "platform/ui/Drawing.h"
 #include "platform/ui/render/ImageDecoder.h"
-#include "platform/ui/render/LinkedDrawing.h"
 
 namespace {
 
@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const long long allowed =
       std::min(1LL << 20, std::max(1LL << 16, 4LL * drawn.width * drawn.height));
   if (header.ok() && static_cast<long long>(header->width) * header->height > allowed) return 0;
-  const auto& functions = platform::ui::linkedDrawingFunctions();
-  const auto decoded = functions.decodeImage(bytes, 2, drawn);
+  const auto functions = platform::ui::drawing();
+  FUZZ_CHECK(functions.ok(), "the drawing stack is linked in");
+  const auto decoded = (*functions)->decodeImage(bytes, 2, drawn);
   if (!decoded) {
     FUZZ_CHECK(!decoded.error().empty(), "a refused picture says why");
     return 0;

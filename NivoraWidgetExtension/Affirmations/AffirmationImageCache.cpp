@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "NivoraWidgetExtension/SharedStore.h"
-#include "platform/crypto/Sha256.h"
 #include "platform/defaults/AppGroupContainer.h"
 #include "platform/foundation/AsideFile.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/HTTPClient.h"
+#include "platform/net/Network.h"
 #include "platform/ui/DeviceWidgetSizes.h"
 #include "platform/ui/Drawing.h"
 
@@ -77,7 +77,9 @@ AffirmationImage decodeFile(const fs::path& file, bool* readable) {
 
 std::optional<std::string> affirmationImageKey(std::string_view urlText) {
   if (urlText.empty()) return std::nullopt;
-  return platform::sha256Hex(urlText);
+  platform::Expected<std::string> digest = platform::sha256Hex(urlText);
+  if (!digest) return std::nullopt;
+  return std::move(*digest);
 }
 
 std::optional<fs::path> affirmationImagesDirectory() {

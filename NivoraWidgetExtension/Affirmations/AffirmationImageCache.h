@@ -30,7 +30,8 @@ inline constexpr double kAffirmationImageTimeoutSeconds = 15;
 // The least time between two fetch attempts of one picture.
 inline constexpr double kAffirmationImageRetrySeconds = 21600;
 
-// 64 lower-case hexadecimal digits; none for the empty text.
+// 64 lower-case hexadecimal digits; none for the empty text, and when the network stack, which
+// makes the digest, cannot be had (makeAffirmationsTimeline() fails first).
 std::optional<std::string> affirmationImageKey(std::string_view urlText);
 
 // "WidgetAffirmationImages" in the app group's container; none without a container.

@@ -30,7 +30,8 @@ Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
 
 // The real client: these tests fetch from a loopback server.
 platform::HTTPClient& http() {
-  static const std::shared_ptr<platform::HTTPClient> client = platform::HTTPClient::shared();
+  static const std::shared_ptr<platform::HTTPClient> client =
+      platform::HTTPClient::shared().value();
   return *client;
 }
 

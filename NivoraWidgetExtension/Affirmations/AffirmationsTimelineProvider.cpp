@@ -6,6 +6,7 @@
 #include "NivoraWidgetExtension/SharedStore.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Device.h"
+#include "platform/net/Network.h"
 
 namespace nivora {
 
@@ -64,8 +65,16 @@ platform::Date nextAffirmationReloadDate() {
 
 platform::Timeline<SimpleEntry> makeAffirmationsTimeline(platform::HTTPClient& client) {
   const std::optional<WidgetAffirmationModel> record = currentAffirmation();
-  AffirmationImage image = record ? loadAffirmationImage(client, record->imageName) : nullptr;
   platform::Timeline<SimpleEntry> timeline;
+  // The picture's cache file is named by a digest the network stack makes: without the stack
+  // the widget cannot even tell whether it has the picture, and the request fails.
+  if (record && !record->imageName.empty()) {
+    if (const auto stack = platform::network(); !stack) {
+      timeline.failure = stack.error();
+      return timeline;
+    }
+  }
+  AffirmationImage image = record ? loadAffirmationImage(client, record->imageName) : nullptr;
   timeline.entries.push_back(
       makeAffirmationEntry(platform::Device::now(), record, std::move(image)));
   timeline.policy = platform::TimelineReloadPolicy::after(nextAffirmationReloadDate());

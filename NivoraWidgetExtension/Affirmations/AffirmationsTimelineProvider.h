@@ -34,7 +34,8 @@ class AffirmationsTimelineProvider {
   std::shared_ptr<platform::HTTPClient> client_;
 };
 
-// The timeline the task builds, on the calling thread.
+// The timeline the task builds, on the calling thread; it fails (Timeline::failure) when the
+// record has a picture and the network stack cannot be had.
 platform::Timeline<SimpleEntry> makeAffirmationsTimeline(platform::HTTPClient& client);
 
 // An affirmation entry for `date`: the record's view model when there is one, else the stub's.

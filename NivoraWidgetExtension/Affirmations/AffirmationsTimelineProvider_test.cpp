@@ -33,7 +33,7 @@ class AffirmationsTimelineTest : public testing::TestStore {
   std::pair<platform::Timeline<SimpleEntry>, std::thread::id> requestTimeline() {
     std::promise<std::pair<platform::Timeline<SimpleEntry>, std::thread::id>> done;
     int calls = 0;
-    AffirmationsTimelineProvider{platform::HTTPClient::shared()}.getTimeline(
+    AffirmationsTimelineProvider{platform::HTTPClient::shared().value()}.getTimeline(
         {}, [&](platform::Timeline<SimpleEntry> t) {
           ++calls;
           done.set_value({std::move(t), std::this_thread::get_id()});
@@ -170,7 +170,7 @@ TEST_F(AffirmationsTimelineTest, TimelineRunsOnATaskOfItsOwnWithOneEntryUntilThe
 TEST_F(AffirmationsTimelineTest, PlaceholderAndSnapshotAreTheStubEvenWithStoredData) {
   Device::Override device(at("2024-05-08T12:00:00Z"), "UTC", "en_US");
   putJson(SharedStoreKey::affirmationsWidgetData, listJson(2));
-  const AffirmationsTimelineProvider provider{platform::HTTPClient::shared()};
+  const AffirmationsTimelineProvider provider{platform::HTTPClient::shared().value()};
   const SimpleEntry placeholder = provider.placeholder({});
   EXPECT_EQ(placeholder.date, Device::now());
   EXPECT_EQ(implementationOf(placeholder), "StubsAffirmationViewModelImp");

@@ -120,7 +120,8 @@ double NivoraLiveActivityWidget::compactTimerWidth(platform::Date until) {
       compactTimerTemplate(until.secondsSince(platform::Device::now()));
   // Without the drawing stack (a broken install) the digits are measured at a fixed width.
   const auto drawing = platform::ui::drawing();
-  const bool packaged = drawing && (*drawing)->hasFontFace(FontFace::roobertSemiBold);
+  const bool packaged =
+      drawing && (*drawing)->hasFontFace(FontFace::roobertSemiBold).value_or(false);
   const Font font = packaged ? face(FontFace::roobertSemiBold, kCompactTimerFontSize)
                              : Font::system(kCompactTimerFontSize, FontWeight::semibold);
   const std::shared_ptr<const TextMeasurer> measurer =

@@ -8,8 +8,6 @@
 #include <set>
 #include <system_error>
 
-#include "platform/bundle/Bundle.h"
-
 namespace platform {
 namespace {
 
@@ -83,10 +81,6 @@ std::optional<AssetCatalog::Asset> assetAmong(const fs::path& directory,
 }
 
 }  // namespace
-
-AssetCatalog AssetCatalog::main(SizeReader readSize) {
-  return AssetCatalog(Bundle::resourcesDirectory() / "Assets", readSize);
-}
 
 std::optional<AssetCatalog::Asset> AssetCatalog::asset(std::string_view name) const {
   if (!isPlainName(name)) return std::nullopt;

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bundle/Bundle.h"
+
 namespace platform {
 
 class AssetCatalog {
@@ -45,8 +47,11 @@ class AssetCatalog {
   AssetCatalog(std::filesystem::path directory, SizeReader readSize)
       : directory_(std::move(directory)), readSize_(readSize) {}
 
-  // The packaged catalogue: Bundle::resourcesDirectory() / "Assets".
-  static AssetCatalog main(SizeReader readSize);
+  // The packaged catalogue: Bundle::resourcesDirectory() / "Assets". (Kept here, so that the
+  // catalogue's own code needs nothing of the bundle: the drawing module carries that code.)
+  static AssetCatalog main(SizeReader readSize) {
+    return AssetCatalog(Bundle::resourcesDirectory() / "Assets", readSize);
+  }
 
   const std::filesystem::path& directory() const { return directory_; }
 

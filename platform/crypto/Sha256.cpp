@@ -6,7 +6,7 @@
 
 namespace platform {
 
-std::string sha256Hex(std::string_view bytes) {
+std::string sha256HexDigest(std::string_view bytes) {
   std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
   SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data());
   static constexpr char kDigits[] = "0123456789abcdef";

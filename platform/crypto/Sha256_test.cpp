@@ -21,7 +21,7 @@ TEST(Sha256Test, MatchesThePublishedVectors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 20));
-    EXPECT_EQ(sha256Hex(c.input), c.digest);
+    EXPECT_EQ(sha256HexDigest(c.input), c.digest);
   }
 }
 

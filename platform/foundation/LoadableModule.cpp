@@ -18,29 +18,31 @@ std::filesystem::path programFolder() {
 
 }  // namespace
 
-Expected<void*> moduleEntry(std::string_view name, const char* entry) {
-  static std::mutex mutex;
-  static std::map<std::string, void*, std::less<>> loaded;
-  std::lock_guard lock(mutex);
-  auto it = loaded.find(name);
-  if (it == loaded.end()) {
-    const std::filesystem::path folder = programFolder();
-    if (folder.empty())
-      return Error{"cannot find the program's folder to load " + std::string(name)};
-    const std::filesystem::path file = folder / ("lib" + std::string(name) + ".so");
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* reason = dlerror();
-      return Error{"cannot load " + file.string() + ": " + (reason ? reason : "unknown error")};
+Expected<const void*> startModule(std::string_view name, const void* host) {
+  ModuleStart start = nullptr;
+  {
+    static std::mutex mutex;
+    static std::map<std::string, void*, std::less<>> loaded;
+    std::lock_guard lock(mutex);
+    auto it = loaded.find(name);
+    if (it == loaded.end()) {
+      const std::filesystem::path folder = programFolder();
+      if (folder.empty())
+        return Error{"cannot find the program's folder to load " + std::string(name)};
+      const std::filesystem::path file = folder / ("lib" + std::string(name) + ".so");
+      void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) {
+        const char* reason = dlerror();
+        return Error{"cannot load " + file.string() + ": " + (reason ? reason : "unknown error")};
+      }
+      it = loaded.emplace(std::string(name), handle).first;
     }
-    it = loaded.emplace(std::string(name), handle).first;
+    dlerror();
+    start = reinterpret_cast<ModuleStart>(dlsym(it->second, kModuleStart));
   }
-  dlerror();
-  void* symbol = dlsym(it->second, entry);
-  if (symbol == nullptr) {
-    return Error{"module " + std::string(name) + " has no " + entry};
-  }
-  return symbol;
+  if (start == nullptr) return Error{"module " + std::string(name) + " has no " + kModuleStart};
+  // Outside the lock: a module may load modules of its own when it starts.
+  return start(host);
 }
 
 }  // namespace platform

@@ -11,8 +11,6 @@ CancellationToken::CancellationToken() : cancelled_(std::make_shared<std::atomic
 
 void CancellationToken::cancel() const { cancelled_->store(true); }
 
-bool CancellationToken::isCancelled() const { return cancelled_->load(); }
-
 std::optional<CancellationToken> CancellationToken::current() { return threadToken; }
 
 CancellationScope::CancellationScope(CancellationToken token) : previous_(threadToken) {

@@ -14,7 +14,7 @@ class CancellationToken {
   CancellationToken();
 
   void cancel() const;
-  bool isCancelled() const;
+  bool isCancelled() const { return cancelled_->load(); }
 
   // The token bound to the calling thread by its innermost CancellationScope, or none.
   static std::optional<CancellationToken> current();

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/foundation/AsideFile.h"
+#include "platform/net/Network.h"
 
 namespace platform {
 namespace {
@@ -60,11 +61,19 @@ FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
   return {};
 }
 
+Expected<std::shared_ptr<HTTPClient>> HTTPClient::shared() {
+  const Expected<const NetworkFunctions*> functions = network();
+  if (!functions) return Error{functions.error()};
+  return (*functions)->httpClient();
+}
+
 std::shared_ptr<HTTPClient> HTTPClient::sharedOnFirstUse() {
   class OnFirstUse final : public HTTPClient {
    public:
     Expected<HTTPResponse> send(const HTTPRequest& request) override {
-      return shared()->send(request);
+      const Expected<std::shared_ptr<HTTPClient>> client = shared();
+      if (!client) return Error{client.error()};
+      return (*client)->send(request);
     }
   };
   return std::make_shared<OnFirstUse>();

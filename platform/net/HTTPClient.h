@@ -66,11 +66,13 @@ class HTTPClient {
   // transfer, the time-out, a body over the cap, and cancellation ("cancelled").
   virtual Expected<HTTPResponse> send(const HTTPRequest& request) = 0;
 
-  // The process's client, over libcurl. Only a program's entry point reaches for it; the code
-  // that downloads takes the client it uses from its caller, so that tests can hand it another.
-  static std::shared_ptr<HTTPClient> shared();
+  // The process's client, over libcurl (see Network.h); the reason when the network stack cannot
+  // be had. Only a program's entry point reaches for it; the code that downloads takes the client
+  // it uses from its caller, so that tests can hand it another.
+  static Expected<std::shared_ptr<HTTPClient>> shared();
   // A client that reaches shared() at its first request, not before: for an entry point whose
-  // program may never download, so that it does not load the network stack for nothing.
+  // program may never download, so that it does not load the network stack for nothing. Its
+  // requests fail with the reason when the network stack cannot be had.
   static std::shared_ptr<HTTPClient> sharedOnFirstUse();
 };
 

@@ -78,7 +78,8 @@ TEST_F(HTTPClientTest, ReadsWholeContentsOnlyOfSuccessfulHttpAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
-    const Expected<std::vector<uint8_t>> read = readContents(*HTTPClient::shared(), url(c.address));
+    const Expected<std::vector<uint8_t>> read =
+        readContents(*HTTPClient::shared().value(), url(c.address));
     ASSERT_EQ(read.ok(), c.ok) << (read ? "" : read.error());
     if (c.ok) {
       EXPECT_EQ(text(*read), c.bytesOrErrorPart);
@@ -102,7 +103,8 @@ TEST_F(HTTPClientTest, FetchesNothingButHttpAndHttps) {
   };
   for (const auto& [address, errorPart] : cases) {
     SCOPED_TRACE(address);
-    const Expected<std::vector<uint8_t>> read = readContents(*HTTPClient::shared(), url(address));
+    const Expected<std::vector<uint8_t>> read =
+        readContents(*HTTPClient::shared().value(), url(address));
     ASSERT_FALSE(read.ok());
     EXPECT_NE(read.error().find(errorPart), std::string::npos) << read.error();
   }
@@ -111,7 +113,7 @@ TEST_F(HTTPClientTest, FetchesNothingButHttpAndHttps) {
 
 TEST_F(HTTPClientTest, SendGivesTheStatusAndBodyOfAnyAnswer) {
   const Expected<HTTPResponse> response =
-      HTTPClient::shared()->send(HTTPRequest(url(server_.url("/missing.png"))));
+      HTTPClient::shared().value()->send(HTTPRequest(url(server_.url("/missing.png"))));
   ASSERT_TRUE(response.ok()) << response.error();
   EXPECT_EQ(response->statusCode, 404);
   EXPECT_EQ(text(response->body), "<html>not here</html>");
@@ -122,7 +124,7 @@ TEST_F(HTTPClientTest, BodiesOverTheCapFail) {
     SCOPED_TRACE(cap);
     HTTPRequest request(url(server_.url("/picture.png")));
     request.maxBodyBytes = cap;
-    const Expected<HTTPResponse> response = HTTPClient::shared()->send(request);
+    const Expected<HTTPResponse> response = HTTPClient::shared().value()->send(request);
     if (cap >= picture_.size()) {
       ASSERT_TRUE(response.ok()) << response.error();
       EXPECT_EQ(response->body.size(), picture_.size());
@@ -142,7 +144,7 @@ TEST_F(HTTPClientTest, ABodySinkTakesTheBodyPieceByPiece) {
     received.append(bytes.begin(), bytes.end());
     return Status::success();
   };
-  const Expected<HTTPResponse> response = HTTPClient::shared()->send(request);
+  const Expected<HTTPResponse> response = HTTPClient::shared().value()->send(request);
   ASSERT_TRUE(response.ok()) << response.error();
   EXPECT_EQ(response->statusCode, 200);
   EXPECT_TRUE(response->body.empty());
@@ -152,7 +154,7 @@ TEST_F(HTTPClientTest, ABodySinkTakesTheBodyPieceByPiece) {
   for (int status : statuses) EXPECT_EQ(status, 200);
 
   request.bodySink = [](int, std::span<const uint8_t>) -> Status { return Error{"no room"}; };
-  const Expected<HTTPResponse> refused = HTTPClient::shared()->send(request);
+  const Expected<HTTPResponse> refused = HTTPClient::shared().value()->send(request);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "no room");
 }
@@ -181,7 +183,7 @@ TEST_F(DownloadToFileTest, TheFileHoldsExactlyWhatTheServerSent) {
   for (const char* path : {"/large.png", "/moved", "/picture.png"}) {
     SCOPED_TRACE(path);
     const FileDownloadStatus status =
-        downloadToFile(*HTTPClient::shared(), url(server_.url(path)), file());
+        downloadToFile(*HTTPClient::shared().value(), url(server_.url(path)), file());
     ASSERT_TRUE(status.ok()) << status.error;
     EXPECT_EQ(fileContents(file()), std::string(path) == "/large.png" ? large_ : picture_);
     // Nothing is left beside it.
@@ -207,7 +209,7 @@ TEST_F(DownloadToFileTest, AFailedDownloadLeavesNoFileNorPartOfOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const FileDownloadStatus status =
-        downloadToFile(*HTTPClient::shared(), url(server_.url(c.path)), file(), c.cap);
+        downloadToFile(*HTTPClient::shared().value(), url(server_.url(c.path)), file(), c.cap);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.failure, Failure::transfer);
     EXPECT_NE(status.error.find(c.errorPart), std::string::npos) << status.error;
@@ -219,17 +221,19 @@ TEST_F(DownloadToFileTest, AFailedDownloadKeepsTheFileThatWasThere) {
   std::ofstream(file()) << "the earlier picture";
   for (const char* path : {"/cut-short.png", "/missing.png"}) {
     SCOPED_TRACE(path);
-    EXPECT_FALSE(downloadToFile(*HTTPClient::shared(), url(server_.url(path)), file()).ok());
+    EXPECT_FALSE(
+        downloadToFile(*HTTPClient::shared().value(), url(server_.url(path)), file()).ok());
     EXPECT_EQ(fileContents(file()), "the earlier picture");
     EXPECT_EQ(entryNames(directory_.path()), std::vector<std::string>{"image.png"});
   }
-  ASSERT_TRUE(downloadToFile(*HTTPClient::shared(), url(server_.url("/picture.png")), file()).ok());
+  ASSERT_TRUE(
+      downloadToFile(*HTTPClient::shared().value(), url(server_.url("/picture.png")), file()).ok());
   EXPECT_EQ(fileContents(file()), picture_);
 }
 
 TEST_F(DownloadToFileTest, AFileThatCannotBeWrittenIsAFileFailure) {
   const FileDownloadStatus status =
-      downloadToFile(*HTTPClient::shared(), url(server_.url("/picture.png")),
+      downloadToFile(*HTTPClient::shared().value(), url(server_.url("/picture.png")),
                      directory_.path() / "absent" / "image.png");
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure, FileDownloadStatus::Failure::file);
@@ -242,7 +246,7 @@ TEST_F(DownloadToFileTest, CancellationLeavesNoFile) {
   std::optional<FileDownloadStatus> status;
   std::thread reader([&] {
     const CancellationScope scope(token);
-    status = downloadToFile(*HTTPClient::shared(), url(server_.url("/silent")), file());
+    status = downloadToFile(*HTTPClient::shared().value(), url(server_.url("/silent")), file());
   });
   ASSERT_TRUE(server_.waitForRequests("/silent", 1));
   token.cancel();
@@ -258,15 +262,16 @@ TEST_F(HTTPClientTest, ARefusedConnectionFails) {
     LoopbackServer gone;
     port = gone.port();
   }
-  const Expected<std::vector<uint8_t>> read = readContents(
-      *HTTPClient::shared(), url("http://127.0.0.1:" + std::to_string(port) + "/picture.png"));
+  const Expected<std::vector<uint8_t>> read =
+      readContents(*HTTPClient::shared().value(),
+                   url("http://127.0.0.1:" + std::to_string(port) + "/picture.png"));
   EXPECT_FALSE(read.ok());
 }
 
 TEST_F(HTTPClientTest, ASilentServerEndsInTheTimeOut) {
   HTTPRequest request(url(server_.url("/silent")));
   request.timeoutSeconds = 0.2;
-  const Expected<HTTPResponse> response = HTTPClient::shared()->send(request);
+  const Expected<HTTPResponse> response = HTTPClient::shared().value()->send(request);
   ASSERT_FALSE(response.ok());
   EXPECT_NE(response.error().find("timed out"), std::string::npos) << response.error();
 }
@@ -276,7 +281,7 @@ TEST_F(HTTPClientTest, TheThreadsCancellationAbandonsABlockingRead) {
   std::optional<Expected<std::vector<uint8_t>>> read;
   std::thread reader([&] {
     const CancellationScope scope(token);
-    read = readContents(*HTTPClient::shared(), url(server_.url("/silent")));
+    read = readContents(*HTTPClient::shared().value(), url(server_.url("/silent")));
   });
   ASSERT_TRUE(server_.waitForRequests("/silent", 1));
   token.cancel();
@@ -286,7 +291,7 @@ TEST_F(HTTPClientTest, TheThreadsCancellationAbandonsABlockingRead) {
 
   // Cancelled before it starts: no request at all.
   const CancellationScope scope(token);
-  EXPECT_EQ(readContents(*HTTPClient::shared(), url(server_.url("/picture.png"))).error(),
+  EXPECT_EQ(readContents(*HTTPClient::shared().value(), url(server_.url("/picture.png"))).error(),
             "cancelled");
   EXPECT_EQ(server_.requestCount("/picture.png"), 0);
 }
@@ -295,7 +300,7 @@ TEST_F(HTTPClientTest, DataTaskCompletesOnceOnItsOwnThread) {
   std::atomic<int> calls = 0;
   std::optional<Expected<HTTPResponse>> result;
   std::thread::id completionThread;
-  HTTPDataTask task(HTTPClient::shared(), HTTPRequest(url(server_.url("/picture.png"))),
+  HTTPDataTask task(HTTPClient::shared().value(), HTTPRequest(url(server_.url("/picture.png"))),
                     [&](Expected<HTTPResponse> response) {
                       ++calls;
                       completionThread = std::this_thread::get_id();
@@ -319,22 +324,25 @@ TEST_F(HTTPClientTest, CancelledDataTasksReportCancelled) {
     errors.push_back(response ? "ok" : response.error());
   };
   {
-    HTTPDataTask silent(HTTPClient::shared(), HTTPRequest(url(server_.url("/silent"))), record);
+    HTTPDataTask silent(HTTPClient::shared().value(), HTTPRequest(url(server_.url("/silent"))),
+                        record);
     silent.resume();
     ASSERT_TRUE(server_.waitForRequests("/silent", 1));
     silent.cancel();
     silent.wait();
 
-    HTTPDataTask early(HTTPClient::shared(), HTTPRequest(url(server_.url("/picture.png"))), record);
+    HTTPDataTask early(HTTPClient::shared().value(), HTTPRequest(url(server_.url("/picture.png"))),
+                       record);
     early.cancel();
     early.resume();
 
-    HTTPDataTask dropped(HTTPClient::shared(), HTTPRequest(url(server_.url("/silent"))), record);
+    HTTPDataTask dropped(HTTPClient::shared().value(), HTTPRequest(url(server_.url("/silent"))),
+                         record);
     dropped.resume();
     ASSERT_TRUE(server_.waitForRequests("/silent", 2));
 
-    HTTPDataTask neverResumed(HTTPClient::shared(), HTTPRequest(url(server_.url("/picture.png"))),
-                              record);
+    HTTPDataTask neverResumed(HTTPClient::shared().value(),
+                              HTTPRequest(url(server_.url("/picture.png"))), record);
   }  // destroying a running task cancels it and waits for its completion
   EXPECT_EQ(errors, (std::vector<std::string>{"cancelled", "cancelled", "cancelled"}));
 }

@@ -119,8 +119,10 @@ void URLSessionDataTask::startLocked(bool cancelled) {
 
 URLSession& URLSession::shared() {
   // Never destroyed: hosts settle its tasks with cancelAllTasksAndWait() before the process ends.
-  static URLSession* session =
-      new URLSession(URLSessionConfiguration{.client = HTTPClient::shared()}, "URLSession.shared");
+  // Its client reaches the network stack at the first request, which fails with the reason when
+  // the stack cannot be had.
+  static URLSession* session = new URLSession(
+      URLSessionConfiguration{.client = HTTPClient::sharedOnFirstUse()}, "URLSession.shared");
   return *session;
 }
 

@@ -76,7 +76,8 @@ class URLSessionTest : public ::testing::Test {
   void TearDown() override { session_.cancelAllTasksAndWait(); }
 
   LoopbackServer server_;
-  URLSession session_{URLSessionConfiguration{.client = HTTPClient::shared()}, "URLSessionTest"};
+  URLSession session_{URLSessionConfiguration{.client = HTTPClient::shared().value()},
+                      "URLSessionTest"};
 };
 
 TEST_F(URLSessionTest, HandsOverTheBodyAndStatusOfEveryAnswer) {
@@ -127,8 +128,8 @@ TEST_F(URLSessionTest, FailedTransfersBringNeitherDataNorResponse) {
     LoopbackServer gone;
     refusedPort = gone.port();
   }
-  URLSessionConfiguration cap{.client = HTTPClient::shared()},
-      timeOut{.client = HTTPClient::shared()};
+  URLSessionConfiguration cap{.client = HTTPClient::shared().value()},
+      timeOut{.client = HTTPClient::shared().value()};
   cap.maxBodyBytes = 6;
   timeOut.timeoutSeconds = 0.2;
   URLSession capped(cap, "capped");

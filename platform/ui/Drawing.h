@@ -1,8 +1,10 @@
 #pragma once
 // What a program needs from the drawing stack (fonts, text shaping, the vector and raster picture
-// libraries), as one table of functions. Programs that draw for every request link the stack in;
-// the widget extension, which draws only for some requests, loads it as a module on first use.
-// Either way callers reach it through drawing().
+// libraries), as one table of functions, and what the stack takes from the program in turn.
+// Programs that draw for every request link the stack in (the build target
+// platform_drawing_linked); the widget extension, which draws only for some requests, loads it as
+// the module nivora_drawing on first use (nivora_loads_modules). Either way callers reach it
+// through drawing() (see Service.h for how the program's choice is made).
 //
 //   auto functions = drawing();
 //   if (!functions) ...functions.error()...
@@ -11,11 +13,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "platform/bundle/AssetCatalog.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
+#include "platform/foundation/Service.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DisplayList.h"
 #include "platform/ui/Layout.h"
@@ -34,8 +39,9 @@ struct DrawingFunctions {
   std::shared_ptr<const TextMeasurer> (*textMeasurer)();
   // Picture sizes from the packaged asset catalogue.
   std::shared_ptr<const AssetSizes> (*assetSizes)();
-  // Whether the packaged font set has the face of this name.
-  bool (*hasFontFace)(std::string_view faceName);
+  // Whether the packaged font set has the face of this name; none when the set cannot be loaded
+  // (no packaged resources).
+  std::optional<bool> (*hasFontFace)(std::string_view faceName);
   // PNG, JPEG or WebP bytes decoded at `scale` pixels a point, reduced to the drawn pixel size
   // when one is given and always to the limits of Bitmap.h (see decodeImage).
   Expected<std::shared_ptr<const Bitmap>> (*decodeImage)(std::span<const std::uint8_t> bytes,
@@ -50,9 +56,25 @@ struct DrawingFunctions {
   Status (*writePNG)(const RenderedImage& image, const std::filesystem::path& out);
 };
 
-// The drawing functions; the reason when the drawing module cannot be loaded. Safe from any
-// thread.
+// The program's state the drawing stack uses, handed to it when it starts, so that a module
+// carries no copy of it. (The pure code it uses, the view layer's layout and the JSON and file
+// readers, is linked into the module from the same libraries.)
+struct DrawingHost {
+  // The packaged resources (Bundle::resourcesDirectory()): where the fonts are.
+  std::filesystem::path (*resourcesDirectory)();
+  // The packaged asset catalogue, its pictures sized by `readSize` (AssetCatalog::main()).
+  AssetCatalog (*assetCatalog)(AssetCatalog::SizeReader readSize);
+  // The program's module loader (startModule()), for the modules of the stack's own.
+  Expected<const void*> (*startModule)(std::string_view name, const void* host);
+};
+
+// This program's services for the drawing stack.
+const DrawingHost& programDrawingHost();
+
+// The drawing functions as the program provides them; the reason when they cannot be had (the
+// drawing module cannot be loaded). Safe from any thread.
 Expected<const DrawingFunctions*> drawing();
+Service<DrawingFunctions>& drawingService();
 
 // For code that lays views out and draws them by itself (tools, tests), the drawing functions as
 // values. Without the drawing stack texts measure 0 x 0, no picture has a size and drawing gives

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/foundation/FileContents.h"
-#include "platform/ui/render/FontSet.h"
+#include "platform/ui/Drawing.h"
 #include "platform/uikit/ConstraintGrammar.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImage.h"
@@ -205,7 +205,7 @@ Status applyFont(UIView& view, const Json& value, const BuildContext&) {
   if (!face) return Error{face.error()};
   if (face->empty()) return Error{"expected a face name such as \"Roobert-SemiBold\""};
   // Without the packaged fonts (no resources) any name is taken; texts then do not measure anyway.
-  if (auto fonts = ui::FontSet::shared(); fonts && !fonts->hasFace(*face)) {
+  if (auto drawing = ui::drawing(); drawing && (*drawing)->hasFontFace(*face) == false) {
     return Error{"no packaged face is named " + inQuotes(*face)};
   }
   auto& label = as<UILabel>(view);

@@ -1,14 +1,15 @@
 #include "platform/uikit/UIImage.h"
 
-#include "platform/ui/render/ImageDecoder.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/Drawing.h"
 #include "platform/uikit/CGContext.h"
 
 namespace platform {
 
 std::shared_ptr<UIImage> UIImage::fromData(std::span<const std::uint8_t> bytes,
                                            ui::PixelSize drawn) {
-  auto decoded = ui::decodeImage(bytes, 1, drawn);
+  const auto drawing = ui::drawing();
+  if (!drawing) return nullptr;
+  auto decoded = (*drawing)->decodeImage(bytes, 1, drawn);
   if (!decoded) return nullptr;
   return std::make_shared<UIImage>(*decoded);
 }
@@ -21,7 +22,7 @@ std::shared_ptr<UIImage> UIImage::render(CGSize size, double scale,
   ui::DisplayList list;
   list.size = size;
   list.commands = context.takeCommands();
-  auto played = ui::play(list, scale);
+  auto played = ui::drawDisplayList(list, scale);
   if (!played) return nullptr;
   return std::make_shared<UIImage>(std::make_shared<const ui::Bitmap>(std::move(played->bitmap)));
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ui/render/FontTextMeasurer.h"
+#include "platform/ui/Drawing.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -33,7 +33,7 @@ void setAlignment(ui::TextDraw& draw, NSTextAlignment alignment) {
 }
 
 const ui::TextMeasurer& measurer() {
-  static const ui::FontTextMeasurer* m = new ui::FontTextMeasurer();
+  static const ui::DrawingTextMeasurer* m = new ui::DrawingTextMeasurer();
   return *m;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/ui/Drawing.h"
 #include "platform/uikit/UIImage.h"
 
 namespace platform {
@@ -160,13 +161,15 @@ ui::DisplayList makeDisplayList(UIView& view) {
 
 Expected<ui::RenderedImage> renderView(UIView& view, double scale) {
   view.layoutIfNeeded();
-  return ui::play(makeDisplayList(view), scale);
+  return ui::drawDisplayList(makeDisplayList(view), scale);
 }
 
 Status renderViewPNG(UIView& view, double scale, const std::filesystem::path& out) {
   auto image = renderView(view, scale);
   if (!image) return Error{image.error()};
-  return ui::writePNG(*image, out);
+  const auto drawing = ui::drawing();
+  if (!drawing) return Error{drawing.error()};
+  return (*drawing)->writePNG(*image, out);
 }
 
 std::string dumpFrames(UIView& view) {

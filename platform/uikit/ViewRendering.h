@@ -9,7 +9,7 @@
 
 #include "platform/foundation/Expected.h"
 #include "platform/ui/DisplayList.h"
-#include "platform/ui/render/Renderer.h"
+#include "platform/ui/RenderedImage.h"
 #include "platform/uikit/UIView.h"
 
 namespace platform {

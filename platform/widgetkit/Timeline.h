@@ -2,6 +2,8 @@
 // Timelines as the widget host receives them from a provider: dated entries and the policy that
 // says when to ask for the next timeline.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Date.h"
@@ -24,6 +26,9 @@ template <typename Entry>
 struct Timeline {
   std::vector<Entry> entries;
   TimelineReloadPolicy policy;
+  // Set when the provider could not build a timeline at all because a stack the program loads
+  // cannot be had (see Service.h): the host then serves none and reports the reason.
+  std::optional<std::string> failure = std::nullopt;
 };
 
 // What the host tells a provider about the request.

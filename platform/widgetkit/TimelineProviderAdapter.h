@@ -39,6 +39,7 @@ class TimelineProviderAdapter final : public AnyTimelineProvider {
     provider_.getTimeline(context, [this, completion = std::move(completion)](Timeline<Entry> t) {
       Timeline<AnyTimelineEntry> erased;
       erased.policy = t.policy;
+      erased.failure = t.failure;
       erased.entries.reserve(t.entries.size());
       for (const Entry& entry : t.entries) erased.entries.push_back(erase(entry));
       completion(std::move(erased));

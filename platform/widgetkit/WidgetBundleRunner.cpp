@@ -154,6 +154,8 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
       provider.getTimeline(context,
                            [&done](Timeline<AnyTimelineEntry> t) { done.set_value(std::move(t)); });
       Timeline<AnyTimelineEntry> timeline = done.get_future().get();
+      if (timeline.failure)
+        return reportFailure(err, "NivoraWidgetExtension", kCannotServe, *timeline.failure);
       entries = std::move(timeline.entries);
       policy = timeline.policy;
     }

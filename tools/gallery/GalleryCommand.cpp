@@ -11,7 +11,6 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/crypto/Sha256.h"
 #include "platform/defaults/Settings.h"
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Date.h"
@@ -20,6 +19,7 @@
 #include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Subprocess.h"
+#include "platform/net/Network.h"
 #include "platform/net/testing/LoopbackServer.h"
 #include "platform/ui/DeviceWidgetSizes.h"
 #include "tools/gallery/GalleryJobs.h"
@@ -186,6 +186,9 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     context.now = platform::toISO8601(settings->clock->now());
     context.timeZone = settings->timeZoneIdentifier;
     context.scale = scale;
+    const auto network = platform::network();
+    if (!network) return fail(err, kCannotServe, network.error());
+    context.sha256Hex = (*network)->sha256Hex;
 
     // One gallery at a time in a folder: a second one would draw over the first one's pictures
     // and pages while it works.
@@ -246,7 +249,7 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     // The pictures served decide the affirmation and push pictures.
     std::string servedBytes;
     for (const ServedPicture& picture : *served) servedBytes += picture.name + '\0' + picture.bytes;
-    context.inputsDigest = platform::sha256Hex(*inputs + platform::sha256Hex(servedBytes));
+    context.inputsDigest = context.sha256Hex(*inputs + context.sha256Hex(servedBytes));
 
     auto widgets = readCatalogue(context);
     if (!widgets) return fail(err, kCannotServe, widgets.error());

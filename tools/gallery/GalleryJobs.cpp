@@ -6,7 +6,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/crypto/Sha256.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/Json.h"
@@ -515,11 +514,11 @@ GalleryJob showcaseJob(const GalleryContext& context, const std::string& device)
 // ---- running ------------------------------------------------------------------------------
 
 std::string keyOf(const GalleryContext& context, const GalleryJob& job) {
-  return platform::sha256Hex(context.inputsDigest + "\n" + job.id + "\n" + job.decidedBy);
+  return context.sha256Hex(context.inputsDigest + "\n" + job.id + "\n" + job.decidedBy);
 }
 
 fs::path keptFile(const GalleryContext& context, const GalleryJob& job) {
-  return context.outDir / ".gallery" / "jobs" / (platform::sha256Hex(job.id) + ".json");
+  return context.outDir / ".gallery" / "jobs" / (context.sha256Hex(job.id) + ".json");
 }
 
 // The output kept from an earlier run of the job when its key matches and its pictures are all

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Expected.h"
@@ -36,6 +37,9 @@ struct GalleryContext {
   int scale = 2;
   // Digest of the programs, their modules and the packaged resources: a new build redraws.
   std::string inputsDigest;
+  // The network stack's SHA-256 (hexadecimal), which names kept jobs; the command has it before
+  // any job runs.
+  std::string (*sha256Hex)(std::string_view bytes) = nullptr;
   // Root of the language's copy of the stores, by language code.
   std::map<std::string, std::filesystem::path> storeRoots;
   // Digest of each copy's contents, by language code.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/crypto/Sha256.h"
 #include "platform/defaults/PropertyListValue.h"
 #include "platform/defaults/Settings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/FileContents.h"
+#include "platform/net/Network.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/Shape.h"
 #include "platform/ui/View.h"
@@ -134,8 +134,9 @@ Expected<std::string> inputsDigest(const fs::path& binDir) {
   for (const fs::path& file : files) {
     const platform::FileContents contents = platform::readFile(file, kMaxInputFile);
     if (!contents.ok()) return Error{"cannot read " + file.string()};
-    digests += file.lexically_relative(binDir).generic_string() + '\0' +
-               platform::sha256Hex(contents.bytes) + '\n';
+    const Expected<std::string> digest = platform::sha256Hex(contents.bytes);
+    if (!digest) return Error{digest.error()};
+    digests += file.lexically_relative(binDir).generic_string() + '\0' + *digest + '\n';
   }
   return platform::sha256Hex(digests);
 }

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/net/HTTPClient.h"
+#include "platform/net/curl/NetworkStack.h"
 
 namespace platform {
 namespace {
@@ -121,7 +121,7 @@ class CurlHTTPClient final : public HTTPClient {
   Expected<HTTPResponse> send(const HTTPRequest& request) override {
     if (std::string reason = unsupportedReason(request.url); !reason.empty()) return Error{reason};
     const std::optional<CancellationToken> token =
-        request.cancellation ? request.cancellation : CancellationToken::current();
+        request.cancellation ? request.cancellation : networkHost().currentCancellation();
     const Error cancelled{"cancelled"};
     if (token && token->isCancelled()) return cancelled;
 
@@ -181,7 +181,7 @@ class CurlHTTPClient final : public HTTPClient {
 
 }  // namespace
 
-std::shared_ptr<HTTPClient> HTTPClient::shared() {
+std::shared_ptr<HTTPClient> curlHTTPClient() {
   static const std::shared_ptr<HTTPClient> client = std::make_shared<CurlHTTPClient>();
   return client;
 }

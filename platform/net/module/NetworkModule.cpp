@@ -1,13 +1,7 @@
-// The network module's one entry: the table of what it carries.
-#include "platform/net/NetworkModule.h"
+// The network module's entry: the stack it carries, started with the services of the program
+// that loads it.
+#include "platform/net/curl/NetworkStack.h"
 
-#include "platform/crypto/Sha256.h"
-
-extern "C" __attribute__((visibility("default"))) const platform::NetworkFunctions*
-nivora_network_functions() {
-  static const platform::NetworkFunctions functions{
-      .httpClient = &platform::HTTPClient::shared,
-      .sha256Hex = &platform::sha256Hex,
-  };
-  return &functions;
+extern "C" [[gnu::visibility("default")]] const void* nivora_module_start(const void* host) {
+  return &platform::startNetwork(*static_cast<const platform::NetworkHost*>(host));
 }

@@ -14,9 +14,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/bundle/Bundle.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/Utf8.h"
+#include "platform/ui/render/DrawingStack.h"
 #include "platform/ui/render/FontMap.h"
 #include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/RasterFileCache.h"
@@ -141,7 +141,7 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
 
 std::shared_ptr<const FontSet> FontSet::shared() {
   static const std::shared_ptr<const FontSet> set = [] {
-    auto loaded = load(Bundle::resourcesDirectory() / "Fonts");
+    auto loaded = load(drawingHost().resourcesDirectory() / "Fonts");
     if (!loaded) {
       std::cerr << "fonts: " << loaded.error() << "\n";
       return std::shared_ptr<const FontSet>();

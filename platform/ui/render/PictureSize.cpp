@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/ui/render/DrawingStack.h"
 #include "platform/ui/render/ImageDecoder.h"
 #include "platform/ui/render/RasterFileCache.h"
 #include "platform/ui/render/SvgDrawer.h"
@@ -32,8 +33,8 @@ std::optional<AssetCatalog::Size> readSize(const fs::path& file, Format format) 
       if (const std::optional<Size> size = loadSvgSize(cached))
         return AssetCatalog::Size{size->width, size->height};
     }
-    const SvgSizeFunction sizer = svgSizer();
-    const std::optional<Size> size = sizer ? sizer(bytes, file) : std::nullopt;
+    const SvgFunctions* svg = svgFunctions("read");
+    const std::optional<Size> size = svg ? svg->size(bytes, file) : std::nullopt;
     if (!size) return std::nullopt;
     if (!cached.empty()) storeSvgSize(cached, *size);
     return AssetCatalog::Size{size->width, size->height};
@@ -72,6 +73,6 @@ AssetCatalog assetCatalogIn(fs::path directory) {
   return AssetCatalog(std::move(directory), &pictureFileSize);
 }
 
-AssetCatalog packagedAssetCatalog() { return AssetCatalog::main(&pictureFileSize); }
+AssetCatalog packagedAssetCatalog() { return drawingHost().assetCatalog(&pictureFileSize); }
 
 }  // namespace platform::ui

@@ -76,8 +76,8 @@ class RasterCache {
         }
       }
     }
-    const SvgDrawFunction drawSVG = svgDrawer();
-    cairo_surface_t* surface = drawSVG ? drawSVG(bytes, file, intrinsic, width, height) : nullptr;
+    const SvgFunctions* svg = svgFunctions("drawn");
+    cairo_surface_t* surface = svg ? svg->draw(bytes, file, intrinsic, width, height) : nullptr;
     g_free(contents);
     if (surface && !cached.empty()) {
       storeRaster(cached, surface);

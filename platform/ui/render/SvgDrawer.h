@@ -1,7 +1,8 @@
 #pragma once
 // Vector pictures drawn at a pixel size, by librsvg. Programs that link the drawing stack in link
-// it too; the drawing module loads it as a module of its own (nivora_svg) the first time a picture
-// is not in the raster caches, so drawing from cached pictures never loads librsvg.
+// it too (svg/linked/LinkedSvg.cpp provides it); the drawing module loads it as a module of its
+// own (nivora_svg) the first time a picture is not in the raster caches, so drawing from cached
+// pictures never loads librsvg.
 
 #include <cairo.h>
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/foundation/Service.h"
 #include "platform/ui/Geometry.h"
 
 namespace platform::ui {
@@ -27,9 +29,15 @@ using SvgDrawFunction = cairo_surface_t* (*)(std::string_view bytes,
 using SvgSizeFunction = std::optional<Size> (*)(std::string_view bytes,
                                                 const std::filesystem::path& file);
 
-// The drawing and size functions; null when they cannot be loaded (the reason is written to
-// standard error once). Safe from any thread.
-SvgDrawFunction svgDrawer();
-SvgSizeFunction svgSizer();
+struct SvgFunctions {
+  SvgDrawFunction draw;
+  SvgSizeFunction size;
+};
+
+Service<SvgFunctions>& svgService();
+
+// The vector picture functions, for pictures to be `what` ("drawn", "read"); null when they cannot
+// be had, the reason written to standard error once for each `what`. Safe from any thread.
+const SvgFunctions* svgFunctions(const char* what);
 
 }  // namespace platform::ui

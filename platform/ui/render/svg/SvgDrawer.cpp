@@ -96,4 +96,9 @@ cairo_surface_t* drawSvgPicture(std::string_view bytes, const std::filesystem::p
   return surface;
 }
 
+const SvgFunctions& svgPictureFunctions() {
+  static const SvgFunctions functions{.draw = &drawSvgPicture, .size = &svgPictureSize};
+  return functions;
+}
+
 }  // namespace platform::ui

@@ -1,11 +1,7 @@
-// The vector picture module's entries: its drawing and size functions.
+// The vector picture module's entry: its drawing and size functions. It takes nothing from the
+// program.
 #include "platform/ui/render/svg/SvgDrawer.h"
 
-extern "C" __attribute__((visibility("default"))) platform::ui::SvgDrawFunction
-nivora_svg_drawer() {
-  return &platform::ui::drawSvgPicture;
-}
-
-extern "C" __attribute__((visibility("default"))) platform::ui::SvgSizeFunction nivora_svg_sizer() {
-  return &platform::ui::svgPictureSize;
+extern "C" [[gnu::visibility("default")]] const void* nivora_module_start(const void*) {
+  return &platform::ui::svgPictureFunctions();
 }

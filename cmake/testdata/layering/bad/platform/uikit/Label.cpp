@@ -1,0 +1,3 @@
+#include "platform/uikit/Label.h"
+
+#include "platform/ui/render/FontTextMeasurer.h"
