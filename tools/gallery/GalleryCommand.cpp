@@ -16,12 +16,12 @@
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/DeviceCatalogue.h"
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Subprocess.h"
 #include "platform/net/testing/LoopbackServer.h"
-#include "platform/ui/DeviceWidgetSizes.h"
 #include "tools/gallery/GalleryJobs.h"
 #include "tools/gallery/GalleryPage.h"
 #include "tools/gallery/GalleryStores.h"
@@ -122,7 +122,7 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 "saved languages, comma-separated: en,fr,de,es,it,ru,ko,zh,zht,pt (default all)")
         .option("--devices", options.devices,
                 "devices, comma-separated, or all (default " +
-                    std::string(platform::ui::kDefaultWidgetDevice) + ")")
+                    std::string(platform::kDefaultDevice) + ")")
         .option("--compare", options.compare,
                 "an earlier gallery drawn with the same options: lists and shows what changed; "
                 "exit 1 when anything did")
@@ -148,10 +148,10 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
       }
       if (languages.empty()) return fail(err, kMalformed, "--languages names no language");
     }
-    const std::vector<std::string> knownDevices = platform::ui::widgetDeviceNames();
+    const std::vector<std::string> knownDevices =
+        platform::deviceNames(platform::DeviceSet::widgets);
     std::vector<std::string> devices =
-        options.devices.empty()
-            ? std::vector<std::string>{std::string(platform::ui::kDefaultWidgetDevice)}
+        options.devices.empty()    ? std::vector<std::string>{std::string(platform::kDefaultDevice)}
         : options.devices == "all" ? knownDevices
                                    : splitList(options.devices);
     for (const std::string& device : devices) {

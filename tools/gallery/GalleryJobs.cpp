@@ -8,10 +8,10 @@
 
 #include "platform/crypto/Sha256.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/DeviceCatalogue.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Subprocess.h"
-#include "platform/ui/DeviceWidgetSizes.h"
 #include "tools/gallery/GalleryPage.h"
 
 namespace nivora::tools {
@@ -456,7 +456,8 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
       item["preview"] = *preview;
       item["file"] = relativeFile(context, picture.string());
       const auto pixels = pngSize(picture);
-      const double width = platform::ui::screenWidth(device).value_or(0);
+      const platform::DeviceProfile* profile = platform::deviceNamed(device);
+      const double width = profile ? profile->screen.width : 0;
       item["width"] = width;
       item["height"] = pixels && pixels->first > 0 ? width * pixels->second / pixels->first : 0.0;
       kept.push_back(std::move(item));
