@@ -8,6 +8,7 @@
 
 #include "platform/astronomy/Astronomy.h"
 #include "platform/bundle/Bundle.h"
+#include "platform/bundle/Languages.h"
 
 namespace nivora::tools::demo {
 namespace {
@@ -116,17 +117,6 @@ constexpr std::array<const char*, 8> kPhaseKeys = {
 constexpr std::array<const char*, 12> kSignKeys = {
     "aries", "taurus",  "gemini",      "cancer",    "leo",      "virgo",
     "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
-
-// The widgets' table of saved language codes to language folders.
-std::string languageFolder(std::string_view code) {
-  static constexpr std::pair<std::string_view, std::string_view> kFolders[] = {
-      {"fr", "fr-CA"}, {"de", "de"},      {"es", "es"},       {"it", "it"},   {"ru", "ru"},
-      {"ko", "ko"},    {"zh", "zh-Hans"}, {"zht", "zh-Hant"}, {"pt", "pt-PT"}};
-  for (const auto& [language, folder] : kFolders) {
-    if (code == language) return std::string(folder);
-  }
-  return "en";
-}
 
 // The texts of "<prefix><key>" for every key, or none when the table lacks any of them.
 std::optional<std::vector<std::string>> wholeSet(const platform::StringsTable& table,
@@ -364,7 +354,8 @@ DisplayNames englishNames() {
 
 DisplayNames displayNames(std::string_view languageCode) {
   DisplayNames names = englishNames();
-  const auto folder = platform::Bundle::main().localizationBundle(languageFolder(languageCode));
+  const auto folder =
+      platform::Bundle::main().localizationBundle(platform::packagedLanguage(languageCode).folder);
   if (!folder) return names;
   const auto table = folder->stringTable();
   if (!table) return names;

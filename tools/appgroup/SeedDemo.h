@@ -73,7 +73,7 @@ struct DisplayNames {
 };
 DisplayNames englishNames();
 // The names for a saved language code, read from the language folder the widgets would use for it
-// (the same code-to-folder table: "fr" -> "fr-CA", "zht" -> "zh-Hant", anything unknown -> "en").
+// (platform/bundle/Languages.h: "fr" -> "fr-CA", "zht" -> "zh-Hant", anything unknown -> "en").
 DisplayNames displayNames(std::string_view languageCode);
 
 struct CalendarDay {

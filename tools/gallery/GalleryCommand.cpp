@@ -58,6 +58,14 @@ std::vector<std::string> splitList(const std::string& text) {
   return items;
 }
 
+// The codes of the packaged languages, comma-separated.
+std::string languageCodes() {
+  std::string codes;
+  for (const GalleryLanguage& language : galleryLanguages())
+    codes += (codes.empty() ? "" : ",") + language.code;
+  return codes;
+}
+
 fs::path executableDirectory() {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
@@ -119,7 +127,7 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
               "draw from a throw-away store seeded with true demo data (appgroup seed-demo) "
               "instead of the current stores")
         .option("--languages", options.languages,
-                "saved languages, comma-separated: en,fr,de,es,it,ru,ko,zh,zht,pt (default all)")
+                "saved languages, comma-separated: " + languageCodes() + " (default all)")
         .option("--devices", options.devices,
                 "devices, comma-separated, or all (default " +
                     std::string(platform::kDefaultDevice) + ")")

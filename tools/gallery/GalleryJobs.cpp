@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/bundle/Languages.h"
 #include "platform/crypto/Sha256.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceCatalogue.h"
@@ -22,10 +23,12 @@ using platform::Expected;
 using Json = platform::json::Json;
 
 const std::vector<GalleryLanguage>& galleryLanguages() {
-  static const std::vector<GalleryLanguage> languages = {
-      {"en", "en_US"}, {"fr", "fr_CA"}, {"de", "de_DE"}, {"es", "es_ES"},  {"it", "it_IT"},
-      {"ru", "ru_RU"}, {"ko", "ko_KR"}, {"zh", "zh_CN"}, {"zht", "zh_TW"}, {"pt", "pt_PT"},
-  };
+  static const std::vector<GalleryLanguage> languages = [] {
+    std::vector<GalleryLanguage> list;
+    for (const platform::PackagedLanguage& language : platform::packagedLanguages())
+      list.push_back({std::string(language.code), std::string(language.locale)});
+    return list;
+  }();
   return languages;
 }
 
