@@ -38,7 +38,7 @@ const DeviceCase kDevices[] = {
 };
 
 TEST(ScreenClassesTest, EveryDeviceScreen) {
-  ASSERT_EQ(std::size(kDevices), platform::deviceScreenNames().size());
+  ASSERT_EQ(std::size(kDevices), platform::deviceCatalogue().size());
   for (const auto& c : kDevices) {
     SCOPED_TRACE(c.device);
     const auto screen = platform::deviceScreen(c.device);

@@ -1,10 +1,8 @@
 #include "NivoraWidgetExtension/Localization.h"
 
-#include <array>
-#include <utility>
-
 #include "NivoraWidgetExtension/SharedStore.h"
 #include "platform/bundle/Bundle.h"
+#include "platform/bundle/Languages.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/PluralRules.h"
 
@@ -34,20 +32,7 @@ std::string standardSavedLanguageCode() {
 }
 
 std::string stringsFolderName(std::string_view languageCode) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kFolders = {{
-      {"fr", "fr-CA"},
-      {"de", "de"},
-      {"es", "es"},
-      {"it", "it"},
-      {"ru", "ru"},
-      {"ko", "ko"},
-      {"zh", "zh-Hans"},
-      {"zht", "zh-Hant"},
-      {"pt", "pt-PT"},
-  }};
-  for (const auto& [code, folder] : kFolders)
-    if (code == languageCode) return std::string(folder);
-  return "en";
+  return std::string(platform::packagedLanguage(languageCode).folder);
 }
 
 platform::Locale formattingLocale(std::string_view languageCode) {

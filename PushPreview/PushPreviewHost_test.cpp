@@ -49,7 +49,7 @@ class PushPreviewHostTest : public testing::PushPreviewTest {
         [this] { return std::make_shared<CountedController>(destroyed_); },
         static_cast<int>(argv.size()), argv.data(), in, out, err);
     platform::Device::configure(saved);
-    platform::UIScreen::select(platform::kDefaultScreenDevice);
+    platform::UIScreen::select(platform::kDefaultDevice);
     EXPECT_EQ(err.str(), "");
     const auto output = platform::json::parse(out.str());
     return {status, output ? *output : Json()};

@@ -12,7 +12,8 @@
 # The libraries that walk stored data (JSON, dates, the store, the records) are optimised for
 # speed; measured with make bench, this mix keeps both a timeline's instructions and its peak
 # memory within their aims, which neither -O2 nor -Os alone does.
-set(NIVORA_SPEED_LIBRARIES platform_foundation platform_defaults NivoraWidgetExtensionCore)
+set(NIVORA_SPEED_LIBRARIES platform_foundation platform_defaults NivoraWidgetRecords
+    NivoraWidgetExtensionCore)
 add_compile_options($<$<CONFIG:Release>:-Os>)
 # The libraries whose tests start threads or processes: their tests carry the label `threads`, and
 # `make tsan` builds them (target nivora_threaded_tests) under ThreadSanitizer and runs them.

@@ -2,7 +2,7 @@
 // widget extension's strict decoder sees whatever that app or a damaged file holds. Checks:
 // fuzz/FuzzRecords.h.
 
-#include "NivoraWidgetExtension/Affirmations/WidgetAffirmationModel.h"
+#include "NivoraWidgetExtension/Records/WidgetAffirmationModel.h"
 #include "fuzz/FuzzRecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,7 +2,7 @@
 // extension's strict decoder sees whatever that app or a damaged file holds. Checks:
 // fuzz/FuzzRecords.h.
 
-#include "NivoraWidgetExtension/Transits/WidgetTransitData.h"
+#include "NivoraWidgetExtension/Records/WidgetTransitData.h"
 #include "fuzz/FuzzRecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,10 +12,10 @@
 #include "platform/defaults/AppGroupContainer.h"
 #include "platform/foundation/AsideFile.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/DeviceCatalogue.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/Network.h"
-#include "platform/ui/DeviceWidgetSizes.h"
 #include "platform/ui/Drawing.h"
 
 namespace nivora {
@@ -50,11 +50,10 @@ std::optional<std::vector<uint8_t>> readWholeFile(const fs::path& file) {
 // the largest phone. Decoded no larger, a large download costs no more memory than a small one.
 platform::ui::PixelSize largestDrawnSize() {
   double width = 0, height = 0;
-  for (const std::string& device : platform::ui::widgetDeviceNames()) {
-    if (const auto size =
-            platform::ui::widgetSize(device, platform::ui::WidgetFamily::systemMedium)) {
-      width = std::max(width, size->width);
-      height = std::max(height, size->height);
+  for (const platform::DeviceProfile& device : platform::deviceCatalogue()) {
+    if (device.widgets) {
+      width = std::max(width, device.widgets->medium.width);
+      height = std::max(height, device.widgets->medium.height);
     }
   }
   constexpr double kLargestScale = 3;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "NivoraWidgetExtension/Affirmations/WidgetAffirmationModel.h"
+#include "NivoraWidgetExtension/Records/WidgetAffirmationModel.h"
 #include "platform/ui/Bitmap.h"
 
 namespace nivora {

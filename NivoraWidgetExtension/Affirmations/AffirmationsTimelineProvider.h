@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "NivoraWidgetExtension/Affirmations/WidgetAffirmationModel.h"
+#include "NivoraWidgetExtension/Records/WidgetAffirmationModel.h"
 #include "NivoraWidgetExtension/SimpleEntry.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/widgetkit/Timeline.h"

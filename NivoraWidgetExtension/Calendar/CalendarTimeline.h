@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "NivoraWidgetExtension/Calendar/WidgetCalendarData.h"
+#include "NivoraWidgetExtension/Records/WidgetCalendarData.h"
 #include "platform/foundation/TimeZone.h"
 
 namespace nivora {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "NivoraWidgetExtension/Calendar/WidgetCalendarData.h"
+#include "NivoraWidgetExtension/Records/WidgetCalendarData.h"
 #include "platform/foundation/TimeZone.h"
 
 namespace nivora {

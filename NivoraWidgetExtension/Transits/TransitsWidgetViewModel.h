@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "NivoraWidgetExtension/Transits/WidgetTransitData.h"
+#include "NivoraWidgetExtension/Records/WidgetTransitData.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/URL.h"

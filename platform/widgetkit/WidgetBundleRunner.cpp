@@ -7,6 +7,7 @@
 #include <future>
 #include <iostream>
 
+#include "platform/foundation/DeviceCatalogue.h"
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/FileContents.h"
@@ -54,7 +55,7 @@ struct RequestOptions {
   std::string family = "systemSmall";
   std::optional<std::string> renderDirectory;
   int scale = 3;
-  std::string device = std::string(ui::kDefaultWidgetDevice);
+  std::string device = std::string(kDefaultDevice);
 };
 
 json::Json rectJson(const ui::Rect& rect) {
@@ -97,10 +98,9 @@ bool checkRenderOptions(int scale, const std::string& device, std::ostream& err)
     err << "--scale: must be 1, 2 or 3\n";
     return false;
   }
-  if (!ui::screenWidth(device)) {
-    err << "--device: unknown device " << device << " (known:";
-    for (const std::string& name : ui::widgetDeviceNames()) err << " " << name;
-    err << ")\n";
+  if (const Expected<const DeviceProfile*> known = deviceOption(device, DeviceSet::widgets);
+      !known) {
+    err << known.error() << "\n";
     return false;
   }
   return true;
@@ -213,7 +213,7 @@ struct ActivityOptions {
   bool stale = false;
   std::optional<std::string> renderDirectory;
   int scale = 3;
-  std::string device = std::string(ui::kDefaultWidgetDevice);
+  std::string device = std::string(kDefaultDevice);
 };
 
 // A record given on the command line: JSON text, or "@FILE" for a file's contents.
@@ -287,7 +287,7 @@ int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, 
   }
   const std::shared_ptr<const ui::TextMeasurer> measurer = (*drawing)->textMeasurer();
   const std::shared_ptr<const ui::AssetSizes> assets = (*drawing)->assetSizes();
-  const double screenWidth = *ui::screenWidth(options.device);
+  const double screenWidth = deviceNamed(options.device)->screen.width;
   json::Json presentations = json::Json::object();
   for (ActivityPresentation presentation : kActivityPresentations) {
     const ui::View view = activityPresentationView(*content, presentation);

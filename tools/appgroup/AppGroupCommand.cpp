@@ -241,8 +241,13 @@ struct SeedOptions {
   platform::DeviceOptions device;
 };
 
-Data utf8Data(const Json& json) {
-  const std::string text = json.dump();
+// A list of records as the main app stores it: the UTF-8 bytes of a JSON array of each record's
+// own encoding (the widget extension's encoders, so its readers take back what is written).
+template <typename Record>
+Data storedArray(const std::vector<Record>& records) {
+  Json array = Json::array();
+  for (const Record& record : records) array.push_back(record.encode());
+  const std::string text = array.dump();
   return Data(text.begin(), text.end());
 }
 
@@ -299,22 +304,19 @@ int runSeedDemo(const SeedOptions& options, std::ostream& out, std::ostream& err
   if (!calendar) return fail(err, kCannotServe, calendar.error());
   auto transits = demo::transits(*first, days);
   if (!transits) return fail(err, kCannotServe, transits.error());
-  const Json affirmations = demo::affirmations(options.pictures);
+  const std::vector<nivora::WidgetAffirmationModel> affirmations =
+      demo::affirmations(options.pictures);
   const platform::Date firstDayStart = platform::Date::fromUnix(static_cast<double>(
       zone.unixSecondsOfWallTime(static_cast<int64_t>(calendar->front().from.unixSeconds()))));
-
-  Json calendarJson = Json::array();
-  for (const demo::CalendarDay& day : *calendar) calendarJson.push_back(day.toJson());
-  Json transitsJson = Json::array();
-  for (const demo::Transit& transit : *transits) transitsJson.push_back(transit.toJson());
 
   auto widgets = openSuite("widgets", err);
   if (!widgets) return kCannotServe;
   auto standard = openSuite("standard", err);
   if (!standard) return kCannotServe;
-  if (!store(*widgets, "calendarDatesWidgetData", PropertyListValue(utf8Data(calendarJson)), err) ||
-      !store(*widgets, "transitsWidgetData", PropertyListValue(utf8Data(transitsJson)), err) ||
-      !store(*widgets, "affirmationsWidgetData", PropertyListValue(utf8Data(affirmations)), err) ||
+  if (!store(*widgets, "calendarDatesWidgetData", PropertyListValue(storedArray(*calendar)), err) ||
+      !store(*widgets, "transitsWidgetData", PropertyListValue(storedArray(*transits)), err) ||
+      !store(*widgets, "affirmationsWidgetData", PropertyListValue(storedArray(affirmations)),
+             err) ||
       !store(*widgets, "firstWidgetAffirmationLoadDate", PropertyListValue(firstDayStart), err) ||
       !store(*widgets, "WidgetSavedLocaleKey", PropertyListValue(options.language), err) ||
       !store(*standard, "SavedLocaleKey", PropertyListValue(options.language), err)) {
@@ -325,7 +327,8 @@ int runSeedDemo(const SeedOptions& options, std::ostream& out, std::ostream& err
   Json transitRange = nullptr;
   if (!transits->empty()) {
     platform::Date finish = transits->front().finishAt;
-    for (const demo::Transit& transit : *transits) finish = std::max(finish, transit.finishAt);
+    for (const nivora::WidgetTransitData& transit : *transits)
+      finish = std::max(finish, transit.finishAt);
     transitRange = Json{{"from", platform::toISO8601(transits->front().startsAt)},
                         {"to", platform::toISO8601(finish)}};
   }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "NivoraWidgetExtension/Affirmations/AffirmationsTimelineProvider.h"
-#include "NivoraWidgetExtension/Affirmations/WidgetAffirmationModel.h"
-#include "NivoraWidgetExtension/Calendar/WidgetCalendarData.h"
 #include "NivoraWidgetExtension/Localization.h"
+#include "NivoraWidgetExtension/Records/WidgetAffirmationModel.h"
+#include "NivoraWidgetExtension/Records/WidgetCalendarData.h"
 #include "NivoraWidgetExtension/SharedStore.h"
 #include "NivoraWidgetExtension/Transits/TransitsTimelineProvider.h"
 #include "platform/defaults/UserDefaults.h"

@@ -8,6 +8,7 @@
 
 #include "platform/astronomy/Astronomy.h"
 #include "platform/bundle/Bundle.h"
+#include "platform/bundle/Languages.h"
 
 namespace nivora::tools::demo {
 namespace {
@@ -116,17 +117,6 @@ constexpr std::array<const char*, 8> kPhaseKeys = {
 constexpr std::array<const char*, 12> kSignKeys = {
     "aries", "taurus",  "gemini",      "cancer",    "leo",      "virgo",
     "libra", "scorpio", "sagittarius", "capricorn", "aquarius", "pisces"};
-
-// The widgets' table of saved language codes to language folders.
-std::string languageFolder(std::string_view code) {
-  static constexpr std::pair<std::string_view, std::string_view> kFolders[] = {
-      {"fr", "fr-CA"}, {"de", "de"},      {"es", "es"},       {"it", "it"},   {"ru", "ru"},
-      {"ko", "ko"},    {"zh", "zh-Hans"}, {"zht", "zh-Hant"}, {"pt", "pt-PT"}};
-  for (const auto& [language, folder] : kFolders) {
-    if (code == language) return std::string(folder);
-  }
-  return "en";
-}
 
 // The texts of "<prefix><key>" for every key, or none when the table lacks any of them.
 std::optional<std::vector<std::string>> wholeSet(const platform::StringsTable& table,
@@ -277,7 +267,7 @@ bool overlaps(Date startsAt, Date finishAt, Date from, Date to) {
   return startsAt < to && finishAt > from;
 }
 
-Transit retrogradeTransit(astro::Body body, Date retrograde, Date direct) {
+WidgetTransitData retrogradeTransit(astro::Body body, Date retrograde, Date direct) {
   const std::string planet = capitalizedPlanet(body);
   std::string subtitle = "Until " + shortUtcDate(direct);
   if (const auto where = astro::longitude(body, retrograde)) {
@@ -293,8 +283,8 @@ Transit retrogradeTransit(astro::Body body, Date retrograde, Date direct) {
           direct};
 }
 
-Transit ingressTransit(astro::Body body, const Ingress& ingress, Date startsAt, Date finishAt,
-                       std::optional<Date> exit) {
+WidgetTransitData ingressTransit(astro::Body body, const Ingress& ingress, Date startsAt,
+                                 Date finishAt, std::optional<Date> exit) {
   const std::string sign = signName(ingress.sign);
   std::string lowerSign = sign;
   std::transform(lowerSign.begin(), lowerSign.end(), lowerSign.begin(), [](char c) {
@@ -364,7 +354,8 @@ DisplayNames englishNames() {
 
 DisplayNames displayNames(std::string_view languageCode) {
   DisplayNames names = englishNames();
-  const auto folder = platform::Bundle::main().localizationBundle(languageFolder(languageCode));
+  const auto folder =
+      platform::Bundle::main().localizationBundle(platform::packagedLanguage(languageCode).folder);
   if (!folder) return names;
   const auto table = folder->stringTable();
   if (!table) return names;
@@ -373,20 +364,9 @@ DisplayNames displayNames(std::string_view languageCode) {
   return names;
 }
 
-Json CalendarDay::toJson() const {
-  using platform::json::encodeDate;
-  return {{"date", date},
-          {"from", encodeDate(from)},
-          {"to", encodeDate(to)},
-          {"moonDay", moonDay},
-          {"moonPhaseTitle", moonPhaseTitle},
-          {"moonPhaseImageNum", moonPhaseImageNum},
-          {"zodiac", zodiac},
-          {"zodiacNumber", zodiacNumber}};
-}
-
-Expected<std::vector<CalendarDay>> calendarDays(LocalDay first, int days, const TimeZone& zone,
-                                                const DisplayNames& names) {
+Expected<std::vector<WidgetCalendarData>> calendarDays(LocalDay first, int days,
+                                                       const TimeZone& zone,
+                                                       const DisplayNames& names) {
   if (days < kMinDays || days > kMaxDays) {
     return Error{"days must be " + std::to_string(kMinDays) + "..." + std::to_string(kMaxDays)};
   }
@@ -396,7 +376,7 @@ Expected<std::vector<CalendarDay>> calendarDays(LocalDay first, int days, const 
   auto phases = astro::principalPhases(start.addingSeconds(-32 * kDay), end);
   if (!phases) return Error{"no lunar phases: " + phases.error()};
 
-  std::vector<CalendarDay> records;
+  std::vector<WidgetCalendarData> records;
   for (int i = 0; i < days; ++i) {
     const LocalDay day = addingDays(first, i);
     const Date dayStart = localInstant(day, zone, 0);
@@ -419,7 +399,7 @@ Expected<std::vector<CalendarDay>> calendarDays(LocalDay first, int days, const 
     if (!longitude) return Error{"no Moon position for " + label(day)};
     const int sign = astro::zodiacSign(*longitude);
 
-    CalendarDay record;
+    WidgetCalendarData record;
     record.date = label(day);
     record.from = wallMidnight(day);
     record.to = wallMidnight(addingDays(day, 1)).addingSeconds(-1);
@@ -442,19 +422,7 @@ Expected<std::vector<CalendarDay>> calendarDays(LocalDay first, int days, const 
   return records;
 }
 
-Json Transit::toJson() const {
-  using platform::json::encodeDate;
-  return {{"id", id},
-          {"title", title},
-          {"subtitle", subtitle},
-          {"planetAssetNames", planetAssetNames},
-          {"startsAt", encodeDate(startsAt)},
-          {"finishAt", encodeDate(finishAt)},
-          {"eventStartsAt", encodeDate(eventStartsAt)},
-          {"eventFinishAt", encodeDate(eventFinishAt)}};
-}
-
-Expected<std::vector<Transit>> transits(LocalDay first, int days) {
+Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days) {
   if (days < kMinDays || days > kMaxDays) {
     return Error{"days must be " + std::to_string(kMinDays) + "..." + std::to_string(kMaxDays)};
   }
@@ -462,7 +430,7 @@ Expected<std::vector<Transit>> transits(LocalDay first, int days) {
   const Date from = wallMidnight(first);
   const Date to = wallMidnight(addingDays(first, std::max(days, kTransitDays)));
 
-  std::vector<Transit> found;
+  std::vector<WidgetTransitData> found;
   for (astro::Body body : astro::kBodies) {
     if (body == astro::Body::sun) continue;
 
@@ -473,7 +441,7 @@ Expected<std::vector<Transit>> transits(LocalDay first, int days) {
       const Station& retrograde = (*turns)[i];
       const Station& direct = (*turns)[i + 1];
       if (!retrograde.retrograde || direct.retrograde) continue;
-      Transit transit = retrogradeTransit(body, retrograde.date, direct.date);
+      WidgetTransitData transit = retrogradeTransit(body, retrograde.date, direct.date);
       if (overlaps(transit.startsAt, transit.finishAt, from, to)) found.push_back(transit);
     }
 
@@ -510,9 +478,10 @@ Expected<std::vector<Transit>> transits(LocalDay first, int days) {
       }
     }
   }
-  std::stable_sort(found.begin(), found.end(), [](const Transit& a, const Transit& b) {
-    return a.startsAt != b.startsAt ? a.startsAt < b.startsAt : a.id < b.id;
-  });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const WidgetTransitData& a, const WidgetTransitData& b) {
+                     return a.startsAt != b.startsAt ? a.startsAt < b.startsAt : a.id < b.id;
+                   });
   return found;
 }
 
@@ -522,7 +491,7 @@ std::string affirmationPictureName(int n) {
   return name;
 }
 
-Json affirmations(std::optional<std::string_view> picturesBase) {
+std::vector<WidgetAffirmationModel> affirmations(std::optional<std::string_view> picturesBase) {
   struct Affirmation {
     const char* text;
     const char* color;
@@ -543,15 +512,11 @@ Json affirmations(std::optional<std::string_view> picturesBase) {
   };
   std::string base(picturesBase.value_or(kNoPicturesBase));
   while (!base.empty() && base.back() == '/') base.pop_back();
-  Json list = Json::array();
+  std::vector<WidgetAffirmationModel> list;
   for (int i = 0; i < kAffirmationCount; ++i) {
     const Affirmation& a = kAffirmations[i];
-    list.push_back(Json{{"id", i + 1},
-                        {"text", a.text},
-                        {"imageName", base + "/" + affirmationPictureName(i + 1)},
-                        {"color", a.color},
-                        {"colorTo", a.colorTo},
-                        {"widgetColor", a.widgetColor}});
+    list.push_back(WidgetAffirmationModel{i + 1, a.text, base + "/" + affirmationPictureName(i + 1),
+                                          a.color, a.colorTo, a.widgetColor});
   }
   return list;
 }

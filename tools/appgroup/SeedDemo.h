@@ -24,6 +24,9 @@
 #include <string_view>
 #include <vector>
 
+#include "NivoraWidgetExtension/Records/WidgetAffirmationModel.h"
+#include "NivoraWidgetExtension/Records/WidgetCalendarData.h"
+#include "NivoraWidgetExtension/Records/WidgetTransitData.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/Json.h"
@@ -73,44 +76,20 @@ struct DisplayNames {
 };
 DisplayNames englishNames();
 // The names for a saved language code, read from the language folder the widgets would use for it
-// (the same code-to-folder table: "fr" -> "fr-CA", "zht" -> "zh-Hant", anything unknown -> "en").
+// (platform/bundle/Languages.h: "fr" -> "fr-CA", "zht" -> "zh-Hant", anything unknown -> "en").
 DisplayNames displayNames(std::string_view languageCode);
-
-struct CalendarDay {
-  std::string date;
-  platform::Date from;
-  platform::Date to;
-  int64_t moonDay = 0;
-  std::string moonPhaseTitle;
-  int64_t moonPhaseImageNum = 0;
-  std::string zodiac;
-  int64_t zodiacNumber = 0;
-  platform::json::Json toJson() const;
-};
 
 // Whether `days` days from `first`, and the transits' days, all lie within kLastYear.
 bool fitsYears(LocalDay first, int days);
 
 // `days` records from `first` (kMinDays...kMaxDays, else an error), or why the astronomy has none.
-platform::Expected<std::vector<CalendarDay>> calendarDays(LocalDay first, int days,
-                                                          const platform::TimeZone& zone,
-                                                          const DisplayNames& names);
-
-struct Transit {
-  std::string id;
-  std::string title;
-  std::string subtitle;
-  std::vector<std::string> planetAssetNames;
-  platform::Date startsAt;
-  platform::Date finishAt;
-  platform::Date eventStartsAt;
-  platform::Date eventFinishAt;
-  platform::json::Json toJson() const;
-};
+platform::Expected<std::vector<WidgetCalendarData>> calendarDays(LocalDay first, int days,
+                                                                 const platform::TimeZone& zone,
+                                                                 const DisplayNames& names);
 
 // The transits whose offer window overlaps the days from `first` for max(days, kTransitDays) days,
 // ordered by the start of their window. Titles and subtitles are English.
-platform::Expected<std::vector<Transit>> transits(LocalDay first, int days);
+platform::Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days);
 
 // The URL base of the affirmation pictures when none is given: the discard port of the loopback
 // interface, where a connection is refused at once, offline too, so the widget shows no picture.
@@ -120,6 +99,6 @@ std::string affirmationPictureName(int n);
 
 // kAffirmationCount records; "imageName" is the base (kNoPicturesBase when none), "/" and the
 // picture's file name. A trailing "/" of the base is not doubled.
-platform::json::Json affirmations(std::optional<std::string_view> picturesBase);
+std::vector<WidgetAffirmationModel> affirmations(std::optional<std::string_view> picturesBase);
 
 }  // namespace nivora::tools::demo

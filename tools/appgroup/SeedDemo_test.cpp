@@ -34,10 +34,10 @@ TimeZone zone(const char* identifier) {
   return named.value_or(TimeZone::utc());
 }
 
-std::vector<CalendarDay> week(const char* first, const char* zoneName, int days = 7) {
+std::vector<WidgetCalendarData> week(const char* first, const char* zoneName, int days = 7) {
   auto records = calendarDays(*parseLocalDay(first), days, zone(zoneName), englishNames());
   EXPECT_TRUE(records) << records.error();
-  return records ? *records : std::vector<CalendarDay>{};
+  return records ? *records : std::vector<WidgetCalendarData>{};
 }
 
 TEST(SeedDemoTest, LocalDaysParseOnlyWhenReal) {
@@ -80,10 +80,10 @@ TEST(SeedDemoTest, LunarDaysRestartAfterTheNewMoonInEveryZone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
-    const std::vector<CalendarDay> days = week("2024-01-08", c.zone);
+    const std::vector<WidgetCalendarData> days = week("2024-01-08", c.zone);
     ASSERT_EQ(days.size(), 7u);
     std::vector<int64_t> moonDays;
-    for (const CalendarDay& day : days) moonDays.push_back(day.moonDay);
+    for (const WidgetCalendarData& day : days) moonDays.push_back(day.moonDay);
     EXPECT_EQ(moonDays, c.moonDays);
     EXPECT_EQ(days[3].moonPhaseTitle, "New Moon");
     EXPECT_EQ(days[3].moonPhaseImageNum, 30);
@@ -108,7 +108,7 @@ TEST(SeedDemoTest, PrincipalPhasesNameTheLocalDayHoldingTheirInstant) {
   } cases[] = {{"UTC", 3}, {"America/Los_Angeles", 3}, {"Australia/Brisbane", 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
-    const std::vector<CalendarDay> days = week("2024-01-22", c.zone);
+    const std::vector<WidgetCalendarData> days = week("2024-01-22", c.zone);
     ASSERT_EQ(days.size(), 7u);
     for (size_t i = 0; i < days.size(); ++i) {
       const bool full = i == c.fullMoonIndex;
@@ -122,11 +122,11 @@ TEST(SeedDemoTest, PrincipalPhasesNameTheLocalDayHoldingTheirInstant) {
 
 TEST(SeedDemoTest, PicturesFollowTheLunationAndSignsTheMoonsLongitude) {
   const TimeZone brisbane = zone("Australia/Brisbane");
-  const std::vector<CalendarDay> days = week("2024-01-01", "Australia/Brisbane", 60);
+  const std::vector<WidgetCalendarData> days = week("2024-01-01", "Australia/Brisbane", 60);
   ASSERT_EQ(days.size(), 60u);
   const std::vector<std::string> signs = englishNames().signs;
   int64_t previousPicture = 0;
-  for (const CalendarDay& day : days) {
+  for (const WidgetCalendarData& day : days) {
     SCOPED_TRACE(day.date);
     EXPECT_GE(day.moonDay, 1);
     EXPECT_LE(day.moonDay, 30);
@@ -197,8 +197,8 @@ TEST_F(SeedDemoResourcesTest, NamesAreLocalisedOnlyWhereTheTableHasTheWholeSet) 
   EXPECT_EQ(days->front().zodiacNumber, 9);
 }
 
-const Transit* find(const std::vector<Transit>& list, const std::string& id) {
-  for (const Transit& transit : list) {
+const WidgetTransitData* find(const std::vector<WidgetTransitData>& list, const std::string& id) {
+  for (const WidgetTransitData& transit : list) {
     if (transit.id == id) return &transit;
   }
   return nullptr;
@@ -208,7 +208,7 @@ TEST(SeedDemoTest, TransitsHoldMercurysApril2024RetrogradeAndIngresses) {
   const auto list = transits({2024, 3, 15}, 30);
   ASSERT_TRUE(list) << list.error();
 
-  const Transit* retrograde = find(*list, "mercury-retrograde-2024-04-01");
+  const WidgetTransitData* retrograde = find(*list, "mercury-retrograde-2024-04-01");
   ASSERT_NE(retrograde, nullptr);
   EXPECT_EQ(retrograde->title, "Mercury Retrograde");
   EXPECT_EQ(retrograde->subtitle, "In Aries until 25 Apr");
@@ -220,7 +220,7 @@ TEST(SeedDemoTest, TransitsHoldMercurysApril2024RetrogradeAndIngresses) {
   EXPECT_EQ(retrograde->finishAt, at("2024-04-26T00:00:00Z"));
 
   // Mars entered Aries on 2024-04-30 (about 15:30 UTC), for a stay until 9 June.
-  const Transit* mars = find(*list, "mars-enters-aries-2024-04-30");
+  const WidgetTransitData* mars = find(*list, "mars-enters-aries-2024-04-30");
   ASSERT_NE(mars, nullptr);
   EXPECT_EQ(mars->title, "Mars enters Aries");
   EXPECT_EQ(mars->planetAssetNames, std::vector<std::string>{"PlanetObject_mars"});
@@ -229,7 +229,7 @@ TEST(SeedDemoTest, TransitsHoldMercurysApril2024RetrogradeAndIngresses) {
 
   std::set<std::string> ids;
   const fs::path assets = platform::Bundle::resourcesDirectory() / "Assets";
-  for (const Transit& transit : *list) {
+  for (const WidgetTransitData& transit : *list) {
     SCOPED_TRACE(transit.id);
     EXPECT_TRUE(ids.insert(transit.id).second) << "ids are unique";
     EXPECT_LT(transit.startsAt, transit.finishAt);
@@ -244,7 +244,7 @@ TEST(SeedDemoTest, TransitsHoldMercurysApril2024RetrogradeAndIngresses) {
   // Every day of the range (at least kTransitDays) has a transit to show.
   for (int day = 0; day < kTransitDays; ++day) {
     const Date dayStart = at("2024-03-15T00:00:00Z").addingSeconds(86400.0 * day);
-    const bool offered = std::any_of(list->begin(), list->end(), [&](const Transit& t) {
+    const bool offered = std::any_of(list->begin(), list->end(), [&](const WidgetTransitData& t) {
       return t.startsAt < dayStart.addingSeconds(86400) && t.finishAt > dayStart;
     });
     EXPECT_TRUE(offered) << platform::toISO8601(dayStart);
@@ -252,21 +252,21 @@ TEST(SeedDemoTest, TransitsHoldMercurysApril2024RetrogradeAndIngresses) {
 }
 
 TEST(SeedDemoTest, AffirmationsHaveDistinctColoursAndTheirPictures) {
-  const platform::json::Json offline = affirmations(std::nullopt);
+  const std::vector<WidgetAffirmationModel> offline = affirmations(std::nullopt);
   ASSERT_EQ(offline.size(), static_cast<size_t>(kAffirmationCount));
   std::set<std::string> colours;
   std::set<std::string> texts;
   for (size_t i = 0; i < offline.size(); ++i) {
-    const auto& record = offline[i];
-    colours.insert(record["widgetColor"].get<std::string>());
-    texts.insert(record["text"].get<std::string>());
-    EXPECT_EQ(record["imageName"].get<std::string>(),
+    const WidgetAffirmationModel& record = offline[i];
+    colours.insert(record.widgetColor);
+    texts.insert(record.text);
+    EXPECT_EQ(record.imageName,
               std::string(kNoPicturesBase) + "/" + affirmationPictureName(static_cast<int>(i) + 1));
   }
   EXPECT_EQ(colours.size(), offline.size());
   EXPECT_EQ(texts.size(), offline.size());
   EXPECT_EQ(affirmationPictureName(1), "affirmation-01.png");
-  EXPECT_EQ(affirmations("http://127.0.0.1:8080/pictures/")[9]["imageName"].get<std::string>(),
+  EXPECT_EQ(affirmations("http://127.0.0.1:8080/pictures/")[9].imageName,
             "http://127.0.0.1:8080/pictures/affirmation-10.png");
 }
 

@@ -15,13 +15,13 @@
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/DeviceCatalogue.h"
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Subprocess.h"
 #include "platform/net/Network.h"
 #include "platform/net/testing/LoopbackServer.h"
-#include "platform/ui/DeviceWidgetSizes.h"
 #include "tools/gallery/GalleryJobs.h"
 #include "tools/gallery/GalleryPage.h"
 #include "tools/gallery/GalleryStores.h"
@@ -56,6 +56,14 @@ std::vector<std::string> splitList(const std::string& text) {
     if (!item.empty()) items.push_back(item);
   }
   return items;
+}
+
+// The codes of the packaged languages, comma-separated.
+std::string languageCodes() {
+  std::string codes;
+  for (const GalleryLanguage& language : galleryLanguages())
+    codes += (codes.empty() ? "" : ",") + language.code;
+  return codes;
 }
 
 fs::path executableDirectory() {
@@ -119,10 +127,10 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
               "draw from a throw-away store seeded with true demo data (appgroup seed-demo) "
               "instead of the current stores")
         .option("--languages", options.languages,
-                "saved languages, comma-separated: en,fr,de,es,it,ru,ko,zh,zht,pt (default all)")
+                "saved languages, comma-separated: " + languageCodes() + " (default all)")
         .option("--devices", options.devices,
                 "devices, comma-separated, or all (default " +
-                    std::string(platform::ui::kDefaultWidgetDevice) + ")")
+                    std::string(platform::kDefaultDevice) + ")")
         .option("--compare", options.compare,
                 "an earlier gallery drawn with the same options: lists and shows what changed; "
                 "exit 1 when anything did")
@@ -148,10 +156,10 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
       }
       if (languages.empty()) return fail(err, kMalformed, "--languages names no language");
     }
-    const std::vector<std::string> knownDevices = platform::ui::widgetDeviceNames();
+    const std::vector<std::string> knownDevices =
+        platform::deviceNames(platform::DeviceSet::widgets);
     std::vector<std::string> devices =
-        options.devices.empty()
-            ? std::vector<std::string>{std::string(platform::ui::kDefaultWidgetDevice)}
+        options.devices.empty()    ? std::vector<std::string>{std::string(platform::kDefaultDevice)}
         : options.devices == "all" ? knownDevices
                                    : splitList(options.devices);
     for (const std::string& device : devices) {

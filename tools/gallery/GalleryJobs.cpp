@@ -6,11 +6,12 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/bundle/Languages.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/DeviceCatalogue.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Subprocess.h"
-#include "platform/ui/DeviceWidgetSizes.h"
 #include "tools/gallery/GalleryPage.h"
 
 namespace nivora::tools {
@@ -21,10 +22,12 @@ using platform::Expected;
 using Json = platform::json::Json;
 
 const std::vector<GalleryLanguage>& galleryLanguages() {
-  static const std::vector<GalleryLanguage> languages = {
-      {"en", "en_US"}, {"fr", "fr_CA"}, {"de", "de_DE"}, {"es", "es_ES"},  {"it", "it_IT"},
-      {"ru", "ru_RU"}, {"ko", "ko_KR"}, {"zh", "zh_CN"}, {"zht", "zh_TW"}, {"pt", "pt_PT"},
-  };
+  static const std::vector<GalleryLanguage> languages = [] {
+    std::vector<GalleryLanguage> list;
+    for (const platform::PackagedLanguage& language : platform::packagedLanguages())
+      list.push_back({std::string(language.code), std::string(language.locale)});
+    return list;
+  }();
   return languages;
 }
 
@@ -455,7 +458,8 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
       item["preview"] = *preview;
       item["file"] = relativeFile(context, picture.string());
       const auto pixels = pngSize(picture);
-      const double width = platform::ui::screenWidth(device).value_or(0);
+      const platform::DeviceProfile* profile = platform::deviceNamed(device);
+      const double width = profile ? profile->screen.width : 0;
       item["width"] = width;
       item["height"] = pixels && pixels->first > 0 ? width * pixels->second / pixels->first : 0.0;
       kept.push_back(std::move(item));

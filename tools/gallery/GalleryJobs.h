@@ -25,7 +25,8 @@ struct GalleryLanguage {
   std::string locale;  // "zh_TW"
 };
 
-// The ten languages the extension packages, in the order the page lists them.
+// The languages the extension packages (platform/bundle/Languages.h), in the order the page
+// lists them.
 const std::vector<GalleryLanguage>& galleryLanguages();
 
 // What every job shares.

@@ -202,7 +202,7 @@ Showcase build(ResponsiveButton*& pressed) {
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   platform::CommandLine line("Draws one screen with every view of the toolkit module",
                              "NivoraUIShowcase");
-  std::string device(platform::kDefaultScreenDevice);
+  std::string device(platform::kDefaultDevice);
   std::optional<std::string> render;
   platform::DeviceOptions deviceOptions;
   line.program()
@@ -210,11 +210,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       .option("--render", render, "also draw the screen into this PNG file")
       .deviceOptions(deviceOptions);
   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
-  if (!platform::deviceScreen(device)) {
-    std::string known;
-    for (const std::string& name : platform::deviceScreenNames()) known += " " + name;
-    return fail(err, kMalformed, "--device: unknown device " + device + " (known:" + known + ")");
-  }
+  if (const auto known = platform::deviceOption(device, platform::DeviceSet::all); !known)
+    return fail(err, kMalformed, known.error());
   auto settings = platform::applyDeviceOptions(deviceOptions, platform::Device::current());
   if (!settings) return fail(err, kMalformed, settings.error());
   platform::Device::configure(std::move(*settings));

@@ -51,7 +51,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       "Lays an interface file out on a device's screen and prints the frames of its views",
       "uikit-preview");
   std::string file;
-  std::string device(platform::kDefaultScreenDevice);
+  std::string device(platform::kDefaultDevice);
   std::optional<std::string> render;
   std::optional<int> scale;
   platform::DeviceOptions deviceOptions;
@@ -65,12 +65,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 
   if (scale && (*scale < 1 || *scale > 3))
     return fail(err, kMalformed, "--scale: must be 1, 2 or 3");
+  if (const auto known = platform::deviceOption(device, platform::DeviceSet::all); !known)
+    return fail(err, kMalformed, known.error());
   const std::optional<platform::DeviceScreen> screen = platform::deviceScreen(device);
-  if (!screen) {
-    std::string known;
-    for (const std::string& name : platform::deviceScreenNames()) known += " " + name;
-    return fail(err, kMalformed, "--device: unknown device " + device + " (known:" + known + ")");
-  }
   auto settings = platform::applyDeviceOptions(deviceOptions, platform::Device::current());
   if (!settings) return fail(err, kMalformed, settings.error());
   platform::Device::configure(std::move(*settings));

@@ -31,7 +31,7 @@ constexpr double kMaxSeconds = 24 * 3600;
 
 struct Options {
   std::string name;
-  std::string device{kDefaultScreenDevice};
+  std::string device{kDefaultDevice};
   double waitSeconds = 10;
   // show
   std::string notification;
@@ -264,13 +264,11 @@ int run(const NotificationContentExtensionFactory& makeController, int argc,
     return fail(options, err, kMalformed, "--wait: expected seconds from 0 to 86400");
   if (options.dismissAfter && !isSeconds(*options.dismissAfter))
     return fail(options, err, kMalformed, "--dismiss-after: expected seconds from 0 to 86400");
-  const std::optional<DeviceScreen> screen = deviceScreen(options.device);
-  if (!screen) {
-    std::string known;
-    for (const std::string& name : deviceScreenNames()) known += " " + name;
-    return fail(options, err, kMalformed,
-                "--device: unknown device " + options.device + " (known:" + known + ")");
+  if (const Expected<const DeviceProfile*> known = deviceOption(options.device, DeviceSet::all);
+      !known) {
+    return fail(options, err, kMalformed, known.error());
   }
+  const std::optional<DeviceScreen> screen = deviceScreen(options.device);
   Expected<DeviceSettings> settings = applyDeviceOptions(device, Device::current());
   if (!settings) return fail(options, err, kMalformed, settings.error());
   Device::configure(std::move(*settings));

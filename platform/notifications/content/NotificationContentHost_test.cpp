@@ -95,7 +95,7 @@ class NotificationContentHostTest : public ::testing::Test {
     result.status = runNotificationContentExtension(factory, static_cast<int>(argv.size()),
                                                     argv.data(), in, out, err);
     Device::configure(saved);
-    UIScreen::select(kDefaultScreenDevice);
+    UIScreen::select(kDefaultDevice);
     const auto output = json::parse(out.str());
     result.output = output ? *output : Json();
     result.err = err.str();

@@ -1,4 +1,4 @@
-#include "NivoraWidgetExtension/Calendar/WidgetCalendarData.h"
+#include "NivoraWidgetExtension/Records/WidgetCalendarData.h"
 
 namespace nivora {
 

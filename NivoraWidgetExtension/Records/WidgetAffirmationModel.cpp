@@ -1,4 +1,4 @@
-#include "NivoraWidgetExtension/Affirmations/WidgetAffirmationModel.h"
+#include "NivoraWidgetExtension/Records/WidgetAffirmationModel.h"
 
 namespace nivora {
 

@@ -1,4 +1,4 @@
-#include "NivoraWidgetExtension/Transits/WidgetTransitData.h"
+#include "NivoraWidgetExtension/Records/WidgetTransitData.h"
 
 namespace nivora {
 namespace {
