@@ -29,18 +29,22 @@ class TestStore : public ::testing::Test {
                            value);
   }
 
-  // Runs the widget extension's command line in process, as the phone OS would start it, and
-  // gives back its JSON document; the device it configures is put back afterwards.
-  static platform::json::Json runExtension(std::vector<const char*> arguments) {
-    arguments.insert(arguments.begin(), "NivoraWidgetExtension");
-    std::ostringstream out, err;
-    const platform::DeviceSettings saved = platform::Device::current();
-    const int status =
-        platform::runWidgetBundle(NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()},
-                                  static_cast<int>(arguments.size()), arguments.data(), out, err);
-    platform::Device::configure(saved);
-    EXPECT_EQ(status, 0) << err.str();
-    return status == 0 ? platform::json::Json::parse(out.str()) : platform::json::Json();
+  // Runs the widget extension's command line in process, as the phone OS would start it; the
+  // device it configures is put back afterwards.
+  static platform::testing::CommandRun runExtensionCommand(const std::vector<std::string>& args) {
+    return platform::testing::runCommand(
+        [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
+          return platform::runWidgetBundle(
+              NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()}, argc, argv, out, err);
+        },
+        "NivoraWidgetExtension", args);
+  }
+
+  // As runExtensionCommand, for a request that must be served: its JSON document.
+  static platform::json::Json runExtension(const std::vector<std::string>& args) {
+    const platform::testing::CommandRun run = runExtensionCommand(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.status == 0 ? platform::json::Json::parse(run.out) : platform::json::Json();
   }
 
   platform::testing::ScopedAppGroups root_;

@@ -19,23 +19,17 @@ class PushAugmenterHostTest : public testing::PushAugmenterTest {
   std::pair<int, std::vector<std::string>> run(const Json& request, std::vector<std::string> args) {
     const std::string file = (groups_.path() / "request.json").string();
     std::ofstream(file) << request.dump();
-    args.insert(args.begin(), {"PushAugmenter", "--request", file});
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    std::istringstream in;
-    std::ostringstream out, err;
-    const platform::DeviceSettings saved = platform::Device::current();
-    const int status = platform::runNotificationServiceExtension(
-        [] {
-          return std::make_unique<NotificationService>(platform::HTTPClient::shared().value());
+    args.insert(args.begin(), {"--request", file});
+    const platform::testing::CommandRun run = platform::testing::runCommand(
+        [&](int argc, const char* const* argv, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+          return platform::runNotificationServiceExtension(
+              [] { return std::make_unique<NotificationService>(platform::HTTPClient::shared().value()); },
+              argc, argv, in, out, err);
         },
-        static_cast<int>(argv.size()), argv.data(), in, out, err);
-    platform::Device::configure(saved);
-    EXPECT_EQ(err.str(), "");
-    std::vector<std::string> lines;
-    std::istringstream text(out.str());
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    return {status, lines};
+        "PushAugmenter", args);
+    EXPECT_EQ(run.err, "");
+    return {run.status, run.lines()};
   }
 
   static Json notification(Json userInfo) {

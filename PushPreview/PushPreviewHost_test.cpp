@@ -38,21 +38,19 @@ class CountedController final : public NotificationViewController {
 class PushPreviewHostTest : public testing::PushPreviewTest {
  protected:
   // Runs PushPreview with `args`; gives the exit status and the document printed.
-  std::pair<int, Json> run(std::vector<std::string> args) {
-    args.insert(args.begin(), "PushPreview");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    std::istringstream in;
-    std::ostringstream out, err;
-    const platform::DeviceSettings saved = platform::Device::current();
-    const int status = platform::runNotificationContentExtension(
-        [this] { return std::make_shared<CountedController>(destroyed_); },
-        static_cast<int>(argv.size()), argv.data(), in, out, err);
-    platform::Device::configure(saved);
+  std::pair<int, Json> run(const std::vector<std::string>& args) {
+    const platform::testing::CommandRun run = platform::testing::runCommand(
+        [this](int argc, const char* const* argv, std::istream& in, std::ostream& out,
+               std::ostream& err) {
+          return platform::runNotificationContentExtension(
+              [this] { return std::make_shared<CountedController>(destroyed_); }, argc, argv, in,
+              out, err);
+        },
+        "PushPreview", args);
     platform::UIScreen::select(platform::kDefaultDevice);
-    EXPECT_EQ(err.str(), "");
-    const auto output = platform::json::parse(out.str());
-    return {status, output ? *output : Json()};
+    EXPECT_EQ(run.err, "");
+    const auto output = platform::json::parse(run.out);
+    return {run.status, output ? *output : Json()};
   }
 
   // A notification request file as the platform hands it over.

@@ -188,22 +188,13 @@ TEST_F(MoonEventCommandTest, ANumberBeyondADoubleFailsOnlyItsMember) {
 }
 
 TEST_F(MoonEventCommandTest, AttributesThatDoNotDecodeCannotBePresented) {
-  std::vector<const char*> args = {
-      "NivoraWidgetExtension",
-      "activity",
-      "moon-event",
-      "--attributes",
-      R"({"eventId":"e1","eventType":"New_Moon","eventTitle":"New Moon","eventEndDate":0})",
-      "--state",
-      "{}"};
-  std::ostringstream out, err;
-  const platform::DeviceSettings saved = Device::current();
-  EXPECT_EQ(platform::runWidgetBundle(NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()},
-                                      static_cast<int>(args.size()), args.data(), out, err),
-            1);
-  Device::configure(saved);
-  EXPECT_TRUE(out.str().empty());
-  EXPECT_NE(err.str().find("unknown event type \"New_Moon\""), std::string::npos) << err.str();
+  const platform::testing::CommandRun run = runExtensionCommand(
+      {"activity", "moon-event", "--attributes",
+       R"({"eventId":"e1","eventType":"New_Moon","eventTitle":"New Moon","eventEndDate":0})",
+       "--state", "{}"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_NE(run.err.find("unknown event type \"New_Moon\""), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -107,14 +107,10 @@ TEST_F(NextTransitIntentTest, AStoreThatCannotBeOpenedCountsNothingAndSaysSo) {
     EXPECT_EQ(pressed.error().rfind("nothing was counted: ", 0), 0u) << pressed.error();
     EXPECT_NE(pressed.error().find(c.reason), std::string::npos) << pressed.error();
 
-    const char* argv[] = {"NivoraWidgetExtension", "intent", "NextTransitIntent"};
-    std::ostringstream out, err;
-    EXPECT_EQ(
-        platform::runWidgetBundle(NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()},
-                                  std::size(argv), argv, out, err),
-        1);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_NE(err.str().find("nothing was counted"), std::string::npos) << err.str();
+    const platform::testing::CommandRun run = runExtensionCommand({"intent", "NextTransitIntent"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("nothing was counted"), std::string::npos) << run.err;
 
     if (!c.contents.empty()) {
       std::ifstream in(file, std::ios::binary);
@@ -163,13 +159,9 @@ TEST_F(NextTransitIntentTest, APressIsCountedWholeOrNotAtAll) {
 
 TEST_F(NextTransitIntentTest, TheRunnerPerformsItByName) {
   put(SharedStoreKey::transitsWidgetPagerCounter, int64_t{41});
-  const char* argv[] = {"NivoraWidgetExtension", "intent", "NextTransitIntent"};
-  std::ostringstream out, err;
-  EXPECT_EQ(platform::runWidgetBundle(NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()},
-                                      std::size(argv), argv, out, err),
-            0)
-      << err.str();
-  EXPECT_EQ(out.str(), "{}\n");
+  const platform::testing::CommandRun run = runExtensionCommand({"intent", "NextTransitIntent"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "{}\n");
   EXPECT_EQ(counter(), 42);
 }
 

@@ -1,12 +1,34 @@
 #include "platform/foundation/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
 #include "platform/foundation/ExitStatus.h"
 
 namespace platform {
+namespace {
+
+// Makes an empty value of every number option of `app` and its subcommands (`--wait ''`) a
+// malformed command line: the parser would otherwise take it as zero or as the default. Called
+// once every option is declared, before parsing.
+void refuseEmptyNumbers(CLI::App& app) {
+  // No description: the help text stays as it is.
+  const CLI::Validator notEmpty(
+      [](const std::string& value) {
+        return value.empty() ? std::string("an empty value is not a number") : std::string();
+      },
+      "");
+  for (CLI::Option* option : app.get_options()) {
+    const std::string type = option->get_type_name();
+    if (option->get_expected_max() > 0 && (type == "INT" || type == "UINT" || type == "FLOAT"))
+      option->check(notEmpty);
+  }
+  for (CLI::App* subcommand : app.get_subcommands({})) refuseEmptyNumbers(*subcommand);
+}
+
+}  // namespace
 
 struct CommandLine::Command::Impl {
   CLI::App* app;
@@ -34,6 +56,13 @@ CommandLine::Command& CommandLine::Command::argument(const std::string& name, st
   return *this;
 }
 
+CommandLine::Command& CommandLine::Command::requiredOption(const std::string& name,
+                                                           std::string& target,
+                                                           const std::string& help) {
+  impl_->app->add_option(name, target, help)->required();
+  return *this;
+}
+
 CommandLine::Command& CommandLine::Command::option(const std::string& name, std::string& target,
                                                    const std::string& help) {
   impl_->app->add_option(name, target, help);
@@ -48,7 +77,33 @@ CommandLine::Command& CommandLine::Command::option(const std::string& name,
 }
 
 CommandLine::Command& CommandLine::Command::option(const std::string& name,
+                                                   std::vector<std::string>& target,
+                                                   const std::string& help) {
+  impl_->app->add_option(name, target, help);
+  return *this;
+}
+
+CommandLine::Command& CommandLine::Command::option(const std::string& name, int& target,
+                                                   const std::string& help) {
+  impl_->app->add_option(name, target, help);
+  return *this;
+}
+
+CommandLine::Command& CommandLine::Command::option(const std::string& name,
                                                    std::optional<int>& target,
+                                                   const std::string& help) {
+  impl_->app->add_option(name, target, help);
+  return *this;
+}
+
+CommandLine::Command& CommandLine::Command::option(const std::string& name, double& target,
+                                                   const std::string& help) {
+  impl_->app->add_option(name, target, help);
+  return *this;
+}
+
+CommandLine::Command& CommandLine::Command::option(const std::string& name,
+                                                   std::optional<double>& target,
                                                    const std::string& help) {
   impl_->app->add_option(name, target, help);
   return *this;
@@ -70,7 +125,9 @@ CommandLine::Command& CommandLine::Command::exactlyOneOf(const std::string& titl
 }
 
 CommandLine::Command& CommandLine::Command::deviceOptions(DeviceOptions& options) {
-  addDeviceOptions(*impl_->app, options);
+  impl_->app->add_option("--now", options.now, "the clock's instant (ISO-8601)");
+  impl_->app->add_option("--time-zone", options.timeZone, "the device's time zone (IANA id)");
+  impl_->app->add_option("--locale", options.locale, "the device's locale, such as en_GB");
   return *this;
 }
 
@@ -125,7 +182,40 @@ std::optional<int> CommandLine::parse(int argc, const char* const* argv, std::os
     case Outcome::kMalformed:
       break;
   }
-  return reportFailure(err, state_->app.get_name(), kMalformed, outcome.text);
+  return fail(err, kMalformed, outcome.text);
+}
+
+const std::string& CommandLine::programName() const { return state_->app.get_name(); }
+
+std::string CommandLine::startedName(int argc, const char* const* argv, std::string_view fallback) {
+  if (argc > 0 && argv[0] != nullptr) return std::filesystem::path(argv[0]).filename().string();
+  return std::string(fallback);
+}
+
+int CommandLine::fail(std::ostream& err, int status, std::string_view reason) const {
+  return reportFailure(err, programName(), status, reason);
+}
+
+std::optional<DeviceSettings> CommandLine::deviceSettings(const DeviceOptions& options,
+                                                          std::ostream& err) const {
+  Expected<DeviceSettings> settings = applyDeviceOptions(options, Device::current());
+  if (!settings) {
+    fail(err, kMalformed, settings.error());
+    return std::nullopt;
+  }
+  return std::move(*settings);
+}
+
+bool CommandLine::configureDevice(const DeviceOptions& options, std::ostream& err) const {
+  std::optional<DeviceSettings> settings = deviceSettings(options, err);
+  if (!settings) return false;
+  Device::configure(std::move(*settings));
+  return true;
+}
+
+Status checkScale(int scale) {
+  if (scale < 1 || scale > 3) return Error{"--scale: must be 1, 2 or 3"};
+  return {};
 }
 
 }  // namespace platform

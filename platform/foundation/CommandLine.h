@@ -1,20 +1,27 @@
 #pragma once
-// A program's command line: options and arguments bound to the caller's variables, subcommands,
-// and --help. Programs describe their command line here and never see the parser behind it.
+// A program's entry: its command line (options and arguments bound to the caller's variables,
+// subcommands, --help), the device it runs as (--now, --time-zone, --locale) and how it reports
+// a failure ("<program>: <reason>" and an exit status, ExitStatus.h). Every host and tool enters
+// through it and never sees the parser behind it.
 //
 //   platform::CommandLine line("Reads the suites", "appgroup");
 //   std::string group;
+//   platform::DeviceOptions device;
 //   platform::CommandLine::Command& read = line.subcommand("read", "Print one value");
-//   read.argument("GROUP", group, "the app group");
+//   read.argument("GROUP", group, "the app group").deviceOptions(device);
 //   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
+//   if (!line.configureDevice(device, err)) return platform::kMalformed;
 
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/foundation/DeviceOptions.h"
+#include "platform/foundation/Expected.h"
 
 namespace platform {
 
@@ -32,12 +39,22 @@ class CommandLine {
    public:
     // A positional argument the command cannot run without.
     Command& argument(const std::string& name, std::string& target, const std::string& help);
+    // An option that must be given.
+    Command& requiredOption(const std::string& name, std::string& target, const std::string& help);
     // An option that may be left out: the target keeps its value then.
     Command& option(const std::string& name, std::string& target, const std::string& help);
     Command& option(const std::string& name, std::optional<std::string>& target,
                     const std::string& help);
-    // A whole number; anything else is a malformed command line.
+    // One or more values.
+    Command& option(const std::string& name, std::vector<std::string>& target,
+                    const std::string& help);
+    // A whole number; anything else (an empty value too) is a malformed command line.
+    Command& option(const std::string& name, int& target, const std::string& help);
     Command& option(const std::string& name, std::optional<int>& target, const std::string& help);
+    // A number; anything else (an empty value too) is a malformed command line.
+    Command& option(const std::string& name, double& target, const std::string& help);
+    Command& option(const std::string& name, std::optional<double>& target,
+                    const std::string& help);
     // A flag without a value: true when given.
     Command& flag(const std::string& name, bool& target, const std::string& help);
     // Options of which exactly one must be given, shown together under `title` in --help.
@@ -72,6 +89,11 @@ class CommandLine {
   // A subcommand; once a program has any, exactly one must be given.
   Command& subcommand(const std::string& name, const std::string& description);
 
+  // The name the program reports itself by.
+  const std::string& programName() const;
+  // The name a program was started under (argv[0] without its folder), else `fallback`.
+  static std::string startedName(int argc, const char* const* argv, std::string_view fallback);
+
   // Reads argv (argv[0] is the program). Parses once.
   Outcome parse(int argc, const char* const* argv);
   // As parse, for a program's entry: none when the program is to run; otherwise the exit status
@@ -79,9 +101,23 @@ class CommandLine {
   // (kMalformed).
   std::optional<int> parse(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
+  // Writes "<program>: <reason>" (one line) on `err` and gives `status`.
+  int fail(std::ostream& err, int status, std::string_view reason) const;
+
+  // The device the parsed device options describe over the process's current one; none when
+  // they are malformed, having reported why on `err` (the program then ends with kMalformed).
+  std::optional<DeviceSettings> deviceSettings(const DeviceOptions& options,
+                                               std::ostream& err) const;
+  // As deviceSettings, and made the process's device (Device::configure): hosts call it once
+  // before serving. False when the options are malformed.
+  bool configureDevice(const DeviceOptions& options, std::ostream& err) const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// --scale, pixels a point for a drawing: 1, 2 or 3; else "--scale: must be 1, 2 or 3".
+Status checkScale(int scale);
 
 }  // namespace platform

@@ -8,10 +8,6 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Expected.h"
 
-namespace CLI {
-class App;
-}  // namespace CLI
-
 namespace platform {
 
 struct DeviceOptions {
@@ -23,14 +19,6 @@ struct DeviceOptions {
 // The device the options describe on top of `base`, or why they are malformed (an instant that is
 // not ISO-8601, an unknown time zone, an empty locale).
 Expected<DeviceSettings> applyDeviceOptions(const DeviceOptions& options, DeviceSettings base);
-
-// Declares the three options, with their help, on a command line of the platform's own hosts
-// (tools declare theirs through CommandLine::Command::deviceOptions, which calls this).
-void addDeviceOptions(CLI::App& app, DeviceOptions& options);
-
-// Makes an empty value of every number option of `app` and its subcommands (`--wait ''`) a
-// malformed command line: the parser would otherwise take it as zero or as the default. Called
-// once every option is declared, before parsing.
-void refuseEmptyNumbers(CLI::App& app);
+// Programs declare the options with CommandLine::Command::deviceOptions.
 
 }  // namespace platform

@@ -1,18 +1,16 @@
 #include "platform/notifications/NotificationServiceHost.h"
 
-#include <CLI/CLI.hpp>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Device.h"
-#include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/ExitStatus.h"
 #include "platform/net/Cancellation.h"
 #include "platform/notifications/StandardOutput.h"
@@ -97,53 +95,32 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
                                     const char* const* argv, std::istream& in, std::ostream& out,
                                     std::ostream& err,
                                     const NotificationServiceHostOptions& options) {
-  const std::string name =
-      argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "notification-service";
-  CLI::App app{
+  CommandLine line(
       "Runs a notification service extension on one notification request, as the phone "
       "OS would",
-      name};
+      CommandLine::startedName(argc, argv, "notification-service"));
   std::string requestSource = "-";
   double budgetSeconds = 30;
   std::optional<std::string> outputFile;
   DeviceOptions device;
-  app.add_option("--request", requestSource,
-                 "the notification request as JSON: a file, or - for standard input");
-  app.add_option("--budget", budgetSeconds, "the time budget of the request in seconds");
-  app.add_option("--output", outputFile, "write the delivered request to this file");
-  addDeviceOptions(app, device);
-  refuseEmptyNumbers(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return kServed;
-  } catch (const CLI::ParseError& e) {
-    err << name << ": " << e.what() << "\n";
-    return kMalformed;
-  }
+  line.program()
+      .option("--request", requestSource,
+              "the notification request as JSON: a file, or - for standard input")
+      .option("--budget", budgetSeconds, "the time budget of the request in seconds")
+      .option("--output", outputFile, "write the delivered request to this file")
+      .deviceOptions(device);
+  if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
   if (!(budgetSeconds > 0 && budgetSeconds <= kMaxBudgetSeconds)) {
-    err << name << ": --budget: expected seconds above 0 and at most "
-        << static_cast<int>(kMaxBudgetSeconds) << "\n";
-    return kMalformed;
+    return line.fail(err, kMalformed,
+                     "--budget: expected seconds above 0 and at most " +
+                         std::to_string(static_cast<int>(kMaxBudgetSeconds)));
   }
-  Expected<DeviceSettings> settings = applyDeviceOptions(device, Device::current());
-  if (!settings) {
-    err << name << ": " << settings.error() << "\n";
-    return kMalformed;
-  }
-  Device::configure(std::move(*settings));
+  if (!line.configureDevice(device, err)) return kMalformed;
 
   const Expected<NotificationRequest> request = readRequest(requestSource, in);
-  if (!request) {
-    err << name << ": " << request.error() << "\n";
-    return kCannotServe;
-  }
+  if (!request) return line.fail(err, kCannotServe, request.error());
   std::shared_ptr<NotificationServiceExtension> service = makeService();
-  if (!service) {
-    err << name << ": the notification service cannot be created\n";
-    return kCannotServe;
-  }
+  if (!service) return line.fail(err, kCannotServe, "the notification service cannot be created");
 
   const StandardOutputRedirect redirect(out);
   const NotificationContent delivered =
@@ -157,10 +134,7 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
   std::ofstream file(*outputFile, std::ios::binary | std::ios::trunc);
   file << document << "\n";
   file.close();
-  if (!file) {
-    err << name << ": cannot write the output file " << *outputFile << "\n";
-    return kCannotServe;
-  }
+  if (!file) return line.fail(err, kCannotServe, "cannot write the output file " + *outputFile);
   return kServed;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/Cancellation.h"
 #include "platform/notifications/StandardOutput.h"
+#include "platform/testing/TestSupport.h"
 
 namespace platform {
 namespace {
@@ -67,25 +68,19 @@ class NotificationServiceHostTest : public ::testing::Test {
     std::ofstream(requestFile_) << kRequest;
   }
 
-  RunResult run(std::vector<std::string> args, const NotificationServiceFactory& factory,
+  RunResult run(const std::vector<std::string>& args, const NotificationServiceFactory& factory,
                 const std::string& input = "", const NotificationServiceHostOptions& options = {}) {
-    args.insert(args.begin(), "PushHost");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const DeviceSettings saved = Device::current();
-    RunResult result;
-    result.status = runNotificationServiceExtension(factory, static_cast<int>(argv.size()),
-                                                    argv.data(), in, out, err, options);
-    Device::configure(saved);
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+    const platform::testing::CommandRun run = platform::testing::runCommand(
+        [&](int argc, const char* const* argv, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+          return runNotificationServiceExtension(factory, argc, argv, in, out, err, options);
+        },
+        "PushHost", args, input);
+    RunResult result{run.status, run.lines(), run.err, Json()};
     if (!result.lines.empty()) {
       const auto delivered = json::parse(result.lines.back());
       if (delivered) result.delivered = *delivered;
     }
-    result.err = err.str();
     return result;
   }
 

@@ -1,16 +1,22 @@
 #pragma once
 // What tests of the programs share: a fresh app-group root for one test, values stored the way
-// the main app stores them, and a file's bytes. Tests only.
+// the main app stores them, a file's bytes, and a program's entry run in-process. Tests only.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <istream>
 #include <memory>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/defaults/PropertyListValue.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/ScopedEnvironment.h"
@@ -49,6 +55,43 @@ inline PropertyListValue jsonData(std::string_view json) {
 // The bytes of a file; empty when it cannot be read, so a test compares what it expects.
 inline std::string fileBytes(const std::filesystem::path& file) {
   return readFile(file, size_t{1} << 30).bytes;
+}
+
+// What a program's entry printed and the status it ended with.
+struct CommandRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+
+  // Standard output's lines, without their line feeds.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+// A program's entry as its main() calls it, with the streams it reads and writes.
+using CommandEntry = std::function<int(int argc, const char* const* argv, std::istream& in,
+                                       std::ostream& out, std::ostream& err)>;
+
+// Runs `entry` in this process as the command line "program args..." would start it, with
+// `input` on its standard input, and gives what it printed. The device the entry configures from
+// --now, --time-zone and --locale is put back after, so one run's options never reach the next.
+inline CommandRun runCommand(const CommandEntry& entry, const std::string& program,
+                             const std::vector<std::string>& args, const std::string& input = "") {
+  std::vector<const char*> argv{program.c_str()};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const DeviceSettings saved = Device::current();
+  CommandRun run;
+  run.status = entry(static_cast<int>(argv.size()), argv.data(), in, out, err);
+  Device::configure(saved);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
 }
 
 }  // namespace platform::testing

@@ -2,13 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <future>
 #include <iostream>
 
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/DeviceCatalogue.h"
-#include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/ui/DeviceWidgetSizes.h"
@@ -94,8 +93,8 @@ Expected<json::Json> renderEntry(const AnyTimelineEntry& entry, const RequestOpt
 
 // Checks --scale and --device for a request that draws; false with the reason written.
 bool checkRenderOptions(int scale, const std::string& device, std::ostream& err) {
-  if (scale < 1 || scale > 3) {
-    err << "--scale: must be 1, 2 or 3\n";
+  if (const Status checked = checkScale(scale); !checked) {
+    err << checked.error() << "\n";
     return false;
   }
   if (const Expected<const DeviceProfile*> known = deviceOption(device, DeviceSet::widgets);
@@ -355,77 +354,61 @@ json::Json catalogueJson(const WidgetBundle& bundle) {
 
 int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* argv,
                     std::ostream& out, std::ostream& err) {
-  CLI::App app{"Runs the widget extension's bundle as the phone OS would", "NivoraWidgetExtension"};
-  app.fallthrough();
-  app.require_subcommand(1);
+  CommandLine line("Runs the widget extension's bundle as the phone OS would",
+                   "NivoraWidgetExtension");
   DeviceOptions device;
-  addDeviceOptions(app, device);
+  line.program().deviceOptions(device);
 
-  CLI::App* catalogue = app.add_subcommand("catalogue", "list the widgets in bundle order");
+  CommandLine::Command& catalogue =
+      line.subcommand("catalogue", "list the widgets in bundle order");
   RequestOptions request;
-  std::vector<std::pair<CLI::App*, Request>> requests;
+  std::vector<std::pair<CommandLine::Command*, Request>> requests;
   for (auto [name, kind] :
        {std::pair{"placeholder", Request::placeholder}, std::pair{"snapshot", Request::snapshot},
         std::pair{"timeline", Request::timeline}}) {
-    CLI::App* sub =
-        app.add_subcommand(name, std::string("ask a widget's provider for its ") + name);
-    sub->add_option("--kind", request.kind, "the widget's kind")->required();
-    sub->add_option("--family", request.family, "systemSmall or systemMedium");
-    sub->add_option("--render", request.renderDirectory,
-                    "draw each entry into this folder as a PNG at the family's size");
-    sub->add_option("--scale", request.scale, "pixels a point for --render: 1, 2 or 3 (default 3)");
-    sub->add_option("--device", request.device,
+    CommandLine::Command& sub =
+        line.subcommand(name, std::string("ask a widget's provider for its ") + name)
+            .requiredOption("--kind", request.kind, "the widget's kind")
+            .option("--family", request.family, "systemSmall or systemMedium")
+            .option("--render", request.renderDirectory,
+                    "draw each entry into this folder as a PNG at the family's size")
+            .option("--scale", request.scale, "pixels a point for --render: 1, 2 or 3 (default 3)")
+            .option("--device", request.device,
                     "the phone whose widget sizes --render uses (default iphone-15)");
-    requests.emplace_back(sub, kind);
+    requests.emplace_back(&sub, kind);
   }
 
-  CLI::App* intent = app.add_subcommand("intent", "perform an app intent of the bundle by name");
   std::string intentName;
-  intent->add_option("name", intentName, "the intent's name, such as NextTransitIntent")
-      ->required();
+  CommandLine::Command& intent =
+      line.subcommand("intent", "perform an app intent of the bundle by name")
+          .argument("name", intentName, "the intent's name, such as NextTransitIntent");
 
-  CLI::App* activity =
-      app.add_subcommand("activity", "draw a Live Activity from its attributes and content state");
   ActivityOptions activityOptions;
-  activity->add_option("name", activityOptions.name, "moon-event or onboarding")->required();
-  activity->add_option("--attributes", activityOptions.attributes, "the attributes: JSON or @FILE")
-      ->required();
-  activity->add_option("--state", activityOptions.state, "the content state: JSON or @FILE")
-      ->required();
-  activity->add_flag("--stale", activityOptions.stale, "the platform reports the content stale");
-  activity->add_option("--render", activityOptions.renderDirectory,
-                       "draw each presentation into this folder as a PNG");
-  activity->add_option("--scale", activityOptions.scale,
-                       "pixels a point for --render: 1, 2 or 3 (default 3)");
-  activity->add_option("--device", activityOptions.device,
-                       "the phone whose screen sizes the presentations (default iphone-15)");
+  CommandLine::Command& activity =
+      line.subcommand("activity", "draw a Live Activity from its attributes and content state")
+          .argument("name", activityOptions.name, "moon-event or onboarding")
+          .requiredOption("--attributes", activityOptions.attributes,
+                          "the attributes: JSON or @FILE")
+          .requiredOption("--state", activityOptions.state, "the content state: JSON or @FILE")
+          .flag("--stale", activityOptions.stale, "the platform reports the content stale")
+          .option("--render", activityOptions.renderDirectory,
+                  "draw each presentation into this folder as a PNG")
+          .option("--scale", activityOptions.scale,
+                  "pixels a point for --render: 1, 2 or 3 (default 3)")
+          .option("--device", activityOptions.device,
+                  "the phone whose screen sizes the presentations (default iphone-15)");
 
-  refuseEmptyNumbers(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    out << app.help();
-    return kServed;
-  } catch (const CLI::ParseError& e) {
-    err << app.get_name() << ": " << e.what() << "\n";
-    return kMalformed;
-  }
+  if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
+  if (!line.configureDevice(device, err)) return kMalformed;
 
-  Expected<DeviceSettings> settings = applyDeviceOptions(device, Device::current());
-  if (!settings) {
-    err << app.get_name() << ": " << settings.error() << "\n";
-    return kMalformed;
-  }
-  Device::configure(std::move(*settings));
-
-  if (catalogue->parsed()) {
+  if (catalogue.chosen()) {
     out << dump(catalogueJson(bundle)) << "\n";
     return kServed;
   }
-  if (intent->parsed()) return performIntent(bundle, intentName, out, err);
-  if (activity->parsed()) return presentActivity(bundle, activityOptions, out, err);
+  if (intent.chosen()) return performIntent(bundle, intentName, out, err);
+  if (activity.chosen()) return presentActivity(bundle, activityOptions, out, err);
   for (const auto& [sub, kind] : requests)
-    if (sub->parsed()) return serve(bundle, kind, request, out, err);
+    if (sub->chosen()) return serve(bundle, kind, request, out, err);
   return kMalformed;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/testing/TestSupport.h"
 
 namespace platform {
 namespace {
@@ -100,35 +101,30 @@ class FakeBundle final : public WidgetBundle {
   static inline int performed = 0;
 };
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+using platform::testing::CommandRun;
 
-RunResult run(std::vector<const char*> args) {
-  args.insert(args.begin(), "runner");
-  std::ostringstream out, err;
-  const DeviceSettings saved = Device::current();
-  const int status =
-      runWidgetBundle(FakeBundle{}, static_cast<int>(args.size()), args.data(), out, err);
-  Device::configure(saved);
-  return {status, out.str(), err.str()};
+// The runner on the fake bundle, started as "runner args...".
+CommandRun run(const std::vector<const char*>& args) {
+  return platform::testing::runCommand(
+      [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
+        return runWidgetBundle(FakeBundle{}, argc, argv, out, err);
+      },
+      "runner", {args.begin(), args.end()});
 }
 
 TEST(WidgetBundleRunner, ServesTheThreeProviderRequests) {
-  RunResult placeholder = run({"placeholder", "--kind", "Small", "--now", "2024-05-10T21:00:00Z"});
+  CommandRun placeholder = run({"placeholder", "--kind", "Small", "--now", "2024-05-10T21:00:00Z"});
   ASSERT_EQ(placeholder.status, 0) << placeholder.err;
   EXPECT_EQ(Json::parse(placeholder.out),
             Json::parse(R"({"kind":"Small","family":"systemSmall","entries":[{"date":
               "2024-05-10T21:00:00Z","viewModel":{"family":"systemSmall","preview":true}}]})"));
 
-  RunResult snapshot = run({"--now", "2024-05-10T21:00:00Z", "snapshot", "--kind", "Small"});
+  CommandRun snapshot = run({"--now", "2024-05-10T21:00:00Z", "snapshot", "--kind", "Small"});
   ASSERT_EQ(snapshot.status, 0) << snapshot.err;
   EXPECT_EQ(Json::parse(snapshot.out)["entries"].size(), 1u);
   EXPECT_FALSE(Json::parse(snapshot.out).contains("policy"));
 
-  RunResult timeline = run({"timeline", "--kind", "Small", "--now", "2024-05-10T21:00:00Z"});
+  CommandRun timeline = run({"timeline", "--kind", "Small", "--now", "2024-05-10T21:00:00Z"});
   ASSERT_EQ(timeline.status, 0) << timeline.err;
   const Json doc = Json::parse(timeline.out);
   EXPECT_EQ(doc["entries"][1]["date"], "2024-05-10T21:01:00.5Z");
@@ -138,7 +134,7 @@ TEST(WidgetBundleRunner, ServesTheThreeProviderRequests) {
 
 TEST(WidgetBundleRunner, PerformsAnAppIntentByNameOncePerRun) {
   const int before = FakeBundle::performed;
-  RunResult done = run({"intent", "Count"});
+  CommandRun done = run({"intent", "Count"});
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(Json::parse(done.out), Json::object());
   EXPECT_EQ(FakeBundle::performed, before + 1);
@@ -154,7 +150,7 @@ TEST(WidgetBundleRunner, PerformsAnAppIntentByNameOncePerRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.errorPart);
-    RunResult r = run(c.args);
+    CommandRun r = run(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
@@ -163,7 +159,7 @@ TEST(WidgetBundleRunner, PerformsAnAppIntentByNameOncePerRun) {
 }
 
 TEST(WidgetBundleRunner, CatalogueListsEveryConfigurationInOrder) {
-  RunResult catalogue = run({"catalogue"});
+  CommandRun catalogue = run({"catalogue"});
   ASSERT_EQ(catalogue.status, 0) << catalogue.err;
   const Json widgets = Json::parse(catalogue.out)["widgets"];
   ASSERT_EQ(widgets.size(), 3u);
@@ -218,7 +214,7 @@ TEST(WidgetBundleRunner, ExitStatusSaysWhyARequestFailed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.errorPart);
-    RunResult r = run(c.args);
+    CommandRun r = run(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
@@ -227,8 +223,8 @@ TEST(WidgetBundleRunner, ExitStatusSaysWhyARequestFailed) {
 
 TEST(WidgetBundleRunner, RendersEachEntryAtTheFamilysSizeOnTheDevice) {
   ScopedTemporaryDirectory dir;
-  RunResult r = run({"placeholder", "--kind", "Small", "--render", dir.path().c_str(), "--scale",
-                     "1", "--device", "iphone-se", "--now", "2024-05-10T21:00:00Z"});
+  CommandRun r = run({"placeholder", "--kind", "Small", "--render", dir.path().c_str(), "--scale",
+                      "1", "--device", "iphone-se", "--now", "2024-05-10T21:00:00Z"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Json render = Json::parse(r.out)["entries"][0]["render"];
   EXPECT_EQ(render["file"], (dir.path() / "Small-systemSmall-placeholder-01.png").string());
@@ -238,14 +234,14 @@ TEST(WidgetBundleRunner, RendersEachEntryAtTheFamilysSizeOnTheDevice) {
   EXPECT_EQ(render["tapTargets"], Json::parse(R"([{"x":0,"y":0,"width":148,"height":148,
                                                  "url":"widget://fake"}])"));
   // The timeline's entries have no view: the request cannot be served as asked.
-  RunResult timeline = run({"timeline", "--kind", "Small", "--render", dir.path().c_str()});
+  CommandRun timeline = run({"timeline", "--kind", "Small", "--render", dir.path().c_str()});
   EXPECT_EQ(timeline.status, 1);
   EXPECT_NE(timeline.err.find("no view"), std::string::npos) << timeline.err;
 }
 
 TEST(WidgetBundleRunner, PresentsALiveActivityFromItsRecords) {
-  RunResult r = run({"activity", "fake", "--attributes", R"({"name":"Moon","extra":1})", "--state",
-                     R"({"count":2})", "--stale"});
+  CommandRun r = run({"activity", "fake", "--attributes", R"({"name":"Moon","extra":1})", "--state",
+                      R"({"count":2})", "--stale"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Json document = Json::parse(r.out);
   EXPECT_EQ(document["type"], "Activity");
@@ -276,9 +272,9 @@ TEST(WidgetBundleRunner, DrawsEveryPresentationOfALiveActivity) {
   const auto attributes = dir.path() / "attributes.json";
   std::ofstream(attributes) << R"({"name":"Moon"})";
   const std::string attributesArgument = "@" + attributes.string();
-  RunResult r = run({"activity", "fake", "--attributes", attributesArgument.c_str(), "--state",
-                     R"({"count":1})", "--render", dir.path().c_str(), "--scale", "1", "--device",
-                     "iphone-15-plus"});
+  CommandRun r = run({"activity", "fake", "--attributes", attributesArgument.c_str(), "--state",
+                      R"({"count":1})", "--render", dir.path().c_str(), "--scale", "1", "--device",
+                      "iphone-15-plus"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Json presentations = Json::parse(r.out)["presentations"];
   EXPECT_EQ(presentations["lockScreen"]["width"], 430 - 32);
@@ -291,8 +287,8 @@ TEST(WidgetBundleRunner, DrawsEveryPresentationOfALiveActivity) {
 }
 
 TEST(WidgetBundleRunner, DeviceOptionsReachTheProviders) {
-  RunResult r = run({"placeholder", "--kind", "Small", "--now", "2024-01-01T00:00:00+02:00",
-                     "--time-zone", "Asia/Kolkata", "--locale", "fr_CA"});
+  CommandRun r = run({"placeholder", "--kind", "Small", "--now", "2024-01-01T00:00:00+02:00",
+                      "--time-zone", "Asia/Kolkata", "--locale", "fr_CA"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Json::parse(r.out)["entries"][0]["date"], "2023-12-31T22:00:00Z");
 }

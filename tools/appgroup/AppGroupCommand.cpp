@@ -261,11 +261,12 @@ bool store(Suite& suite, const std::string& key, const PropertyListValue& value,
   return true;
 }
 
-int runSeedDemo(const SeedOptions& options, std::ostream& out, std::ostream& err) {
+int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, std::ostream& out,
+                std::ostream& err) {
   // Everything is checked and computed before a suite is touched: a bad command line or a range
   // the astronomy cannot serve writes nothing.
-  auto settings = platform::applyDeviceOptions(options.device, platform::Device::current());
-  if (!settings) return fail(err, kMalformed, settings.error());
+  std::optional<platform::DeviceSettings> settings = line.deviceSettings(options.device, err);
+  if (!settings) return kMalformed;
   platform::Device::Override device(std::move(*settings));
   const platform::TimeZone zone = platform::TimeZone::current();
 
@@ -415,7 +416,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 
   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
 
-  if (seedDemo.chosen()) return runSeedDemo(seed, out, err);
+  if (seedDemo.chosen()) return runSeedDemo(line, seed, out, err);
   if (write.chosen()) return runWrite(group, key, options, out, err);
   if (read.chosen()) return runRead(group, key, out, err);
   if (remove.chosen()) return runDelete(group, key, out, err);

@@ -20,17 +20,14 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/testing/TestSupport.h"
 
 namespace nivora::tools {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
+using platform::testing::CommandRun;
 
 class AppGroupCommandTest : public ::testing::Test {
  protected:
@@ -42,17 +39,15 @@ class AppGroupCommandTest : public ::testing::Test {
   }
   void TearDown() override { unsetenv("NIVORA_APP_GROUPS_DIR"); }
 
-  static Outcome run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "appgroup");
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runAppGroup(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
+  static CommandRun run(const std::vector<std::string>& arguments) {
+    return platform::testing::runCommand(
+        [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
+          return runAppGroup(argc, argv, out, err);
+        },
+        "appgroup", arguments);
   }
 
-  static void expectOneLineError(const Outcome& outcome) {
+  static void expectOneLineError(const CommandRun& outcome) {
     EXPECT_TRUE(outcome.out.empty()) << outcome.out;
     EXPECT_EQ(outcome.err.rfind("appgroup: ", 0), 0u) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
@@ -91,32 +86,32 @@ TEST_F(AppGroupCommandTest, WrittenValuesReadBackAsTypedJson) {
     SCOPED_TRACE(c.read);
     std::vector<std::string> write = {"write", "group.test", "key"};
     write.insert(write.end(), c.value.begin(), c.value.end());
-    const Outcome written = run(write);
-    ASSERT_EQ(written.code, 0) << written.err;
+    const CommandRun written = run(write);
+    ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_TRUE(written.err.empty());
-    const Outcome read = run({"read", "group.test", "key"});
-    ASSERT_EQ(read.code, 0) << read.err;
+    const CommandRun read = run({"read", "group.test", "key"});
+    ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(read.out, c.read + "\n");
   }
 }
 
 TEST_F(AppGroupCommandTest, ListDeleteAndReadOfAnAbsentKey) {
-  ASSERT_EQ(run({"write", "group.test", "b", "--integer", "3"}).code, 0);
-  ASSERT_EQ(run({"write", "group.test", "a", "--date", "2001-01-01T00:00:00Z"}).code, 0);
-  Outcome list = run({"list", "group.test"});
-  ASSERT_EQ(list.code, 0) << list.err;
+  ASSERT_EQ(run({"write", "group.test", "b", "--integer", "3"}).status, 0);
+  ASSERT_EQ(run({"write", "group.test", "a", "--date", "2001-01-01T00:00:00Z"}).status, 0);
+  CommandRun list = run({"list", "group.test"});
+  ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(
       list.out,
       R"({"group":"group.test","keys":[{"key":"a","type":"date"},{"key":"b","type":"integer"}]})"
       "\n");
 
-  Outcome removed = run({"delete", "group.test", "b"});
-  ASSERT_EQ(removed.code, 0) << removed.err;
+  CommandRun removed = run({"delete", "group.test", "b"});
+  ASSERT_EQ(removed.status, 0) << removed.err;
   EXPECT_EQ(removed.out, "{\"group\":\"group.test\",\"key\":\"b\"}\n");
-  EXPECT_EQ(run({"delete", "group.test", "b"}).code, 0) << "deleting again is fine";
+  EXPECT_EQ(run({"delete", "group.test", "b"}).status, 0) << "deleting again is fine";
 
-  Outcome absent = run({"read", "group.test", "b"});
-  EXPECT_EQ(absent.code, 1);
+  CommandRun absent = run({"read", "group.test", "b"});
+  EXPECT_EQ(absent.status, 1);
   expectOneLineError(absent);
   EXPECT_EQ(run({"list", "group.never"}).out, "{\"group\":\"group.never\",\"keys\":[]}\n");
   EXPECT_FALSE(fs::exists(root_ / "group.never")) << "reading creates no suite";
@@ -132,8 +127,8 @@ TEST_F(AppGroupCommandTest, AliasesNameTheConfiguredSuites) {
                {"standard", "NivoraWidgetExtension.standard"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alias);
-    const Outcome written = run({"write", c.alias, "WidgetSavedLocaleKey", "--string", c.alias});
-    ASSERT_EQ(written.code, 0) << written.err;
+    const CommandRun written = run({"write", c.alias, "WidgetSavedLocaleKey", "--string", c.alias});
+    ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, std::string("{\"group\":\"") + c.suite +
                                "\",\"key\":\"WidgetSavedLocaleKey\",\"type\":\"string\"}\n");
     auto suite = platform::UserDefaults::open(c.suite);
@@ -164,8 +159,8 @@ TEST_F(AppGroupCommandTest, RequestsThatCannotBeServedExitWithOne) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
-    const Outcome outcome = run(arguments);
-    EXPECT_EQ(outcome.code, 1);
+    const CommandRun outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 1);
     expectOneLineError(outcome);
   }
   EXPECT_NE(run({"read", "caf\xe9", "k"}).err.find("is not valid UTF-8"), std::string::npos);
@@ -196,8 +191,8 @@ TEST_F(AppGroupCommandTest, MalformedCommandLinesExitWithTwo) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
-    const Outcome outcome = run(arguments);
-    EXPECT_EQ(outcome.code, 2);
+    const CommandRun outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 2);
     expectOneLineError(outcome);
   }
   EXPECT_FALSE(fs::exists(root_));
@@ -205,10 +200,10 @@ TEST_F(AppGroupCommandTest, MalformedCommandLinesExitWithTwo) {
 
 // What seed-demo stores, read back the way the widget extension reads it.
 TEST_F(AppGroupCommandTest, SeedDemoStoresWhatTheWidgetsRead) {
-  const Outcome seeded =
+  const CommandRun seeded =
       run({"seed-demo", "--from", "2024-01-08", "--days", "7", "--time-zone", "Australia/Brisbane",
            "--language", "de", "--pictures", "http://127.0.0.1:8080/p/"});
-  ASSERT_EQ(seeded.code, 0) << seeded.err;
+  ASSERT_EQ(seeded.status, 0) << seeded.err;
   EXPECT_TRUE(seeded.err.empty()) << seeded.err;
   const auto summary = platform::json::parse(seeded.out);
   ASSERT_TRUE(summary) << seeded.out;
@@ -256,18 +251,18 @@ TEST_F(AppGroupCommandTest, SeedDemoStoresWhatTheWidgetsRead) {
 TEST_F(AppGroupCommandTest, SeedDemoStartsTodayInTheZoneAndWritesAgainOverItself) {
   // 20:00 UTC on the 8th is the 9th in Brisbane.
   for (int pass = 0; pass < 2; ++pass) {
-    const Outcome seeded = run({"seed-demo", "--now", "2024-01-08T20:00:00Z", "--time-zone",
-                                "Australia/Brisbane", "--days", "1"});
-    ASSERT_EQ(seeded.code, 0) << seeded.err;
+    const CommandRun seeded = run({"seed-demo", "--now", "2024-01-08T20:00:00Z", "--time-zone",
+                                   "Australia/Brisbane", "--days", "1"});
+    ASSERT_EQ(seeded.status, 0) << seeded.err;
     const auto summary = platform::json::parse(seeded.out);
     ASSERT_TRUE(summary) << seeded.out;
     EXPECT_EQ((*summary)["from"].get<std::string>(), "2024-01-09");
     EXPECT_EQ((*summary)["language"].get<std::string>(), "en");
   }
-  const Outcome read = run({"read", "widgets", "firstWidgetAffirmationLoadDate"});
+  const CommandRun read = run({"read", "widgets", "firstWidgetAffirmationLoadDate"});
   EXPECT_EQ(read.out, R"({"type":"date","value":"2024-01-08T14:00:00Z"})"
                       "\n");
-  const Outcome picture = run({"read", "widgets", "affirmationsWidgetData"});
+  const CommandRun picture = run({"read", "widgets", "affirmationsWidgetData"});
   EXPECT_NE(picture.out.find("http://127.0.0.1:9/nivora-demo/affirmation-01.png"),
             std::string::npos);
 }
@@ -291,8 +286,8 @@ TEST_F(AppGroupCommandTest, SeedDemoRefusesBadOptionsAndWritesNothing) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
-    const Outcome outcome = run(arguments);
-    EXPECT_EQ(outcome.code, 2);
+    const CommandRun outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 2);
     expectOneLineError(outcome);
   }
   EXPECT_FALSE(fs::exists(root_));
@@ -301,16 +296,16 @@ TEST_F(AppGroupCommandTest, SeedDemoRefusesBadOptionsAndWritesNothing) {
 TEST_F(AppGroupCommandTest, SeedDemoIntoAStoreThatCannotBeOpenedExitsWithOne) {
   fs::create_directories(root_ / "group.nivora.widgets");
   std::ofstream(root_ / "group.nivora.widgets" / "defaults.sqlite") << "not a database";
-  const Outcome outcome = run({"seed-demo", "--from", "2024-01-08", "--days", "1"});
-  EXPECT_EQ(outcome.code, 1);
+  const CommandRun outcome = run({"seed-demo", "--from", "2024-01-08", "--days", "1"});
+  EXPECT_EQ(outcome.status, 1);
   expectOneLineError(outcome);
   std::ifstream damaged(root_ / "group.nivora.widgets" / "defaults.sqlite");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damaged), {}), "not a database");
 }
 
 TEST_F(AppGroupCommandTest, HelpIsNotAnError) {
-  const Outcome help = run({"write", "--help"});
-  EXPECT_EQ(help.code, 0);
+  const CommandRun help = run({"write", "--help"});
+  EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--data-text"), std::string::npos) << help.out;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/testing/TestSupport.h"
 #include "platform/ui/Drawing.h"
 #include "tools/gallery/GalleryCommand.h"
 #include "tools/gallery/GalleryPage.h"
@@ -277,27 +278,34 @@ TEST(GalleryPageTest, DataCannotEndTheScriptElement) {
   EXPECT_EQ(*parsed, json);
 }
 
+// The gallery started as "gallery args..." without a terminal.
+platform::testing::CommandRun run(const std::vector<std::string>& args) {
+  return platform::testing::runCommand(
+      [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
+        return runGallery(argc, argv, out, err, false);
+      },
+      "gallery", args);
+}
+
 TEST(GalleryCommandTest, AMalformedCommandLineExitsTwoWithTheReason) {
   struct Case {
-    std::vector<const char*> arguments;
+    std::vector<std::string> arguments;
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {{"gallery"}, "--out DIR is required"},
-      {{"gallery", "--out", "x", "--languages", "en,xx"}, "unknown language xx"},
-      {{"gallery", "--out", "x", "--devices", "nokia"}, "unknown device nokia"},
-      {{"gallery", "--out", "x", "--tolerance", "300"}, "--tolerance must be 0 to 255"},
-      {{"gallery", "--out", "x", "--scale", "4"}, "--scale must be 1, 2 or 3"},
-      {{"gallery", "--out", "x", "--now", "yesterday"}, "yesterday"},
-      {{"gallery", "--out", "x", "--compare", "/nonexistent"}, "is not a gallery"},
+      {{}, "--out DIR is required"},
+      {{"--out", "x", "--languages", "en,xx"}, "unknown language xx"},
+      {{"--out", "x", "--devices", "nokia"}, "unknown device nokia"},
+      {{"--out", "x", "--tolerance", "300"}, "--tolerance must be 0 to 255"},
+      {{"--out", "x", "--scale", "4"}, "--scale must be 1, 2 or 3"},
+      {{"--out", "x", "--now", "yesterday"}, "yesterday"},
+      {{"--out", "x", "--compare", "/nonexistent"}, "is not a gallery"},
   };
   for (const Case& c : cases) {
-    std::ostringstream out, err;
-    EXPECT_EQ(runGallery(static_cast<int>(c.arguments.size()), c.arguments.data(), out, err, false),
-              2)
-        << err.str();
-    EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
-    EXPECT_EQ(out.str(), "");
+    const platform::testing::CommandRun refused = run(c.arguments);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find(c.reason), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
   }
 }
 
@@ -313,13 +321,10 @@ TEST_F(GalleryFolders, OneGalleryAtATimeInAFolder) {
     ASSERT_FALSE(second.ok());
     EXPECT_NE(second.error().find("another gallery is drawing into"), std::string::npos);
 
-    const std::string outArgument = out.string();
-    const std::vector<const char*> arguments = {"gallery", "--out", outArgument.c_str()};
-    std::ostringstream stdOut, stdErr;
-    EXPECT_EQ(
-        runGallery(static_cast<int>(arguments.size()), arguments.data(), stdOut, stdErr, false), 1);
-    EXPECT_NE(stdErr.str().find("another gallery is drawing into"), std::string::npos)
-        << stdErr.str();
+    const platform::testing::CommandRun refused = run({"--out", out.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("another gallery is drawing into"), std::string::npos)
+        << refused.err;
     EXPECT_EQ(platform::readFile(out / "index.html", 100).bytes, "the first gallery's page");
   }
   EXPECT_TRUE(lockGalleryFolder(out).ok());

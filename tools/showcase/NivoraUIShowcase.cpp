@@ -212,9 +212,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
   if (const auto known = platform::deviceOption(device, platform::DeviceSet::all); !known)
     return fail(err, kMalformed, known.error());
-  auto settings = platform::applyDeviceOptions(deviceOptions, platform::Device::current());
-  if (!settings) return fail(err, kMalformed, settings.error());
-  platform::Device::configure(std::move(*settings));
+  if (!line.configureDevice(deviceOptions, err)) return kMalformed;
   // The screen comes first: the screen classes read it once, and the window takes its size.
   platform::UIScreen::select(device);
   platform::LayoutEngine::main().setLogSink(

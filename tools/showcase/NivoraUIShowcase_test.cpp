@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/testing/TestSupport.h"
 #include "platform/ui/Drawing.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -13,24 +14,21 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace nivora::tools {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-Outcome run(std::vector<std::string> args) {
-  args.insert(args.begin(), "NivoraUIShowcase");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  const int status = runShowcase(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
+using platform::testing::CommandRun;
+
+CommandRun run(const std::vector<std::string>& args) {
+  return platform::testing::runCommand(
+      [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
+        return runShowcase(argc, argv, out, err);
+      },
+      "NivoraUIShowcase", args);
 }
 
 // The screen classes are fixed once per process, so one run serves every check.
 TEST(ShowcaseTest, OneScreenWithEveryToolkitView) {
   for (const auto& [args, status] : std::vector<std::pair<std::vector<std::string>, int>>{
            {{"--device", "pixel-9"}, 2}, {{"--frobnicate"}, 2}}) {
-    const Outcome refused = run(args);
+    const CommandRun refused = run(args);
     EXPECT_EQ(refused.status, status) << args[0];
     EXPECT_TRUE(refused.out.empty());
     EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
@@ -38,7 +36,7 @@ TEST(ShowcaseTest, OneScreenWithEveryToolkitView) {
 
   platform::ScopedTemporaryDirectory dir;
   const std::string png = (dir.path() / "showcase.png").string();
-  const Outcome served = run({"--device", "iphone-15", "--render", png});
+  const CommandRun served = run({"--device", "iphone-15", "--render", png});
   ASSERT_EQ(served.status, 0) << served.err;
   EXPECT_TRUE(served.err.empty()) << served.err;  // no constraint conflicts
   const auto doc = platform::json::Json::parse(served.out);
@@ -75,7 +73,7 @@ TEST(ShowcaseTest, OneScreenWithEveryToolkitView) {
   EXPECT_EQ((*picture)->width, 393 * 3);
   EXPECT_EQ((*picture)->height, 852 * 3);
 
-  const Outcome unwritable = run({"--render", (dir.path() / "missing" / "x.png").string()});
+  const CommandRun unwritable = run({"--render", (dir.path() / "missing" / "x.png").string()});
   EXPECT_EQ(unwritable.status, 1);
 }
 

@@ -63,14 +63,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       .deviceOptions(deviceOptions);
   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
 
-  if (scale && (*scale < 1 || *scale > 3))
-    return fail(err, kMalformed, "--scale: must be 1, 2 or 3");
+  if (const platform::Status checked = platform::checkScale(scale.value_or(1)); !checked)
+    return fail(err, kMalformed, checked.error());
   if (const auto known = platform::deviceOption(device, platform::DeviceSet::all); !known)
     return fail(err, kMalformed, known.error());
   const std::optional<platform::DeviceScreen> screen = platform::deviceScreen(device);
-  auto settings = platform::applyDeviceOptions(deviceOptions, platform::Device::current());
-  if (!settings) return fail(err, kMalformed, settings.error());
-  platform::Device::configure(std::move(*settings));
+  if (!line.configureDevice(deviceOptions, err)) return kMalformed;
 
   // The screen is chosen before any view is made: the window takes its size and safe area.
   platform::UIScreen::select(device);

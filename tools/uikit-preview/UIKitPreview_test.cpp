@@ -13,6 +13,7 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/testing/TestSupport.h"
 #include "platform/uikit/UIImage.h"
 
 // fontconfig leaks a few patterns when several processes build its cache at the same moment.
@@ -24,20 +25,14 @@ namespace {
 namespace fs = std::filesystem;
 using Json = platform::json::Json;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
+using platform::testing::CommandRun;
 
-Outcome run(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "uikit-preview");
-  std::vector<const char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = runUIKitPreview(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {code, out.str(), err.str()};
+CommandRun run(const std::vector<std::string>& arguments) {
+  return platform::testing::runCommand(
+      [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
+        return runUIKitPreview(argc, argv, out, err);
+      },
+      "uikit-preview", arguments);
 }
 
 class UIKitPreviewTest : public ::testing::Test {
@@ -64,8 +59,8 @@ const char* const kCard = R"({
 })";
 
 TEST_F(UIKitPreviewTest, PrintsTheDeviceAndTheFramesInTreeOrder) {
-  const Outcome outcome = run({write("card.json", kCard).string(), "--device", "iphone-se"});
-  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  const CommandRun outcome = run({write("card.json", kCard).string(), "--device", "iphone-se"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out,
             R"({"device":{"name":"iphone-se","width":375,"height":667,"scale":2},"frames":{)"
             R"("screen":{"x":0,"y":0,"width":375,"height":667},)"
@@ -76,12 +71,12 @@ TEST_F(UIKitPreviewTest, PrintsTheDeviceAndTheFramesInTreeOrder) {
 }
 
 TEST_F(UIKitPreviewTest, ListsTheConstraintsTheEngineDropped) {
-  const Outcome outcome = run({write("conflict.json", R"({
+  const CommandRun outcome = run({write("conflict.json", R"({
     "views": {"id": "root", "class": "UIView", "subviews": [{"id": "box", "class": "UIView"}]},
     "constraints": ["box.top == root.top", "box.leading == root.leading", "box.height == 10",
                     "box.width == 100", "box.width == 120"]})")
-                                   .string()});
-  ASSERT_EQ(outcome.code, 0) << outcome.err;
+                                      .string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
   const Json printed = Json::parse(outcome.out);
   EXPECT_EQ(printed["conflicts"], Json::array({"box.width == 120"}));
   EXPECT_EQ(printed["frames"]["box"], (Json{{"x", 0}, {"y", 0}, {"width", 100}, {"height", 10}}));
@@ -93,8 +88,8 @@ TEST_F(UIKitPreviewTest, TheExampleStacksItsViewsInTheSafeAreaAndDrawsAtTheDevic
   const fs::path example =
       platform::Bundle::resourcesDirectory() / "Interfaces" / "preview-example.json";
   const fs::path png = scratch_.path() / "example.png";
-  const Outcome outcome = run({example.string(), "--render", png.string()});
-  ASSERT_EQ(outcome.code, 0) << outcome.err;
+  const CommandRun outcome = run({example.string(), "--render", png.string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
   const Json printed = Json::parse(outcome.out);
   EXPECT_EQ(printed["device"],
             (Json{{"name", "iphone-15"}, {"width", 393}, {"height", 852}, {"scale", 3}}));
@@ -162,8 +157,8 @@ TEST_F(UIKitPreviewTest, RefusesWhatItCannotServeWithOneLineAndAStatus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mentions);
-    const Outcome outcome = run(c.arguments);
-    EXPECT_EQ(outcome.code, c.code);
+    const CommandRun outcome = run(c.arguments);
+    EXPECT_EQ(outcome.status, c.code);
     EXPECT_TRUE(outcome.out.empty()) << outcome.out;
     EXPECT_EQ(outcome.err.rfind("uikit-preview: ", 0), 0u) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
@@ -189,8 +184,8 @@ TEST_F(UIKitPreviewTest, AFrameThatOverflowsFailsTheRequest) {
       "subviews": [)" + views + R"(]}, "constraints": [)" +
                                                    constraints + "]}")
                                .string();
-  const Outcome outcome = run({file});
-  EXPECT_EQ(outcome.code, 1);
+  const CommandRun outcome = run({file});
+  EXPECT_EQ(outcome.status, 1);
   EXPECT_TRUE(outcome.out.empty()) << outcome.out;
   const std::size_t last = outcome.err.rfind("uikit-preview: view \"v");
   ASSERT_NE(last, std::string::npos) << outcome.err;

@@ -1,9 +1,7 @@
 #include "platform/notifications/content/NotificationContentHost.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -11,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/DeviceOptions.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
@@ -223,43 +221,31 @@ int run(const NotificationContentExtensionFactory& makeController, int argc,
         const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
   RunLoop::main();  // the calling thread is the main thread
   Options options;
-  options.name =
-      argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "notification-content";
-  CLI::App app{
+  options.name = CommandLine::startedName(argc, argv, "notification-content");
+  CommandLine line(
       "Runs a notification content extension on a notification or a response, as the phone OS "
       "would",
-      options.name};
-  app.fallthrough();
-  app.require_subcommand(1);
+      options.name);
   DeviceOptions device;
-  app.add_option("--device", options.device,
-                 "the device whose screen width the view takes (default iphone-15)");
-  app.add_option("--wait", options.waitSeconds,
-                 "seconds to wait for the program to settle (default 10)");
-  addDeviceOptions(app, device);
+  line.program()
+      .option("--device", options.device,
+              "the device whose screen width the view takes (default iphone-15)")
+      .option("--wait", options.waitSeconds,
+              "seconds to wait for the program to settle (default 10)")
+      .deviceOptions(device);
+  CommandLine::Command& showCommand =
+      line.subcommand("show", "show notifications in the expanded view")
+          .requiredOption("--notification", options.notification,
+                          "the notification's request as JSON: a file, or - for standard input")
+          .option("--then", options.then,
+                  "more notifications for the same controller, right after the first")
+          .option("--render", options.render, "draw the expanded view into this PNG file")
+          .option("--dismiss-after", options.dismissAfter,
+                  "dismiss the notification after this many seconds");
+  line.subcommand("respond", "answer an action the user picked")
+      .requiredOption("--action", options.action, "the action's identifier");
 
-  CLI::App* showCommand = app.add_subcommand("show", "show notifications in the expanded view");
-  showCommand
-      ->add_option("--notification", options.notification,
-                   "the notification's request as JSON: a file, or - for standard input")
-      ->required();
-  showCommand->add_option("--then", options.then,
-                          "more notifications for the same controller, right after the first");
-  showCommand->add_option("--render", options.render, "draw the expanded view into this PNG file");
-  showCommand->add_option("--dismiss-after", options.dismissAfter,
-                          "dismiss the notification after this many seconds");
-  CLI::App* respondCommand = app.add_subcommand("respond", "answer an action the user picked");
-  respondCommand->add_option("--action", options.action, "the action's identifier")->required();
-
-  refuseEmptyNumbers(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return kServed;
-  } catch (const CLI::ParseError& e) {
-    return fail(options, err, kMalformed, e.what());
-  }
+  if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
   if (!isSeconds(options.waitSeconds))
     return fail(options, err, kMalformed, "--wait: expected seconds from 0 to 86400");
   if (options.dismissAfter && !isSeconds(*options.dismissAfter))
@@ -269,13 +255,11 @@ int run(const NotificationContentExtensionFactory& makeController, int argc,
     return fail(options, err, kMalformed, known.error());
   }
   const std::optional<DeviceScreen> screen = deviceScreen(options.device);
-  Expected<DeviceSettings> settings = applyDeviceOptions(device, Device::current());
-  if (!settings) return fail(options, err, kMalformed, settings.error());
-  Device::configure(std::move(*settings));
+  if (!line.configureDevice(device, err)) return kMalformed;
   // The screen is chosen before any view is made.
   UIScreen::select(options.device);
 
-  if (showCommand->parsed()) return show(options, *screen, makeController, in, out, err);
+  if (showCommand.chosen()) return show(options, *screen, makeController, in, out, err);
   return respond(options, *screen, makeController, out, err);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/net/URLSession.h"
 #include "platform/net/testing/LoopbackServer.h"
 #include "platform/notifications/NotificationContentExtension.h"
+#include "platform/testing/TestSupport.h"
 #include "platform/ui/render/ImageDecoder.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
@@ -83,22 +84,17 @@ class NotificationContentHostTest : public ::testing::Test {
     };
   }
 
-  RunResult run(std::vector<std::string> args, const NotificationContentExtensionFactory& factory,
-                const std::string& input = "") {
-    args.insert(args.begin(), "PushHost");
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const DeviceSettings saved = Device::current();
-    RunResult result;
-    result.status = runNotificationContentExtension(factory, static_cast<int>(argv.size()),
-                                                    argv.data(), in, out, err);
-    Device::configure(saved);
+  RunResult run(const std::vector<std::string>& args,
+                const NotificationContentExtensionFactory& factory, const std::string& input = "") {
+    const testing::CommandRun run = testing::runCommand(
+        [&](int argc, const char* const* argv, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+          return runNotificationContentExtension(factory, argc, argv, in, out, err);
+        },
+        "PushHost", args, input);
     UIScreen::select(kDefaultDevice);
-    const auto output = json::parse(out.str());
-    result.output = output ? *output : Json();
-    result.err = err.str();
+    const auto output = json::parse(run.out);
+    RunResult result{run.status, output ? *output : Json(), run.err};
     // Every run settles what it started.
     EXPECT_EQ(URLSession::shared().outstandingTaskCount(), 0u);
     EXPECT_FALSE(RunLoop::main().hasPendingWork());
