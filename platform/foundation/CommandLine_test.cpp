@@ -106,7 +106,7 @@ TEST(CommandLineTest, MalformedDeviceOptionsAreReportedAndChangeNoDevice) {
       EXPECT_EQ(Device::now(), *parseISO8601("2024-05-10T12:00:00Z"));
       EXPECT_EQ(Device::timeZoneIdentifier(), "Europe/Berlin");
       EXPECT_EQ(Device::localeIdentifier(), "de_DE");
-      Device::configure({std::make_shared<FixedClock>(Date::fromUnix(0)), "UTC", "en_US"});
+      Device::configure({std::make_shared<SystemClock>(Date::fromUnix(0)), "UTC", "en_US"});
     } else {
       EXPECT_EQ(Device::timeZoneIdentifier(), "UTC");
       EXPECT_EQ(Device::localeIdentifier(), "en_US");
