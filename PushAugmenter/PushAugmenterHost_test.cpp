@@ -24,7 +24,10 @@ class PushAugmenterHostTest : public testing::PushAugmenterTest {
         [&](int argc, const char* const* argv, std::istream& in, std::ostream& out,
             std::ostream& err) {
           return platform::runNotificationServiceExtension(
-              [] { return std::make_unique<NotificationService>(platform::HTTPClient::shared().value()); },
+              [] {
+                return std::make_unique<NotificationService>(
+                    platform::HTTPClient::shared().value());
+              },
               argc, argv, in, out, err);
         },
         "PushAugmenter", args);
