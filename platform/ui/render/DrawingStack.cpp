@@ -1,9 +1,6 @@
 #include "platform/ui/render/DrawingStack.h"
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-
+#include "platform/foundation/ModuleTable.h"
 #include "platform/ui/render/FontTextMeasurer.h"
 #include "platform/ui/render/ImageDecoder.h"
 #include "platform/ui/render/Renderer.h"
@@ -11,23 +8,14 @@
 namespace platform::ui {
 namespace {
 
-std::atomic<const DrawingHost*> startedHost{nullptr};
+StartedHost<DrawingHost> startedHost("the drawing stack runs without having been started");
 
 }  // namespace
 
-const DrawingHost& drawingHost() {
-  const DrawingHost* host = startedHost.load();
-  if (host == nullptr) {
-    // Only a build that runs the stack's code without providing it gets here.
-    std::fputs("the drawing stack runs without having been started\n", stderr);
-    std::abort();
-  }
-  return *host;
-}
+const DrawingHost& drawingHost() { return startedHost.get(); }
 
 const DrawingFunctions& startDrawing(const DrawingHost& host) {
-  const DrawingHost* none = nullptr;
-  startedHost.compare_exchange_strong(none, &host);
+  startedHost.start(host);
   static const DrawingFunctions functions{
       .renderPNG = &renderPNG,
       .textMeasurer = []() -> std::shared_ptr<const TextMeasurer> {
