@@ -63,51 +63,30 @@ CommandLine::Command& CommandLine::Command::requiredOption(const std::string& na
   return *this;
 }
 
-CommandLine::Command& CommandLine::Command::option(const std::string& name, std::string& target,
+template <OptionTarget T>
+CommandLine::Command& CommandLine::Command::option(const std::string& name, T& target,
                                                    const std::string& help) {
   impl_->app->add_option(name, target, help);
   return *this;
 }
 
-CommandLine::Command& CommandLine::Command::option(const std::string& name,
-                                                   std::optional<std::string>& target,
-                                                   const std::string& help) {
-  impl_->app->add_option(name, target, help);
-  return *this;
-}
-
-CommandLine::Command& CommandLine::Command::option(const std::string& name,
-                                                   std::vector<std::string>& target,
-                                                   const std::string& help) {
-  impl_->app->add_option(name, target, help);
-  return *this;
-}
-
-CommandLine::Command& CommandLine::Command::option(const std::string& name, int& target,
-                                                   const std::string& help) {
-  impl_->app->add_option(name, target, help);
-  return *this;
-}
-
-CommandLine::Command& CommandLine::Command::option(const std::string& name,
-                                                   std::optional<int>& target,
-                                                   const std::string& help) {
-  impl_->app->add_option(name, target, help);
-  return *this;
-}
-
-CommandLine::Command& CommandLine::Command::option(const std::string& name, double& target,
-                                                   const std::string& help) {
-  impl_->app->add_option(name, target, help);
-  return *this;
-}
-
-CommandLine::Command& CommandLine::Command::option(const std::string& name,
-                                                   std::optional<double>& target,
-                                                   const std::string& help) {
-  impl_->app->add_option(name, target, help);
-  return *this;
-}
+template CommandLine::Command& CommandLine::Command::option(const std::string&, std::string&,
+                                                            const std::string&);
+template CommandLine::Command& CommandLine::Command::option(const std::string&,
+                                                            std::optional<std::string>&,
+                                                            const std::string&);
+template CommandLine::Command& CommandLine::Command::option(const std::string&,
+                                                            std::vector<std::string>&,
+                                                            const std::string&);
+template CommandLine::Command& CommandLine::Command::option(const std::string&, int&,
+                                                            const std::string&);
+template CommandLine::Command& CommandLine::Command::option(const std::string&, std::optional<int>&,
+                                                            const std::string&);
+template CommandLine::Command& CommandLine::Command::option(const std::string&, double&,
+                                                            const std::string&);
+template CommandLine::Command& CommandLine::Command::option(const std::string&,
+                                                            std::optional<double>&,
+                                                            const std::string&);
 
 CommandLine::Command& CommandLine::Command::flag(const std::string& name, bool& target,
                                                  const std::string& help) {

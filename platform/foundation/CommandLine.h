@@ -12,6 +12,7 @@
 //   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
 //   if (!line.configureDevice(device, err)) return platform::kMalformed;
 
+#include <concepts>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -24,6 +25,13 @@
 #include "platform/foundation/Expected.h"
 
 namespace platform {
+
+// The variables an option can be bound to.
+template <class T>
+concept OptionTarget = std::same_as<T, std::string> ||
+    std::same_as<T, std::optional<std::string>> || std::same_as<T, std::vector<std::string>> ||
+    std::same_as<T, int> || std::same_as<T, std::optional<int>> || std::same_as<T, double> ||
+    std::same_as<T, std::optional<double>>;
 
 class CommandLine {
  public:
@@ -41,20 +49,10 @@ class CommandLine {
     Command& argument(const std::string& name, std::string& target, const std::string& help);
     // An option that must be given.
     Command& requiredOption(const std::string& name, std::string& target, const std::string& help);
-    // An option that may be left out: the target keeps its value then.
-    Command& option(const std::string& name, std::string& target, const std::string& help);
-    Command& option(const std::string& name, std::optional<std::string>& target,
-                    const std::string& help);
-    // One or more values.
-    Command& option(const std::string& name, std::vector<std::string>& target,
-                    const std::string& help);
-    // A whole number; anything else (an empty value too) is a malformed command line.
-    Command& option(const std::string& name, int& target, const std::string& help);
-    Command& option(const std::string& name, std::optional<int>& target, const std::string& help);
-    // A number; anything else (an empty value too) is a malformed command line.
-    Command& option(const std::string& name, double& target, const std::string& help);
-    Command& option(const std::string& name, std::optional<double>& target,
-                    const std::string& help);
+    // An option that may be left out: the target keeps its value then. A vector takes one or more
+    // values; a number given anything else (an empty value too) is a malformed command line.
+    template <OptionTarget T>
+    Command& option(const std::string& name, T& target, const std::string& help);
     // A flag without a value: true when given.
     Command& flag(const std::string& name, bool& target, const std::string& help);
     // Options of which exactly one must be given, shown together under `title` in --help.
