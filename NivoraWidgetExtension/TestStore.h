@@ -33,7 +33,7 @@ class TestStore : public ::testing::Test {
   // device it configures is put back afterwards.
   static platform::testing::CommandRun runExtensionCommand(const std::vector<std::string>& args) {
     return platform::testing::runCommand(
-        [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
+        [](int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
           return platform::runWidgetBundle(
               NivoraWidgetBundle{platform::HTTPClient::sharedOnFirstUse()}, argc, argv, out, err);
         },

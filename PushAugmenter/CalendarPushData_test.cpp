@@ -6,6 +6,7 @@
 
 #include "PushAugmenter/TestEnvironment.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/testing/TestSupport.h"
 
 namespace nivora::push {
 namespace {
@@ -15,7 +16,7 @@ using platform::json::Json;
 using platform::Date;
 using platform::Device;
 
-Date at(const char* iso) { return *platform::parseISO8601(iso); }
+using platform::testing::at;
 
 class CalendarPushDataTest : public testing::PushAugmenterTest {};
 

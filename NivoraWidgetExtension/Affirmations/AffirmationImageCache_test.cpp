@@ -26,7 +26,7 @@ using platform::Date;
 using platform::Device;
 using Result = AffirmationImageDownloadResult;
 
-Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+using platform::testing::at;
 
 // The real client: these tests fetch from a loopback server.
 platform::HTTPClient& http() {

@@ -14,7 +14,7 @@ namespace {
 using platform::Date;
 using platform::Device;
 
-Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+using platform::testing::at;
 
 std::string recordJson(int id, const char* extra = R"("widgetColor":"181C27")") {
   return "{\"id\":" + std::to_string(id) + R"(,"text":"text )" + std::to_string(id) +

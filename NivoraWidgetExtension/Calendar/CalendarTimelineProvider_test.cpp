@@ -16,7 +16,7 @@ using platform::Date;
 using platform::Device;
 using platform::json::Json;
 
-Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+using platform::testing::at;
 
 std::string dayJson(const char* from, int moonDay) {
   return R"({"date":"d","from":)" + std::to_string(at(from).secondsSinceReferenceDate) +

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/foundation/Calendar.h"
+#include "platform/testing/TestSupport.h"
 
 namespace nivora {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using platform::Date;
 using platform::TimeZone;
 
-Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+using platform::testing::at;
 TimeZone zone(const char* id) { return TimeZone::named(id).value(); }
 
 // A record whose `from` is the wall-clock text written as UTC.

@@ -12,7 +12,7 @@ namespace {
 using platform::Date;
 using platform::Device;
 
-Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+using platform::testing::at;
 
 WidgetCalendarData record(std::string title, int64_t imageNum, int64_t zodiacNumber,
                           int64_t moonDay = 12) {

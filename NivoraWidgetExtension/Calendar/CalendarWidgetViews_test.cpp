@@ -18,7 +18,7 @@ using platform::Date;
 using platform::Device;
 using namespace platform::ui;
 
-Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+using platform::testing::at;
 
 WidgetCalendarData gemini(std::string title = "Waxing Crescent", int64_t zodiacNumber = 3,
                           int64_t moonPhaseImageNum = 4) {

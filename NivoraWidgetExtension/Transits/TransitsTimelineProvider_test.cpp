@@ -20,7 +20,7 @@ using platform::TimeZone;
 using platform::json::Json;
 using Snapshot = TransitsTimelineProvider::Snapshot;
 
-Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+using platform::testing::at;
 
 WidgetTransitData transit(std::string id, const char* startsAt, const char* finishAt,
                           const char* eventStartsAt, const char* eventFinishAt) {

@@ -12,7 +12,7 @@ namespace {
 using platform::Date;
 using platform::TimeZone;
 
-Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+using platform::testing::at;
 
 WidgetTransitData transit(std::string id, const char* startsAt, const char* finishAt,
                           const char* eventFinishAt) {

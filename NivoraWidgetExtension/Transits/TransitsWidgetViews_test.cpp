@@ -18,7 +18,7 @@ using platform::Date;
 using platform::Device;
 using namespace platform::ui;
 
-Date at(const char* iso) { return platform::parseISO8601(iso).value(); }
+using platform::testing::at;
 
 constexpr Size kMedium{338, 158};
 constexpr Size kSmall{158, 158};

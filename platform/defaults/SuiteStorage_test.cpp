@@ -17,20 +17,17 @@
 
 #include "platform/defaults/FaultInjectionDefaultsEnv.h"
 #include "platform/defaults/MemoryDefaultsEnv.h"
+#include "platform/defaults/TestSuites.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/testing/TestSupport.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSuite = "group.test";
-
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::kSuite;
 
 std::set<std::string> listing(const fs::path& folder) {
   std::set<std::string> names;
@@ -79,20 +76,7 @@ void writeSuiteFile(const fs::path& file, const std::vector<std::pair<std::strin
   ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
 }
 
-class SuiteStorageTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
-
-  std::unique_ptr<UserDefaults> openSuite() {
-    auto suite = UserDefaults::open(root_, kSuite);
-    EXPECT_TRUE(suite.ok()) << suite.error();
-    return suite.ok() ? std::move(*suite) : nullptr;
-  }
-  fs::path suiteFile() const { return root_ / kSuite / "defaults.sqlite"; }
-
-  ScopedTemporaryDirectory scratch_{"nivora-storage"};
-  const fs::path root_ = scratch_.path();
-};
+class SuiteStorageTest : public testing::SuiteTest {};
 
 // The rules of a suite hold on every storage: the same calls give the same answers in memory.
 TEST_F(SuiteStorageTest, SuitesInMemoryFollowTheSameRules) {
@@ -208,7 +192,7 @@ TEST_F(SuiteStorageTest, ADamagedPageIsReportedAndTheFileNeverChanged) {
     file.seekp(4096);
     file.put('\x7f');
   }
-  const std::string before = contents(suiteFile());
+  const std::string before = testing::fileBytes(suiteFile());
   const auto files = listing(suiteFile().parent_path());
 
   auto suite = openSuite();
@@ -224,7 +208,7 @@ TEST_F(SuiteStorageTest, ADamagedPageIsReportedAndTheFileNeverChanged) {
   EXPECT_TRUE(startsWith(incremented.error(), "is damaged: ")) << incremented.error();
   EXPECT_FALSE(suite->remove("b").ok());
 
-  EXPECT_EQ(contents(suiteFile()), before);
+  EXPECT_EQ(testing::fileBytes(suiteFile()), before);
   EXPECT_EQ(listing(suiteFile().parent_path()), files);
 }
 

@@ -13,25 +13,22 @@
 #include <string>
 #include <thread>
 
+#include "platform/defaults/TestSuites.h"
 #include "platform/foundation/ScopedEnvironment.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/testing/TestSupport.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSuite = "group.test";
+using testing::kSuite;
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 Data bytes(std::string_view text) { return Data(text.begin(), text.end()); }
-
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::set<std::string> listing(const fs::path& folder) {
   std::set<std::string> names;
@@ -41,20 +38,7 @@ std::set<std::string> listing(const fs::path& folder) {
   return names;
 }
 
-class UserDefaultsTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
-
-  std::unique_ptr<UserDefaults> openSuite(std::string_view identifier = kSuite) {
-    auto suite = UserDefaults::open(root_, identifier);
-    EXPECT_TRUE(suite.ok()) << suite.error();
-    return suite.ok() ? std::move(*suite) : nullptr;
-  }
-  fs::path suiteFile() const { return root_ / kSuite / "defaults.sqlite"; }
-
-  ScopedTemporaryDirectory scratch_{"nivora-defaults"};
-  const fs::path root_ = scratch_.path();
-};
+class UserDefaultsTest : public testing::SuiteTest {};
 
 TEST_F(UserDefaultsTest, EveryKindRoundTripsAndPersists) {
   struct Case {
@@ -309,7 +293,7 @@ TEST_F(UserDefaultsTest, SuiteFileDeletedOrReplacedIsReadAnew) {
   EXPECT_FALSE(suite->object("k").has_value());
   EXPECT_FALSE(suite->set("k", "v").ok());
   EXPECT_FALSE(UserDefaults::open(root_, kSuite).ok());
-  EXPECT_EQ(contents(suiteFile()), garbage);
+  EXPECT_EQ(testing::fileBytes(suiteFile()), garbage);
 }
 
 TEST_F(UserDefaultsTest, ZeroLengthFileIsAnEmptySuite) {
@@ -344,7 +328,7 @@ TEST_F(UserDefaultsTest, DamagedFileCannotBeOpenedAndIsNeverChanged) {
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().rfind("cannot be opened: ", 0), 0u) << opened.error();
 
-    EXPECT_EQ(contents(file), c.bytes);
+    EXPECT_EQ(testing::fileBytes(file), c.bytes);
     EXPECT_EQ(listing(root), before) << "no journal, WAL or other file appeared";
   }
 }
@@ -362,7 +346,7 @@ TEST_F(UserDefaultsTest, FileDamagedAfterOpenIsReadAsEmptyAndNotWritten) {
   EXPECT_EQ(written.error().rfind("cannot be opened: ", 0), 0u) << written.error();
   EXPECT_FALSE(suite->increment("k").ok());
   EXPECT_FALSE(suite->remove("k").ok());
-  EXPECT_EQ(contents(suiteFile()), garbage);
+  EXPECT_EQ(testing::fileBytes(suiteFile()), garbage);
   EXPECT_EQ(listing(suiteFile().parent_path()), std::set<std::string>{"defaults.sqlite"});
 }
 

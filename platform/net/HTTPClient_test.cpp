@@ -11,17 +11,14 @@
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/testing/FaultyHTTPClient.h"
 #include "platform/net/testing/LoopbackServer.h"
+#include "platform/testing/TestSupport.h"
 
 namespace platform {
 namespace {
 
 using testing::LoopbackServer;
+using testing::url;
 
-URL url(const std::string& text) {
-  std::optional<URL> parsed = URL::parse(text);
-  EXPECT_TRUE(parsed) << text;
-  return parsed.value_or(*URL::parse("http://unparsable.invalid/"));
-}
 
 std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 

@@ -9,17 +9,14 @@
 #include <thread>
 
 #include "platform/net/testing/LoopbackServer.h"
+#include "platform/testing/TestSupport.h"
 
 namespace platform {
 namespace {
 
 using testing::LoopbackServer;
+using testing::url;
 
-URL url(const std::string& text) {
-  std::optional<URL> parsed = URL::parse(text);
-  EXPECT_TRUE(parsed) << text;
-  return parsed.value_or(*URL::parse("http://unparsable.invalid/"));
-}
 
 // What one completion received, and where it ran.
 struct Outcome {

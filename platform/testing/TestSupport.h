@@ -8,6 +8,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -16,11 +17,13 @@
 
 #include "platform/defaults/PropertyListValue.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/foundation/ScopedEnvironment.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/URL.h"
 
 namespace platform::testing {
 
@@ -92,6 +95,31 @@ inline CommandRun runCommand(const CommandEntry& entry, const std::string& progr
   run.out = out.str();
   run.err = err.str();
   return run;
+}
+
+// A program's entry that reads nothing from its standard input.
+using OutputEntry =
+    std::function<int(int argc, const char* const* argv, std::ostream& out, std::ostream& err)>;
+
+inline CommandRun runCommand(const OutputEntry& entry, const std::string& program,
+                             const std::vector<std::string>& args) {
+  return runCommand([&entry](int argc, const char* const* argv, std::istream&, std::ostream& out,
+                             std::ostream& err) { return entry(argc, argv, out, err); },
+                    program, args);
+}
+
+// An instant a test writes in ISO-8601; an unparsable text fails the test and gives the epoch.
+inline Date at(std::string_view iso) {
+  std::optional<Date> parsed = parseISO8601(iso);
+  EXPECT_TRUE(parsed) << iso;
+  return parsed.value_or(Date{0});
+}
+
+// A URL a test writes out; an unparsable text fails the test and gives a URL nothing answers.
+inline URL url(const std::string& text) {
+  std::optional<URL> parsed = URL::parse(text);
+  EXPECT_TRUE(parsed) << text;
+  return parsed.value_or(*URL::parse("http://unparsable.invalid/"));
 }
 
 }  // namespace platform::testing

@@ -106,7 +106,7 @@ using platform::testing::CommandRun;
 // The runner on the fake bundle, started as "runner args...".
 CommandRun run(const std::vector<const char*>& args) {
   return platform::testing::runCommand(
-      [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
+      [](int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
         return runWidgetBundle(FakeBundle{}, argc, argv, out, err);
       },
       "runner", {args.begin(), args.end()});

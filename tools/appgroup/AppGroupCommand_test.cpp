@@ -40,11 +40,7 @@ class AppGroupCommandTest : public ::testing::Test {
   void TearDown() override { unsetenv("NIVORA_APP_GROUPS_DIR"); }
 
   static CommandRun run(const std::vector<std::string>& arguments) {
-    return platform::testing::runCommand(
-        [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
-          return runAppGroup(argc, argv, out, err);
-        },
-        "appgroup", arguments);
+    return platform::testing::runCommand(runAppGroup, "appgroup", arguments);
   }
 
   static void expectOneLineError(const CommandRun& outcome) {

@@ -281,7 +281,7 @@ TEST(GalleryPageTest, DataCannotEndTheScriptElement) {
 // The gallery started as "gallery args..." without a terminal.
 platform::testing::CommandRun run(const std::vector<std::string>& args) {
   return platform::testing::runCommand(
-      [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
+      [](int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
         return runGallery(argc, argv, out, err, false);
       },
       "gallery", args);

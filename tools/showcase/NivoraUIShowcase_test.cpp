@@ -17,11 +17,7 @@ namespace {
 using platform::testing::CommandRun;
 
 CommandRun run(const std::vector<std::string>& args) {
-  return platform::testing::runCommand(
-      [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
-        return runShowcase(argc, argv, out, err);
-      },
-      "NivoraUIShowcase", args);
+  return platform::testing::runCommand(runShowcase, "NivoraUIShowcase", args);
 }
 
 // The screen classes are fixed once per process, so one run serves every check.

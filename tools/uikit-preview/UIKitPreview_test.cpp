@@ -28,11 +28,7 @@ using Json = platform::json::Json;
 using platform::testing::CommandRun;
 
 CommandRun run(const std::vector<std::string>& arguments) {
-  return platform::testing::runCommand(
-      [](int argc, const char* const* argv, std::istream&, std::ostream& out, std::ostream& err) {
-        return runUIKitPreview(argc, argv, out, err);
-      },
-      "uikit-preview", arguments);
+  return platform::testing::runCommand(runUIKitPreview, "uikit-preview", arguments);
 }
 
 class UIKitPreviewTest : public ::testing::Test {
