@@ -1,6 +1,5 @@
 #include "platform/foundation/Utf8.h"
 
-#include <unicode/unistr.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -42,18 +41,23 @@ void appendUtf8(std::string& out, uint32_t cp) {
 
 std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   if (bytes.size() % 2 != 0 || bytes.size() / 2 > INT32_MAX) return std::nullopt;
-  icu::UnicodeString text;
-  UChar* units = text.getBuffer(static_cast<int32_t>(bytes.size() / 2));
-  if (!units) return std::nullopt;
-  for (size_t i = 0; i < bytes.size(); i += 2) {
-    const auto a = static_cast<uint8_t>(bytes[i]);
-    const auto b = static_cast<uint8_t>(bytes[i + 1]);
-    units[i / 2] = static_cast<UChar>(bigEndian ? (a << 8 | b) : (b << 8 | a));
-  }
-  text.releaseBuffer(static_cast<int32_t>(bytes.size() / 2));
-  // toUTF8String writes U+FFFD for each unpaired surrogate.
+  const size_t count = bytes.size() / 2;
+  const auto unit = [&](size_t i) -> uint16_t {
+    const auto a = static_cast<uint8_t>(bytes[2 * i]);
+    const auto b = static_cast<uint8_t>(bytes[2 * i + 1]);
+    return static_cast<uint16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+  };
   std::string out;
-  text.toUTF8String(out);
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t u = unit(i);
+    if (U16_IS_LEAD(u) && i + 1 < count && U16_IS_TRAIL(unit(i + 1))) {
+      appendUtf8(out, U16_GET_SUPPLEMENTARY(u, unit(i + 1)));
+      ++i;
+    } else {
+      appendUtf8(out, u);  // an unpaired surrogate becomes U+FFFD
+    }
+  }
   return out;
 }
 

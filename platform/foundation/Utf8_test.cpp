@@ -67,6 +67,7 @@ TEST(Utf8, ConvertsUtf16InEitherByteOrder) {
   EXPECT_EQ(utf16ToUtf8(little, false), expected);
   EXPECT_EQ(utf16ToUtf8(big, true), expected);
   EXPECT_EQ(utf16ToUtf8("", false), "");
+  EXPECT_EQ(utf16ToUtf8(std::string("\x3C\xD8", 2), false), "\xEF\xBF\xBD");  // a lead at the end
   EXPECT_EQ(utf16ToUtf8("abc", false), std::nullopt);
 }
 

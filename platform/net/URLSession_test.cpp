@@ -17,7 +17,6 @@ namespace {
 using testing::LoopbackServer;
 using testing::url;
 
-
 // What one completion received, and where it ran.
 struct Outcome {
   std::optional<std::string> data;
