@@ -5,7 +5,7 @@
 namespace nivora {
 
 std::string WidgetAppGroup() {
-  return platform::setting("NIVORA_WIDGET_APP_GROUP", "group.nivora.widgets");
+  return platform::setting(kWidgetAppGroupSetting, kDefaultWidgetAppGroup);
 }
 
 std::unique_ptr<platform::UserDefaults> SharedStore() {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "NivoraWidgetExtension/Records/StoreKeys.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Json.h"
 
@@ -17,24 +18,6 @@ namespace nivora {
 
 // The app-group identifier shared with the main app (NIVORA_WIDGET_APP_GROUP).
 std::string WidgetAppGroup();
-
-// The identifier of the extension's own standard store (outside the app group).
-inline constexpr std::string_view kWidgetExtensionIdentifier = "NivoraWidgetExtension";
-
-// Keys of the shared store.
-namespace SharedStoreKey {
-inline constexpr std::string_view calendarDatesWidgetData = "calendarDatesWidgetData";
-inline constexpr std::string_view affirmationsWidgetData = "affirmationsWidgetData";
-inline constexpr std::string_view firstWidgetAffirmationLoadDate = "firstWidgetAffirmationLoadDate";
-inline constexpr std::string_view affirmationImageFetchAttemptPrefix =
-    "affirmationImageFetchAttempt_";
-inline constexpr std::string_view transitsWidgetData = "transitsWidgetData";
-inline constexpr std::string_view transitsWidgetPagerCounter = "transitsWidgetPagerCounter";
-inline constexpr std::string_view WidgetSavedLocaleKey = "WidgetSavedLocaleKey";
-}  // namespace SharedStoreKey
-
-// The key of the extension's standard store read by the second saved-language reader.
-inline constexpr std::string_view kSavedLocaleKey = "SavedLocaleKey";
 
 // The shared store, or none when the suite cannot be opened.
 std::unique_ptr<platform::UserDefaults> SharedStore();

@@ -8,7 +8,7 @@
 namespace nivora::push {
 
 std::string PushAugmenterAppGroup() {
-  return platform::setting("NIVORA_PUSH_APP_GROUP", "group.nivora.push");
+  return platform::setting(kPushAppGroupSetting, kDefaultPushAppGroup);
 }
 
 std::unique_ptr<platform::UserDefaults> PushAugmenterSuite() {

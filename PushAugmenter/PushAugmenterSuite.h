@@ -7,18 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "PushAugmenter/StoreKeys.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace nivora::push {
 
 // The app-group identifier shared with the main app (NIVORA_PUSH_APP_GROUP).
 std::string PushAugmenterAppGroup();
-
-// Keys of the suite, both written by the main app.
-namespace PushAugmenterSuiteKey {
-inline constexpr std::string_view PushAugmenterSavedLocaleKey = "PushAugmenterSavedLocaleKey";
-inline constexpr std::string_view CalendarPush_DaysData = "CalendarPush_DaysData";
-}  // namespace PushAugmenterSuiteKey
 
 // The suite, or none when it cannot be opened.
 std::unique_ptr<platform::UserDefaults> PushAugmenterSuite();

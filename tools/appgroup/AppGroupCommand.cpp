@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "NivoraWidgetExtension/Records/StoreKeys.h"
+#include "PushAugmenter/StoreKeys.h"
 #include "platform/defaults/PropertyListValue.h"
 #include "platform/defaults/Settings.h"
 #include "platform/defaults/UserDefaults.h"
@@ -41,6 +43,7 @@ using platform::kMalformed;
 using platform::kServed;
 
 namespace demo = nivora::tools::demo;
+namespace Key = nivora::SharedStoreKey;
 
 // The program whose own standard store the alias "standard" names.
 constexpr std::string_view kWidgetExtensionProgram = "NivoraWidgetExtension";
@@ -86,9 +89,11 @@ struct Suite {
 // The suite identifier a GROUP argument names: an alias resolved, anything else as given.
 std::string suiteIdentifier(const std::string& group) {
   if (group == "widgets") {
-    return platform::setting("NIVORA_WIDGET_APP_GROUP", "group.nivora.widgets");
+    return platform::setting(nivora::kWidgetAppGroupSetting, nivora::kDefaultWidgetAppGroup);
   }
-  if (group == "push") return platform::setting("NIVORA_PUSH_APP_GROUP", "group.nivora.push");
+  if (group == "push")
+    return platform::setting(nivora::push::kPushAppGroupSetting,
+                             nivora::push::kDefaultPushAppGroup);
   if (group == "standard") return std::string(kWidgetExtensionProgram) + ".standard";
   return group;
 }
@@ -252,8 +257,7 @@ Data storedArray(const std::vector<Record>& records) {
 }
 
 // Writes one value, or reports why it could not be written.
-bool store(Suite& suite, const std::string& key, const PropertyListValue& value,
-           std::ostream& err) {
+bool store(Suite& suite, std::string_view key, const PropertyListValue& value, std::ostream& err) {
   if (platform::Status written = suite.defaults->set(key, value); !written) {
     fail(err, kCannotServe, "suite " + suite.identifier + " " + written.error());
     return false;
@@ -314,13 +318,15 @@ int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, s
   if (!widgets) return kCannotServe;
   auto standard = openSuite("standard", err);
   if (!standard) return kCannotServe;
-  if (!store(*widgets, "calendarDatesWidgetData", PropertyListValue(storedArray(*calendar)), err) ||
-      !store(*widgets, "transitsWidgetData", PropertyListValue(storedArray(*transits)), err) ||
-      !store(*widgets, "affirmationsWidgetData", PropertyListValue(storedArray(affirmations)),
+  if (!store(*widgets, Key::calendarDatesWidgetData, PropertyListValue(storedArray(*calendar)),
              err) ||
-      !store(*widgets, "firstWidgetAffirmationLoadDate", PropertyListValue(firstDayStart), err) ||
-      !store(*widgets, "WidgetSavedLocaleKey", PropertyListValue(options.language), err) ||
-      !store(*standard, "SavedLocaleKey", PropertyListValue(options.language), err)) {
+      !store(*widgets, Key::transitsWidgetData, PropertyListValue(storedArray(*transits)), err) ||
+      !store(*widgets, Key::affirmationsWidgetData, PropertyListValue(storedArray(affirmations)),
+             err) ||
+      !store(*widgets, Key::firstWidgetAffirmationLoadDate, PropertyListValue(firstDayStart),
+             err) ||
+      !store(*widgets, Key::WidgetSavedLocaleKey, PropertyListValue(options.language), err) ||
+      !store(*standard, nivora::kSavedLocaleKey, PropertyListValue(options.language), err)) {
     return kCannotServe;
   }
 
@@ -335,30 +341,30 @@ int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, s
   }
   Json keys = Json::array();
   keys.push_back(Json{{"group", widgets->identifier},
-                      {"key", "calendarDatesWidgetData"},
+                      {"key", Key::calendarDatesWidgetData},
                       {"type", "data"},
                       {"records", calendar->size()},
                       {"first", calendar->front().date},
                       {"last", calendar->back().date}});
   keys.push_back(Json{{"group", widgets->identifier},
-                      {"key", "transitsWidgetData"},
+                      {"key", Key::transitsWidgetData},
                       {"type", "data"},
                       {"records", transits->size()},
                       {"offered", std::move(transitRange)}});
   keys.push_back(Json{{"group", widgets->identifier},
-                      {"key", "affirmationsWidgetData"},
+                      {"key", Key::affirmationsWidgetData},
                       {"type", "data"},
                       {"records", affirmations.size()}});
   keys.push_back(Json{{"group", widgets->identifier},
-                      {"key", "firstWidgetAffirmationLoadDate"},
+                      {"key", Key::firstWidgetAffirmationLoadDate},
                       {"type", "date"},
                       {"value", platform::toISO8601(firstDayStart)}});
   keys.push_back(Json{{"group", widgets->identifier},
-                      {"key", "WidgetSavedLocaleKey"},
+                      {"key", Key::WidgetSavedLocaleKey},
                       {"type", "string"},
                       {"value", options.language}});
   keys.push_back(Json{{"group", standard->identifier},
-                      {"key", "SavedLocaleKey"},
+                      {"key", nivora::kSavedLocaleKey},
                       {"type", "string"},
                       {"value", options.language}});
   print(out, Json{{"from", demo::label(*first)},

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "NivoraWidgetExtension/Records/StoreKeys.h"
+#include "PushAugmenter/StoreKeys.h"
 #include "platform/defaults/PropertyListValue.h"
 #include "platform/defaults/Settings.h"
 #include "platform/defaults/UserDefaults.h"
@@ -22,7 +24,6 @@ using platform::UserDefaults;
 
 namespace {
 
-constexpr std::string_view kWidgetExtension = "NivoraWidgetExtension";
 constexpr size_t kMaxInputFile = 256 * 1024 * 1024;
 
 // A value's bytes for the digest: its type, then its content.
@@ -61,12 +62,13 @@ Expected<std::unique_ptr<UserDefaults>> openSuite(const fs::path& root, const Su
 Expected<std::string> copyStoresForLanguage(const fs::path& source, const fs::path& destination,
                                             const std::string& languageCode,
                                             const std::string& picturesBase) {
-  const std::string widgets = platform::setting("NIVORA_WIDGET_APP_GROUP", "group.nivora.widgets");
+  const std::string widgets =
+      platform::setting(nivora::kWidgetAppGroupSetting, nivora::kDefaultWidgetAppGroup);
   const std::array<SuiteCopy, 3> copies = {{
-      {widgets, false, "WidgetSavedLocaleKey"},
-      {platform::setting("NIVORA_PUSH_APP_GROUP", "group.nivora.push"), false,
-       "PushAugmenterSavedLocaleKey"},
-      {std::string(kWidgetExtension), true, "SavedLocaleKey"},
+      {widgets, false, std::string(nivora::SharedStoreKey::WidgetSavedLocaleKey)},
+      {platform::setting(nivora::push::kPushAppGroupSetting, nivora::push::kDefaultPushAppGroup),
+       false, std::string(nivora::push::PushAugmenterSuiteKey::PushAugmenterSavedLocaleKey)},
+      {std::string(nivora::kWidgetExtensionIdentifier), true, std::string(nivora::kSavedLocaleKey)},
   }};
   std::string digestInput;
   for (const SuiteCopy& copy : copies) {

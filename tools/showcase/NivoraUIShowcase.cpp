@@ -44,10 +44,6 @@ using platform::kServed;
 
 constexpr std::string_view kProgram = "NivoraUIShowcase";
 
-int fail(std::ostream& err, int code, std::string_view reason) {
-  return platform::reportFailure(err, kProgram, code, reason);
-}
-
 std::shared_ptr<platform::UILabel> caption(const std::string& text) {
   auto label = UIView::make<platform::UILabel>();
   label->setText(text);
@@ -211,7 +207,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       .deviceOptions(deviceOptions);
   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
   if (const auto known = platform::deviceOption(device, platform::DeviceSet::all); !known)
-    return fail(err, kMalformed, known.error());
+    return line.fail(err, kMalformed, known.error());
   if (!line.configureDevice(deviceOptions, err)) return kMalformed;
   // The screen comes first: the screen classes read it once, and the window takes its size.
   platform::UIScreen::select(device);
@@ -231,7 +227,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   if (render) {
     platform::Status drawn =
         platform::renderViewPNG(*s.window, platform::UIScreen::main().scale(), *render);
-    if (!drawn) return fail(err, kCannotServe, "--render: " + drawn.error());
+    if (!drawn) return line.fail(err, kCannotServe, "--render: " + drawn.error());
   }
   Json frames = Json::object();
   addFrames(

@@ -28,11 +28,6 @@ using platform::oneLine;
 
 constexpr std::string_view kProgram = "uikit-preview";
 
-// Reasons may quote the file's texts: reportFailure keeps each report on one line.
-int fail(std::ostream& err, int code, std::string_view reason) {
-  return platform::reportFailure(err, kProgram, code, reason);
-}
-
 // Sends the engine's log lines to `err` while the command runs, and back to the default after.
 class EngineLog {
  public:
@@ -64,9 +59,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
 
   if (const platform::Status checked = platform::checkScale(scale.value_or(1)); !checked)
-    return fail(err, kMalformed, checked.error());
+    return line.fail(err, kMalformed, checked.error());
   if (const auto known = platform::deviceOption(device, platform::DeviceSet::all); !known)
-    return fail(err, kMalformed, known.error());
+    return line.fail(err, kMalformed, known.error());
   const std::optional<platform::DeviceScreen> screen = platform::deviceScreen(device);
   if (!line.configureDevice(deviceOptions, err)) return kMalformed;
 
@@ -77,22 +72,23 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   nivora::registerToolkitInterfaceClasses();
   auto window = platform::UIView::make<platform::UIWindow>();
   auto loaded = platform::loadInterfaceFile(file, window->bounds());
-  if (!loaded) return fail(err, kCannotServe, loaded.error());
+  if (!loaded) return line.fail(err, kCannotServe, loaded.error());
   window->addSubview(loaded->root);
   window->layoutIfNeeded();
   if (const std::string& view = platform::LayoutEngine::main().lastLayoutOverflow();
       !view.empty()) {
-    return fail(err, kCannotServe,
-                "view \"" + view +
-                    "\": its frame overflows (the constraints compound sizes or positions past "
-                    "what can be represented)");
+    return line.fail(
+        err, kCannotServe,
+        "view \"" + view +
+            "\": its frame overflows (the constraints compound sizes or positions past "
+            "what can be represented)");
   }
 
   // Drawn before anything is printed: a picture that cannot be written fails the command whole.
   if (render) {
     platform::Status drawn =
         platform::renderViewPNG(*window, scale ? *scale : screen->scale, *render);
-    if (!drawn) return fail(err, kCannotServe, "--render: " + drawn.error());
+    if (!drawn) return line.fail(err, kCannotServe, "--render: " + drawn.error());
   }
 
   std::map<const platform::UIView*, std::string> ids;
