@@ -19,7 +19,6 @@ namespace {
 using testing::LoopbackServer;
 using testing::url;
 
-
 std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 std::string fileContents(const std::filesystem::path& path) {
