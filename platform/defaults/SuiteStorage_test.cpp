@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::inChild;
 using testing::kSuite;
 
 std::set<std::string> listing(const fs::path& folder) {
@@ -39,16 +39,6 @@ std::set<std::string> listing(const fs::path& folder) {
 
 bool startsWith(const std::string& text, std::string_view prefix) {
   return text.rfind(prefix, 0) == 0;
-}
-
-// Runs `child` in a forked process and gives its exit status (-1 when it did not exit).
-template <typename Child>
-int inChild(Child&& child) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(child());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 // Writes a suite file the way another writer of the same format would: SQLite directly, in
@@ -270,36 +260,25 @@ TEST_F(SuiteStorageTest, ConcurrentWritersOfLargeValuesAllSucceed) {
   constexpr int kProcesses = 4;
   constexpr int kWrites = 6;
   constexpr size_t kSize = kMaxValueBytes;
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = fork();
-    ASSERT_NE(pid, -1);
-    if (pid == 0) {
-      int failures = 0;
-      for (int i = 0; i < kWrites; ++i) {
-        // Opened anew each time, as the programs do.
-        auto suite = UserDefaults::open(root_, kSuite);
-        const Data value(kSize, static_cast<uint8_t>('a' + p));
-        if (!suite.ok()) {
-          ++failures;
-          continue;
-        }
-        if (Status set = (*suite)->set("shared", value); !set.ok()) {
-          fprintf(stderr, "writer %d: %s\n", p, set.error().c_str());
-          ++failures;
-        }
-        if (!(*suite)->set("own" + std::to_string(p), Data(kSize / 2, 'z')).ok()) ++failures;
+  const std::vector<int> statuses = testing::inChildren(kProcesses, [&](int p) {
+    int failures = 0;
+    for (int i = 0; i < kWrites; ++i) {
+      // Opened anew each time, as the programs do.
+      auto suite = UserDefaults::open(root_, kSuite);
+      const Data value(kSize, static_cast<uint8_t>('a' + p));
+      if (!suite.ok()) {
+        ++failures;
+        continue;
       }
-      _exit(failures == 0 ? 0 : 1);
+      if (Status set = (*suite)->set("shared", value); !set.ok()) {
+        fprintf(stderr, "writer %d: %s\n", p, set.error().c_str());
+        ++failures;
+      }
+      if (!(*suite)->set("own" + std::to_string(p), Data(kSize / 2, 'z')).ok()) ++failures;
     }
-    children.push_back(pid);
-  }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "child " << pid;
-  }
+    return failures == 0 ? 0 : 1;
+  });
+  for (int p = 0; p < kProcesses; ++p) EXPECT_EQ(statuses[p], 0) << "child " << p;
   auto suite = openSuite();
   const std::optional<Data> shared = suite->data("shared");
   ASSERT_TRUE(shared.has_value());

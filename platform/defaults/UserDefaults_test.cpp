@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -239,13 +238,7 @@ TEST_F(UserDefaultsTest, SuiteCreatedByAnotherInstanceIsSeenByAnEarlierOpenedOne
 // Runs `write` in a child process, as another program of the app group would, and waits for it.
 template <class Write>
 void inAnotherProcess(Write write) {
-  const pid_t pid = fork();
-  ASSERT_NE(pid, -1);
-  if (pid == 0) _exit(write() ? 0 : 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing::inChild([&write] { return write() ? 0 : 1; }), 0);
 }
 
 TEST_F(UserDefaultsTest, ReadsSeeWhatAnotherProcessWroteAfterThem) {
@@ -407,34 +400,23 @@ TEST_F(UserDefaultsTest, ThreadsSharingOneInstanceLoseNoIncrement) {
 TEST_F(UserDefaultsTest, ConcurrentProcessesLoseNoIncrement) {
   constexpr int kProcesses = 4;
   constexpr int kIncrements = 50;
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = fork();
-    ASSERT_NE(pid, -1);
-    if (pid == 0) {
-      int failures = 0;
-      auto suite = UserDefaults::open(root_, kSuite);
-      if (!suite.ok()) _exit(100);
-      for (int i = 0; i < kIncrements; ++i) {
-        if (!(*suite)->increment("counter").ok()) ++failures;
-      }
-      if (!(*suite)->set("process" + std::to_string(p), int64_t{getpid()}).ok()) ++failures;
-      suite->reset();
-      _exit(failures == 0 ? 0 : 1);
+  const std::vector<int> statuses = testing::inChildren(kProcesses, [&](int p) {
+    int failures = 0;
+    auto suite = UserDefaults::open(root_, kSuite);
+    if (!suite.ok()) return 100;
+    for (int i = 0; i < kIncrements; ++i) {
+      if (!(*suite)->increment("counter").ok()) ++failures;
     }
-    children.push_back(pid);
-  }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "child " << pid;
-  }
+    if (!(*suite)->set("process" + std::to_string(p), int64_t{1000 + p}).ok()) ++failures;
+    suite->reset();
+    return failures == 0 ? 0 : 1;
+  });
+  for (int p = 0; p < kProcesses; ++p) EXPECT_EQ(statuses[p], 0) << "child " << p;
   auto suite = openSuite();
   EXPECT_EQ(suite->integer("counter"), kProcesses * kIncrements);
   for (int p = 0; p < kProcesses; ++p) {
     SCOPED_TRACE(p);
-    EXPECT_EQ(suite->integer("process" + std::to_string(p)), children[p]);
+    EXPECT_EQ(suite->integer("process" + std::to_string(p)), 1000 + p);
   }
 }
 

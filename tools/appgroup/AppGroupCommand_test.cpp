@@ -43,10 +43,16 @@ class AppGroupCommandTest : public ::testing::Test {
     return platform::testing::runCommand(runAppGroup, "appgroup", arguments);
   }
 
-  static void expectOneLineError(const CommandRun& outcome) {
-    EXPECT_TRUE(outcome.out.empty()) << outcome.out;
-    EXPECT_EQ(outcome.err.rfind("appgroup: ", 0), 0u) << outcome.err;
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  // Each command line ends with `status` and one line on standard error, printing nothing else.
+  static void expectEachFails(const std::vector<std::vector<std::string>>& cases, int status) {
+    for (const auto& arguments : cases) {
+      SCOPED_TRACE(::testing::PrintToString(arguments));
+      const CommandRun outcome = run(arguments);
+      EXPECT_EQ(outcome.status, status);
+      EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+      EXPECT_EQ(outcome.err.rfind("appgroup: ", 0), 0u) << outcome.err;
+      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
   }
 
   platform::ScopedTemporaryDirectory scratch_{"nivora-appgroup"};
@@ -106,9 +112,7 @@ TEST_F(AppGroupCommandTest, ListDeleteAndReadOfAnAbsentKey) {
   EXPECT_EQ(removed.out, "{\"group\":\"group.test\",\"key\":\"b\"}\n");
   EXPECT_EQ(run({"delete", "group.test", "b"}).status, 0) << "deleting again is fine";
 
-  CommandRun absent = run({"read", "group.test", "b"});
-  EXPECT_EQ(absent.status, 1);
-  expectOneLineError(absent);
+  expectEachFails({{"read", "group.test", "b"}}, 1);
   EXPECT_EQ(run({"list", "group.never"}).out, "{\"group\":\"group.never\",\"keys\":[]}\n");
   EXPECT_FALSE(fs::exists(root_ / "group.never")) << "reading creates no suite";
 }
@@ -153,12 +157,7 @@ TEST_F(AppGroupCommandTest, RequestsThatCannotBeServedExitWithOne) {
       {"read", "group.\xff\xfe", "k"},
       {"write", "group.\xc3", "k", "--string", "v"},
   };
-  for (const auto& arguments : cases) {
-    SCOPED_TRACE(::testing::PrintToString(arguments));
-    const CommandRun outcome = run(arguments);
-    EXPECT_EQ(outcome.status, 1);
-    expectOneLineError(outcome);
-  }
+  expectEachFails(cases, 1);
   EXPECT_NE(run({"read", "caf\xe9", "k"}).err.find("is not valid UTF-8"), std::string::npos);
   EXPECT_FALSE(fs::exists(root_ / "group.test")) << "a refused write creates no suite";
   EXPECT_FALSE(fs::exists(temporary_ / "escape"));
@@ -185,12 +184,7 @@ TEST_F(AppGroupCommandTest, MalformedCommandLinesExitWithTwo) {
       {"write", "group.test", "k", "--date", "2024-13-01T00:00:00Z"},
       {"write", "group.test", "k", "--date", "yesterday\nand today"},
   };
-  for (const auto& arguments : cases) {
-    SCOPED_TRACE(::testing::PrintToString(arguments));
-    const CommandRun outcome = run(arguments);
-    EXPECT_EQ(outcome.status, 2);
-    expectOneLineError(outcome);
-  }
+  expectEachFails(cases, 2);
   EXPECT_FALSE(fs::exists(root_));
 }
 
@@ -280,21 +274,14 @@ TEST_F(AppGroupCommandTest, SeedDemoRefusesBadOptionsAndWritesNothing) {
       {"seed-demo", "--pictures", "ftp://example.com/p"},
       {"seed-demo", "extra"},
   };
-  for (const auto& arguments : cases) {
-    SCOPED_TRACE(::testing::PrintToString(arguments));
-    const CommandRun outcome = run(arguments);
-    EXPECT_EQ(outcome.status, 2);
-    expectOneLineError(outcome);
-  }
+  expectEachFails(cases, 2);
   EXPECT_FALSE(fs::exists(root_));
 }
 
 TEST_F(AppGroupCommandTest, SeedDemoIntoAStoreThatCannotBeOpenedExitsWithOne) {
   fs::create_directories(root_ / "group.nivora.widgets");
   std::ofstream(root_ / "group.nivora.widgets" / "defaults.sqlite") << "not a database";
-  const CommandRun outcome = run({"seed-demo", "--from", "2024-01-08", "--days", "1"});
-  EXPECT_EQ(outcome.status, 1);
-  expectOneLineError(outcome);
+  expectEachFails({{"seed-demo", "--from", "2024-01-08", "--days", "1"}}, 1);
   std::ifstream damaged(root_ / "group.nivora.widgets" / "defaults.sqlite");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damaged), {}), "not a database");
 }
