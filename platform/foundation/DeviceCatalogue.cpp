@@ -38,9 +38,10 @@ std::vector<std::string> deviceNames(DeviceSet set) {
   return names;
 }
 
-Expected<const DeviceProfile*> deviceOption(std::string_view name, DeviceSet set) {
+Expected<const DeviceProfile*> deviceOption(std::string_view name, DeviceSet set,
+                                            std::string_view option) {
   if (const DeviceProfile* device = deviceNamed(name, set)) return device;
-  std::string reason = "--device: unknown device " + std::string(name) + " (known:";
+  std::string reason = std::string(option) + ": unknown device " + std::string(name) + " (known:";
   for (const std::string& known : deviceNames(set)) reason += " " + known;
   return Error{reason + ")"};
 }

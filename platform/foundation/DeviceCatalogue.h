@@ -60,8 +60,9 @@ const DeviceProfile* deviceNamed(std::string_view name, DeviceSet set = DeviceSe
 // The names of the set's devices, in the table's order.
 std::vector<std::string> deviceNames(DeviceSet set = DeviceSet::all);
 
-// The device a --device option names, or the reason it is refused:
+// The device a --device option (or the one named `option`) names, or the reason it is refused:
 // "--device: unknown device NAME (known: iphone-15 ...)", listing the set's devices.
-Expected<const DeviceProfile*> deviceOption(std::string_view name, DeviceSet set);
+Expected<const DeviceProfile*> deviceOption(std::string_view name, DeviceSet set,
+                                            std::string_view option = "--device");
 
 }  // namespace platform

@@ -163,20 +163,23 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
         : options.devices == "all" ? knownDevices
                                    : splitList(options.devices);
     for (const std::string& device : devices) {
-      if (std::find(knownDevices.begin(), knownDevices.end(), device) == knownDevices.end()) {
-        return fail(err, kMalformed, "unknown device " + device);
+      if (const auto known =
+              platform::deviceOption(device, platform::DeviceSet::widgets, "--devices");
+          !known) {
+        return fail(err, kMalformed, known.error());
       }
     }
     if (devices.empty()) return fail(err, kMalformed, "--devices names no device");
     const int tolerance = options.tolerance.value_or(2);
     if (tolerance < 0 || tolerance > 255) {
-      return fail(err, kMalformed, "--tolerance must be 0 to 255");
+      return fail(err, kMalformed, "--tolerance: must be 0 to 255");
     }
     const int scale = options.scale.value_or(2);
-    if (scale < 1 || scale > 3) return fail(err, kMalformed, "--scale must be 1, 2 or 3");
+    if (const platform::Status checked = platform::checkScale(scale); !checked)
+      return fail(err, kMalformed, checked.error());
     const int workers =
         options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    if (workers < 1 || workers > 256) return fail(err, kMalformed, "--jobs must be 1 to 256");
+    if (workers < 1 || workers > 256) return fail(err, kMalformed, "--jobs: must be 1 to 256");
     const std::optional<platform::DeviceSettings> settings =
         line.deviceSettings(options.device, err);
     if (!settings) return kMalformed;

@@ -295,9 +295,9 @@ TEST(GalleryCommandTest, AMalformedCommandLineExitsTwoWithTheReason) {
   const std::vector<Case> cases = {
       {{}, "--out DIR is required"},
       {{"--out", "x", "--languages", "en,xx"}, "unknown language xx"},
-      {{"--out", "x", "--devices", "nokia"}, "unknown device nokia"},
-      {{"--out", "x", "--tolerance", "300"}, "--tolerance must be 0 to 255"},
-      {{"--out", "x", "--scale", "4"}, "--scale must be 1, 2 or 3"},
+      {{"--out", "x", "--devices", "nokia"}, "--devices: unknown device nokia (known: iphone-15"},
+      {{"--out", "x", "--tolerance", "300"}, "--tolerance: must be 0 to 255"},
+      {{"--out", "x", "--scale", "4"}, "--scale: must be 1, 2 or 3"},
       {{"--out", "x", "--now", "yesterday"}, "yesterday"},
       {{"--out", "x", "--compare", "/nonexistent"}, "is not a gallery"},
   };
