@@ -1,7 +1,7 @@
 #pragma once
-// The layout engine of the main thread: one constraint solver for every
-// view hierarchy, the toolkit's own constraints (frames, content sizes, guides) kept in step with
-// the views, and the layout pass that writes solved frames back.
+// The layout engine of the main thread: one constraint solver for every view hierarchy, the
+// toolkit's own constraints (frames, content sizes, guides) kept in step with the views, and the
+// layout pass that writes solved frames back. Programs read its reports through LayoutLog.h.
 
 #include <functional>
 #include <memory>
