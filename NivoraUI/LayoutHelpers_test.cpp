@@ -10,7 +10,7 @@
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/ui/Drawing.h"
 #include "platform/uikit/CGContext.h"
-#include "platform/uikit/LayoutEngine.h"
+#include "platform/uikit/LayoutLog.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -331,10 +331,10 @@ void expectFrame(UIView& view, const CGRect& want) {
 TEST(ScreenInCodeTest, SolvesToThePredictedFramesAndDraws) {
   platform::UIScreen::select("iphone-15");
   std::vector<std::string> log;
-  platform::LayoutEngine::main().setLogSink([&](const std::string& line) { log.push_back(line); });
+  platform::setLayoutLogSink([&](const std::string& line) { log.push_back(line); });
   Screen s = buildScreen();
   s.window->layoutIfNeeded();
-  platform::LayoutEngine::main().setLogSink(nullptr);
+  platform::setLayoutLogSink(nullptr);
   EXPECT_TRUE(log.empty()) << log.front();
 
   // Safe area 59 from the top and 34 from the bottom; the column 16 below it and 20 in.

@@ -13,7 +13,11 @@
 #   view toolkit (platform/uikit/, the toolkit views of NivoraUI/): they draw with the declarative
 #   view layer alone, so their programs start without the toolkit;
 # - the layers below the view toolkit (foundation, the bundle, the store, the declarative view
-#   layer) include none of its headers: the toolkit is built on them, never the other way round.
+#   layer) include none of its headers: the toolkit is built on them, never the other way round;
+# - an internal folder of a platform library (platform/<library>/internal/, the solver's
+#   platform/uikit/solver/internal/) is included only by files under the folder that holds it
+#   (the library and its own tests): its code, in platform::<library>_internal, is not the
+#   library's API.
 # Tests and test-support headers may include the test framework and nothing else third-party.
 
 cmake_minimum_required(VERSION 3.25)
@@ -66,6 +70,10 @@ endfunction()
 
 set(violations "")
 
+# Every internal folder under platform/, each belonging to the folder that holds it.
+file(GLOB_RECURSE internal_dirs LIST_DIRECTORIES true RELATIVE ${ROOT} ${ROOT}/platform/*)
+list(FILTER internal_dirs INCLUDE REGEX "/internal$")
+
 # Checks each `#include <...>` of `file`; `where` names the rule in the message.
 function(check_angle_includes file where)
   is_test_file(${file} test)
@@ -96,6 +104,23 @@ function(check_quoted_includes file header_regex what why)
   set(violations "${violations}" PARENT_SCOPE)
 endfunction()
 
+# Reports each include by `file` of an internal folder that does not hold it.
+function(check_internal_includes file)
+  set(foreign "")
+  foreach(dir IN LISTS internal_dirs)
+    get_filename_component(owner ${dir} DIRECTORY)
+    if(NOT file MATCHES "^${owner}/")
+      list(APPEND foreign ${dir})
+    endif()
+  endforeach()
+  if(foreign)
+    list(JOIN foreign "|" alternatives)
+    check_quoted_includes(${file} "^(${alternatives})/"
+      "code outside a library includes its internal header" " (use the library's public headers)")
+  endif()
+  set(violations "${violations}" PARENT_SCOPE)
+endfunction()
+
 relative_sources(product_files ${product_dirs})
 foreach(file IN LISTS product_files)
   check_angle_includes(${file} "product code")
@@ -118,8 +143,14 @@ foreach(file IN LISTS product_files)
   endforeach()
 endforeach()
 
+relative_sources(other_files fuzz bench)
+foreach(file IN LISTS product_files other_files)
+  check_internal_includes(${file})
+endforeach()
+
 relative_sources(platform_files platform)
 foreach(file IN LISTS platform_files)
+  check_internal_includes(${file})
   if(file MATCHES "${below_toolkit_regex}")
     check_quoted_includes(${file} "^platform/uikit/" "a layer below the view toolkit includes its header" "")
   endif()

@@ -21,13 +21,18 @@ expected=(
   'NivoraUI/Style/Palette.h: code without the view toolkit includes "platform/uikit/UIColor.h"'
   'NivoraWidgetExtension/Transits/Views.cpp: code without the view toolkit includes "NivoraUI/GradientViews.h"'
   'platform/uikit/Label.cpp: platform code outside the drawing stack includes its internals "platform/ui/render/FontTextMeasurer.h"'
-  'layering broken: 9 offending includes'
+  'NivoraUI/Fetch.cpp: code outside a library includes its internal header "platform/uikit/internal/LayoutEngine.h"'
+  'fuzz/interface_fuzzer.cpp: code outside a library includes its internal header "platform/uikit/internal/LayoutEngine.h"'
+  'platform/foundation/Store.h: code outside a library includes its internal header "platform/ui/internal/Describe.h"'
+  'platform/uikit/Label.cpp: code outside a library includes its internal header "platform/uikit/solver/internal/Row.h"'
+  'layering broken: 13 offending includes'
 )
 status=0
 for line in "${expected[@]}"; do
   if ! grep -qF -- "$line" <<<"$out"; then echo "missing from the report: $line"; status=1; fi
 done
-for allowed in 'sys/stat.h' '<vector>' 'gtest/gtest.h' 'cairo.h' 'platform/uikit/UIColor.h:' 'NivoraUI/Style/UIColorHex.h'; do
+for allowed in 'sys/stat.h' '<vector>' 'gtest/gtest.h' 'cairo.h' 'platform/uikit/UIColor.h:' 'NivoraUI/Style/UIColorHex.h' \
+    'Label.cpp: code outside a library includes its internal header "platform/uikit/internal/'; do
   if grep -qF -- "$allowed" <<<"$out"; then echo "reported though allowed: $allowed"; status=1; fi
 done
 [ "$status" -eq 0 ] || { echo "the report was:"; echo "$out"; }

@@ -13,7 +13,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "platform/uikit/InterfaceFile.h"
-#include "platform/uikit/LayoutEngine.h"
+#include "platform/uikit/LayoutLog.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewRendering.h"
@@ -22,7 +22,7 @@ namespace nivora::fuzz {
 
 inline void checkInterface(std::string_view text) {
   static const bool quiet = [] {
-    platform::LayoutEngine::main().setLogSink([](const std::string&) {});
+    platform::setLayoutLogSink([](const std::string&) {});
     return true;
   }();
   (void)quiet;
@@ -35,7 +35,7 @@ inline void checkInterface(std::string_view text) {
   }
   window->addSubview(loaded->root);
   const std::string first = platform::dumpFrames(*window);
-  const bool settled = platform::LayoutEngine::main().lastLayoutSettled();
+  const bool settled = platform::lastLayoutSettled();
   for (const auto& [id, view] : loaded->views) {
     const platform::CGRect r = view->convertTo(view->bounds(), nullptr);
     FUZZ_CHECK(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
@@ -45,7 +45,7 @@ inline void checkInterface(std::string_view text) {
   window->setNeedsLayout();
   const std::string second = platform::dumpFrames(*window);
   if (settled) FUZZ_CHECK(second == first, "a second layout changes nothing");
-  platform::LayoutEngine::main().takeConflicts();
+  platform::takeLayoutConflicts();
 }
 
 }  // namespace nivora::fuzz

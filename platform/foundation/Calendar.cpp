@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/foundation/CivilDays.h"
+#include "platform/foundation/internal/CivilDays.h"
 
 namespace platform {
 namespace {
@@ -41,20 +41,23 @@ bool validTime(int hour, int minute, int second) {
 }
 
 // Local dates are counted in days since 1970-01-01 (Gregorian), Julian before the switch.
-civil::YearMonthDay dateOfDay(int64_t day) {
-  return day >= civil::kFirstGregorianDay ? civil::gregorianDate(day) : civil::julianDate(day);
+foundation_internal::YearMonthDay dateOfDay(int64_t day) {
+  return day >= foundation_internal::kFirstGregorianDay ? foundation_internal::gregorianDate(day)
+                                                        : foundation_internal::julianDate(day);
 }
 
 int64_t dayOfDate(int64_t year, int month, int day) {
   const bool gregorian =
       year > 1582 || (year == 1582 && (month > 10 || (month == 10 && day >= 15)));
-  return gregorian ? civil::gregorianDays(year, month, day) : civil::julianDays(year, month, day);
+  return gregorian ? foundation_internal::gregorianDays(year, month, day)
+                   : foundation_internal::julianDays(year, month, day);
 }
 
 int daysInMonth(int64_t year, int month) {
-  if (year > 1582 || (year == 1582 && month >= 10)) return civil::daysInGregorianMonth(year, month);
-  if (month == 2) return civil::floorMod(year, 4) == 0 ? 29 : 28;
-  return civil::daysInGregorianMonth(1, month);
+  if (year > 1582 || (year == 1582 && month >= 10))
+    return foundation_internal::daysInGregorianMonth(year, month);
+  if (month == 2) return foundation_internal::floorMod(year, 4) == 0 ? 29 : 28;
+  return foundation_internal::daysInGregorianMonth(1, month);
 }
 
 struct LocalTime {
@@ -64,7 +67,7 @@ struct LocalTime {
 
 LocalTime localTime(const TimeZone& zone, int64_t unixSeconds) {
   const int64_t wall = unixSeconds + zone.secondsFromGMT(fromUnixSeconds(unixSeconds));
-  return {civil::floorDiv(wall, kDay), civil::floorMod(wall, kDay)};
+  return {foundation_internal::floorDiv(wall, kDay), foundation_internal::floorMod(wall, kDay)};
 }
 
 // The instant of a wall time on a local date (gaps and overlaps resolved by the zone); none out
@@ -189,7 +192,7 @@ DateComponents Calendar::components(Date date) const {
   const auto instant = toInstant(date);
   if (!instant) return {};
   const LocalTime local = localTime(zone_, instant->unixSeconds);
-  const civil::YearMonthDay ymd = dateOfDay(local.day);
+  const foundation_internal::YearMonthDay ymd = dateOfDay(local.day);
   DateComponents out;
   out.year = static_cast<int>(ymd.year);
   out.month = ymd.month;
@@ -197,7 +200,7 @@ DateComponents Calendar::components(Date date) const {
   out.hour = static_cast<int>(local.secondOfDay / 3600);
   out.minute = static_cast<int>(local.secondOfDay / 60 % 60);
   out.second = static_cast<int>(local.secondOfDay % 60);
-  out.weekday = civil::weekdayOfDays(local.day) + 1;
+  out.weekday = foundation_internal::weekdayOfDays(local.day) + 1;
   out.nanosecond = instant->fraction * 1e9;
   return out;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/foundation/CivilDays.h"
+#include "platform/foundation/internal/CivilDays.h"
 
 namespace platform {
 namespace {
@@ -65,7 +65,7 @@ std::string toISO8601(Date date) {
     secondOfDay += 86400;
     days -= 1;
   }
-  const civil::YearMonthDay civilDate = civil::gregorianDate(days);
+  const foundation_internal::YearMonthDay civilDate = foundation_internal::gregorianDate(days);
   const long long y = civilDate.year;
   const auto m = static_cast<unsigned>(civilDate.month);
   const auto d = static_cast<unsigned>(civilDate.day);

@@ -16,7 +16,7 @@
 #include <set>
 #include <tuple>
 
-#include "platform/foundation/CivilDays.h"
+#include "platform/foundation/internal/CivilDays.h"
 
 namespace platform {
 namespace {
@@ -100,7 +100,8 @@ class ZoneOffsets final : public icu::TimeZone {
     if (U_FAILURE(status)) return 0;
     const int64_t extendedYear = era == 0 ? 1 - int64_t{year} : year;
     const double wallMillis =
-        static_cast<double>(civil::gregorianDays(extendedYear, month + 1, day)) * 86400000.0 +
+        static_cast<double>(foundation_internal::gregorianDays(extendedYear, month + 1, day)) *
+            86400000.0 +
         millis;
     int32_t raw = 0;
     int32_t dst = 0;

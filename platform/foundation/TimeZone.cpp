@@ -13,8 +13,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/foundation/CivilDays.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/internal/CivilDays.h"
 
 namespace platform {
 namespace {
@@ -25,8 +25,8 @@ constexpr int64_t kDay = 86400;
 constexpr int64_t kMaxAbsUnixSeconds = 4'000'000'000'000;  // about 126 000 years from 1970
 // The date library counts years in 16 bits; it is only asked about instants well inside them.
 // Before a zone's first transition its first offset holds, after its last one the file's rule.
-constexpr int64_t kLibraryMin = civil::gregorianDays(-32000, 1, 1) * kDay;
-constexpr int64_t kLibraryMax = civil::gregorianDays(32000, 1, 1) * kDay;
+constexpr int64_t kLibraryMin = foundation_internal::gregorianDays(-32000, 1, 1) * kDay;
+constexpr int64_t kLibraryMax = foundation_internal::gregorianDays(32000, 1, 1) * kDay;
 constexpr const char* kZoneInfoDirectory = "/usr/share/zoneinfo/";
 constexpr std::streamoff kMaxZoneFileBytes = 1 << 20;
 constexpr size_t kMaxCachedZones = 4096;
@@ -173,17 +173,20 @@ class PosixReader {
 
 // The local day (days since 1970-01-01) of a rule's change in a Gregorian year.
 int64_t changeDay(const PosixRule::Change& c, int64_t year) {
-  const int64_t january1 = civil::gregorianDays(year, 1, 1);
+  const int64_t january1 = foundation_internal::gregorianDays(year, 1, 1);
   switch (c.kind) {
     case PosixRule::Change::kJulianNoLeap:
-      return january1 + c.day - 1 + (civil::gregorianLeap(year) && c.day >= 60 ? 1 : 0);
+      return january1 + c.day - 1 +
+             (foundation_internal::gregorianLeap(year) && c.day >= 60 ? 1 : 0);
     case PosixRule::Change::kZeroBased:
       return january1 + c.day;
     case PosixRule::Change::kMonthWeek: {
-      const int64_t first = civil::gregorianDays(year, c.month, 1);
+      const int64_t first = foundation_internal::gregorianDays(year, c.month, 1);
       int64_t day =
-          first + civil::floorMod(c.day - civil::weekdayOfDays(first), 7) + 7 * (c.week - 1);
-      const int64_t monthEnd = first + civil::daysInGregorianMonth(year, c.month);
+          first +
+          foundation_internal::floorMod(c.day - foundation_internal::weekdayOfDays(first), 7) +
+          7 * (c.week - 1);
+      const int64_t monthEnd = first + foundation_internal::daysInGregorianMonth(year, c.month);
       while (day >= monthEnd) day -= 7;  // week 5: the last such weekday
       return day;
     }
@@ -201,7 +204,8 @@ Segment ruleSegment(const PosixRule& rule, int64_t t) {
     bool intoDst;
   };
   std::array<Change, 10> changes{};
-  const int64_t year = civil::gregorianDate(civil::floorDiv(t, kDay)).year;
+  const int64_t year =
+      foundation_internal::gregorianDate(foundation_internal::floorDiv(t, kDay)).year;
   size_t n = 0;
   for (int64_t y = year - 2; y <= year + 2; ++y) {
     changes[n++] = {changeDay(rule.start, y) * kDay + rule.start.time - rule.standardOffset, y,

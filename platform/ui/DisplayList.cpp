@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/ui/Describe.h"
+#include "platform/ui/internal/Describe.h"
 
 namespace platform::ui {
 namespace {
@@ -69,7 +69,7 @@ DisplayList makeDisplayList(const LayoutResult& layout) {
 }
 
 std::string DisplayList::dump() const {
-  using namespace describe;
+  using namespace ui_internal;
   std::ostringstream out;
   int depth = 0;
   for (const auto& command : commands) {

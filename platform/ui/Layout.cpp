@@ -66,8 +66,8 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/ui/Describe.h"
 #include "platform/ui/ViewNode.h"
+#include "platform/ui/internal/Describe.h"
 
 namespace platform::ui {
 namespace {
@@ -525,7 +525,7 @@ LayoutBox Engine::place(const View& view, const Context& ctx, ProposedSize p, Po
   return std::visit(
       [&](const auto& v) -> LayoutBox {
         using T = std::decay_t<decltype(v)>;
-        using namespace describe;
+        using namespace ui_internal;
         if constexpr (std::is_same_v<T, EmptyNode>) {
           return {"EmptyView", "", "", frame, {}, {}};
         } else if constexpr (std::is_same_v<T, TextNode> || std::is_same_v<T, TimerTextNode>) {
@@ -623,7 +623,7 @@ LayoutBox Engine::place(const View& view, const Context& ctx, ProposedSize p, Po
 
 LayoutBox Engine::placeModified(const ModifiedNode& m, const Context& ctx, ProposedSize p,
                                 Rect frame) {
-  using namespace describe;
+  using namespace ui_internal;
   if (const auto* change = std::get_if<modifier::EnvironmentChange>(&m.modifier)) {
     Context inner = ctx;
     change->patch.applyTo(inner.env);
@@ -754,7 +754,7 @@ LayoutBox Engine::placeModified(const ModifiedNode& m, const Context& ctx, Propo
 void dumpBox(const LayoutBox& box, int depth, std::ostringstream& out) {
   out << std::string(depth * 2, ' ') << box.kind;
   if (!box.detail.empty()) out << " " << box.detail;
-  out << " " << describe::rect(box.frame);
+  out << " " << ui_internal::rect(box.frame);
   if (!box.id.empty()) out << " #" << box.id;
   out << "\n";
   for (const auto& child : box.children) dumpBox(child, depth + 1, out);
@@ -791,9 +791,9 @@ std::string LayoutResult::dump() const {
   }
   dumpBox(root, 0, out);
   for (const auto& t : tapTargets) {
-    out << "tap " << describe::rect(t.frame) << " "
-        << (t.url.empty() ? "intent " + describe::quoted(t.intent)
-                          : "url " + describe::quoted(t.url))
+    out << "tap " << ui_internal::rect(t.frame) << " "
+        << (t.url.empty() ? "intent " + ui_internal::quoted(t.intent)
+                          : "url " + ui_internal::quoted(t.url))
         << "\n";
   }
   return out.str();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ui/Describe.h"
+#include "platform/ui/internal/Describe.h"
 
 namespace platform::ui {
 
@@ -67,7 +67,7 @@ Path Path::translated(double dx, double dy) const {
 }
 
 std::string Path::describe() const {
-  using describe::number;
+  using ui_internal::number;
   std::string out;
   auto point = [](Point p) { return number(p.x) + " " + number(p.y); };
   for (const auto& e : elements_) {

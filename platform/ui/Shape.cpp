@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/Describe.h"
+#include "platform/ui/internal/Describe.h"
 
 namespace platform::ui {
 namespace {
@@ -66,7 +66,7 @@ std::string Shape::describe() const {
     case Kind::rectangle:
       return "Rectangle";
     case Kind::roundedRectangle:
-      return "RoundedRectangle " + describe::number(cornerRadius) +
+      return "RoundedRectangle " + ui_internal::number(cornerRadius) +
              (style == RoundedCornerStyle::continuous ? " continuous" : "");
     case Kind::capsule:
       return "Capsule";

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/ui/Describe.h"
 #include "platform/ui/ViewNode.h"
+#include "platform/ui/internal/Describe.h"
 
 namespace platform::ui {
 namespace {
@@ -87,20 +87,21 @@ std::string EnvironmentPatch::describe() const {
   std::vector<std::string> parts;
   if (widgetFamily) parts.push_back("widgetFamily " + std::string(widgetFamilyName(*widgetFamily)));
   if (colorScheme) parts.push_back(*colorScheme == ColorScheme::dark ? "dark" : "light");
-  if (font) parts.push_back("font " + describe::font(*font));
+  if (font) parts.push_back("font " + ui_internal::font(*font));
   if (monospacedDigits) parts.push_back("monospacedDigit");
-  if (foregroundStyle) parts.push_back("foreground " + describe::paint(*foregroundStyle));
-  if (tint) parts.push_back("tint " + describe::color(*tint));
+  if (foregroundStyle) parts.push_back("foreground " + ui_internal::paint(*foregroundStyle));
+  if (tint) parts.push_back("tint " + ui_internal::color(*tint));
   if (lineLimit) {
     parts.push_back("lineLimit " +
                     (*lineLimit ? std::to_string(**lineLimit) : std::string("none")));
   }
   if (minimumScaleFactor)
-    parts.push_back("minimumScaleFactor " + describe::number(*minimumScaleFactor));
+    parts.push_back("minimumScaleFactor " + ui_internal::number(*minimumScaleFactor));
   if (multilineTextAlignment) {
-    parts.push_back("multilineTextAlignment " + describe::textAlignment(*multilineTextAlignment));
+    parts.push_back("multilineTextAlignment " +
+                    ui_internal::textAlignment(*multilineTextAlignment));
   }
-  if (tracking) parts.push_back("tracking " + describe::number(*tracking));
+  if (tracking) parts.push_back("tracking " + ui_internal::number(*tracking));
   std::string out;
   for (const auto& p : parts) out += (out.empty() ? "" : ", ") + p;
   return out;
@@ -353,7 +354,7 @@ View Button(std::string intentName, View label) {
 namespace {
 
 std::string describeModifier(const Modifier& m) {
-  using namespace describe;
+  using namespace ui_internal;
   return std::visit(
       [](const auto& v) -> std::string {
         using T = std::decay_t<decltype(v)>;
@@ -417,7 +418,7 @@ void dumpNode(const View& view, int depth, std::ostringstream& out) {
   std::visit(
       [&](const auto& v) {
         using T = std::decay_t<decltype(v)>;
-        using namespace describe;
+        using namespace ui_internal;
         if constexpr (std::is_same_v<T, EmptyNode>) {
           out << pad << "EmptyView\n";
         } else if constexpr (std::is_same_v<T, TextNode>) {

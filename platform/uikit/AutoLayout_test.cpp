@@ -2,19 +2,20 @@
 
 #include <cmath>
 
-#include "platform/uikit/LayoutEngine.h"
-#include "platform/uikit/TestViews.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStackView.h"
 #include "platform/uikit/ViewRendering.h"
+#include "platform/uikit/internal/LayoutEngine.h"
+#include "platform/uikit/internal/TestViews.h"
 
 namespace platform {
 namespace {
 
-using testing::autoLayoutView;
-using testing::expectRect;
-using testing::SizedView;
-using testing::TestScreen;
+using uikit_internal::autoLayoutView;
+using uikit_internal::expectRect;
+using uikit_internal::LayoutEngine;
+using uikit_internal::SizedView;
+using uikit_internal::TestScreen;
 
 TEST(AutoLayoutTest, EdgesInsetInAFrameBasedParent) {
   TestScreen screen;

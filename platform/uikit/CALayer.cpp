@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/uikit/AnimationContext.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/internal/AnimationContext.h"
 
 namespace platform {
+
+using uikit_internal::AnimationContext;
+using uikit_internal::currentMediaTime;
+using uikit_internal::scheduleAtMediaTime;
+
 namespace {
 
 struct TransactionState {

@@ -9,24 +9,24 @@
 
 #include "platform/foundation/FileContents.h"
 #include "platform/ui/Drawing.h"
-#include "platform/uikit/ConstraintGrammar.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIStackView.h"
+#include "platform/uikit/internal/ConstraintGrammar.h"
 
 namespace platform {
 namespace {
 
-using interface_file::inQuotes;
-using interface_file::kMaxLength;
-using interface_file::numberText;
 using json::Json;
+using uikit_internal::inQuotes;
+using uikit_internal::kMaxLength;
+using uikit_internal::numberText;
 
 // Limits that keep hostile files from exhausting the stack or the memory (lengths are held to
-// interface_file::kMaxLength).
+// kMaxLength).
 constexpr int kMaxJsonDepth = 256;
 constexpr int kMaxViewDepth = 64;
 // An interface file is kilobytes of JSON; its pictures are small assets.
@@ -430,7 +430,7 @@ class TreeBuilder {
                    json::typeName(*idMember)};
     }
     const std::string id = idMember->get<std::string>();
-    if (!interface_file::isIdentifier(id)) {
+    if (!uikit_internal::isIdentifier(id)) {
       return Error{where + ", property \"id\": " + inQuotes(id) +
                    " is not an id (letters, digits, \"_\" and \"-\", not starting with a digit)"};
     }
@@ -512,7 +512,7 @@ class TreeBuilder {
 
 // ---- Constraints --------------------------------------------------------------------------------
 
-Expected<std::shared_ptr<LayoutItem>> resolve(const interface_file::ConstraintSide& side,
+Expected<std::shared_ptr<LayoutItem>> resolve(const uikit_internal::ConstraintSide& side,
                                               const LoadedInterface& loaded) {
   std::shared_ptr<UIView> view;
   if (side.item == "root") {
@@ -528,7 +528,7 @@ Expected<std::shared_ptr<LayoutItem>> resolve(const interface_file::ConstraintSi
 
 Expected<std::shared_ptr<NSLayoutConstraint>> makeConstraint(std::string_view text,
                                                              const LoadedInterface& loaded) {
-  Expected<interface_file::ConstraintText> parsed = interface_file::parseConstraint(text);
+  Expected<uikit_internal::ConstraintText> parsed = uikit_internal::parseConstraint(text);
   if (!parsed) return Error{parsed.error()};
   Expected<std::shared_ptr<LayoutItem>> first = resolve(parsed->first, loaded);
   if (!first) return Error{first.error()};

@@ -8,17 +8,18 @@
 #include <vector>
 
 #include "platform/foundation/TemporaryDirectory.h"
-#include "platform/uikit/TestViews.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStackView.h"
 #include "platform/uikit/ViewRendering.h"
+#include "platform/uikit/internal/TestViews.h"
 
 namespace platform {
 namespace {
 
-using testing::expectRect;
-using testing::TestScreen;
+using uikit_internal::expectRect;
+using uikit_internal::LayoutEngine;
+using uikit_internal::TestScreen;
 
 // A label of a fixed size, made from files as "BadgeLabel" with its own key "size": [w, h].
 class BadgeLabel : public UILabel {

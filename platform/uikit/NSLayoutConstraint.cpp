@@ -4,11 +4,14 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/ViewRendering.h"
+#include "platform/uikit/internal/LayoutEngine.h"
 
 namespace platform {
+
+using uikit_internal::LayoutEngine;
+
 namespace {
 
 std::string number(double value) { return formatPoints(value); }

@@ -26,6 +26,10 @@
 #include "platform/uikit/CoreGraphics.h"
 #include "platform/uikit/solver/Solver.h"
 
+namespace platform::uikit_internal {
+class LayoutEngine;
+}  // namespace platform::uikit_internal
+
 namespace platform {
 
 class UIView;
@@ -235,7 +239,7 @@ class NSLayoutConstraint : public std::enable_shared_from_this<NSLayoutConstrain
 
  private:
   NSLayoutConstraint() = default;
-  friend class LayoutEngine;
+  friend class uikit_internal::LayoutEngine;
   friend class UIView;
 
   std::weak_ptr<LayoutItem> first_, second_;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/uikit/LayoutEngine.h"
+#include "platform/uikit/internal/LayoutEngine.h"
 
 namespace platform {
+
+using uikit_internal::LayoutEngine;
+
 namespace {
 using A = NSLayoutAttribute;
 using R = NSLayoutRelation;

@@ -6,12 +6,18 @@
 #include <typeinfo>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/uikit/AnimationContext.h"
-#include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/internal/AnimationContext.h"
+#include "platform/uikit/internal/LayoutEngine.h"
 
 namespace platform {
+
+using uikit_internal::AnimationContext;
+using uikit_internal::currentMediaTime;
+using uikit_internal::LayoutEngine;
+using uikit_internal::scheduleAtMediaTime;
+
 namespace {
 std::uint64_t nextSerial() {
   static std::uint64_t serial = 0;

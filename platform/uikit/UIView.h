@@ -29,6 +29,10 @@
 #include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/UIColor.h"
 
+namespace platform::uikit_internal {
+class LayoutEngine;
+}  // namespace platform::uikit_internal
+
 namespace platform {
 
 class UIWindow;
@@ -217,7 +221,7 @@ class UIView : public LayoutItem {
   virtual void updateDeferredConstraints() {}
 
  private:
-  friend class LayoutEngine;
+  friend class uikit_internal::LayoutEngine;
   friend class UIWindow;
   friend class NSLayoutConstraint;
   void attachLayer();

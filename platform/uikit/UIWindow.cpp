@@ -1,11 +1,13 @@
 #include "platform/uikit/UIWindow.h"
 
-#include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/internal/LayoutEngine.h"
 
 namespace platform {
+
+using uikit_internal::LayoutEngine;
 
 UIWindow::UIWindow() : UIWindow(UIScreen::main().bounds()) {}
 

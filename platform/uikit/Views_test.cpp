@@ -7,12 +7,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/render/FontSet.h"
 #include "platform/uikit/CGContext.h"
-#include "platform/uikit/TestViews.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/ViewRendering.h"
+#include "platform/uikit/internal/TestViews.h"
 
 // fontconfig leaks a few patterns when several processes build its cache at the same moment.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -21,7 +21,7 @@ namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TestScreen;
+using uikit_internal::TestScreen;
 using RGBA = ui::RenderedImage::RGBA;
 
 // The device, and with it the main run loop, on a clock the test moves.

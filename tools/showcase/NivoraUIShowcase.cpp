@@ -22,7 +22,7 @@
 #include "platform/foundation/DeviceOptions.h"
 #include "platform/foundation/ExitStatus.h"
 #include "platform/uikit/CGContext.h"
-#include "platform/uikit/LayoutEngine.h"
+#include "platform/uikit/LayoutLog.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
@@ -211,8 +211,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   if (!line.configureDevice(deviceOptions, err)) return kMalformed;
   // The screen comes first: the screen classes read it once, and the window takes its size.
   platform::UIScreen::select(device);
-  platform::LayoutEngine::main().setLogSink(
-      [&err](const std::string& line) { err << line << "\n"; });
+  platform::setLayoutLogSink([&err](const std::string& line) { err << line << "\n"; });
 
   // The device runs on a clock of the showcase's own, so the pressed button can be caught halfway.
   auto clock = std::make_shared<platform::SimulatedClock>(platform::Device::now());
@@ -254,7 +253,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                     {"titleFontSize", points(OnboardingTypography::titleFontSize())},
                     {"frames", std::move(frames)}};
   out << output.dump() << "\n";
-  platform::LayoutEngine::main().setLogSink(nullptr);
+  platform::setLayoutLogSink(nullptr);
   return kServed;
 }
 

@@ -12,7 +12,7 @@
 #include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/Json.h"
 #include "platform/uikit/InterfaceFile.h"
-#include "platform/uikit/LayoutEngine.h"
+#include "platform/uikit/LayoutLog.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewRendering.h"
@@ -32,11 +32,10 @@ constexpr std::string_view kProgram = "uikit-preview";
 class EngineLog {
  public:
   explicit EngineLog(std::ostream& err) {
-    platform::LayoutEngine::main().takeConflicts();  // earlier ones are not this file's
-    platform::LayoutEngine::main().setLogSink(
-        [&err](const std::string& line) { err << oneLine(line) << "\n"; });
+    platform::takeLayoutConflicts();  // earlier ones are not this file's
+    platform::setLayoutLogSink([&err](const std::string& line) { err << oneLine(line) << "\n"; });
   }
-  ~EngineLog() { platform::LayoutEngine::main().setLogSink(nullptr); }
+  ~EngineLog() { platform::setLayoutLogSink(nullptr); }
   EngineLog(const EngineLog&) = delete;
   EngineLog& operator=(const EngineLog&) = delete;
 };
@@ -75,8 +74,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   if (!loaded) return line.fail(err, kCannotServe, loaded.error());
   window->addSubview(loaded->root);
   window->layoutIfNeeded();
-  if (const std::string& view = platform::LayoutEngine::main().lastLayoutOverflow();
-      !view.empty()) {
+  if (const std::string& view = platform::lastLayoutOverflow(); !view.empty()) {
     return line.fail(
         err, kCannotServe,
         "view \"" + view +
@@ -102,7 +100,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       },
       frames);
   Json conflicts = Json::array();
-  for (std::string& conflict : platform::LayoutEngine::main().takeConflicts()) {
+  for (std::string& conflict : platform::takeLayoutConflicts()) {
     conflicts.push_back(std::move(conflict));
   }
   const Json output{{"device",

@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/uikit/solver/Chunked.h"
-#include "platform/uikit/solver/Row.h"
+#include "platform/uikit/solver/internal/Chunked.h"
+#include "platform/uikit/solver/internal/Row.h"
 
 // The tableau keeps every row in basic feasible solved form: each row gives one basic symbol as a
 // constant plus parametric symbols, which are 0 in the current solution; a basic slack or error
@@ -53,13 +53,13 @@
 namespace platform::uikit::solver {
 namespace {
 
-using detail::addNearZero;
-using detail::Cell;
-using detail::Chunked;
-using detail::Column;
-using detail::kEpsilon;
-using detail::Row;
-using detail::Symbol;
+using uikit_internal::addNearZero;
+using uikit_internal::Cell;
+using uikit_internal::Chunked;
+using uikit_internal::Column;
+using uikit_internal::kEpsilon;
+using uikit_internal::Row;
+using uikit_internal::Symbol;
 
 enum class Kind : std::uint8_t { external, slack, error, dummy };
 
@@ -595,7 +595,8 @@ struct Solver::Impl {
     }
     Row result;
     result.constant = row.constant;
-    detail::Cells gathered;  // the coefficient of each definition, summed over the rows naming it
+    uikit_internal::Cells
+        gathered;  // the coefficient of each definition, summed over the rows naming it
     const auto add = [&](Symbol symbol, double coefficient) {
       if (isDefinition(symbol)) {
         gathered.set(symbol, addNearZero(gathered.get(symbol), coefficient));

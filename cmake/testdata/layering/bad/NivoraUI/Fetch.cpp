@@ -2,3 +2,5 @@
 #include <sys/stat.h>
 
 #include <vector>
+
+#include "platform/uikit/internal/LayoutEngine.h"

@@ -1,2 +1,4 @@
 #pragma once
 #include <sqlite3.h>
+
+#include "platform/ui/internal/Describe.h"

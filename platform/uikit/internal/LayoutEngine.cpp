@@ -1,4 +1,4 @@
-#include "platform/uikit/LayoutEngine.h"
+#include "platform/uikit/internal/LayoutEngine.h"
 
 #include <cmath>
 #include <iostream>
@@ -8,7 +8,7 @@
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 
-namespace platform {
+namespace platform::uikit_internal {
 namespace {
 
 using uikit::solver::Expression;
@@ -456,4 +456,4 @@ void LayoutEngine::solve(UIView& root) {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::uikit_internal

@@ -1,4 +1,4 @@
-#include "platform/uikit/ConstraintGrammar.h"
+#include "platform/uikit/internal/ConstraintGrammar.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 
 #include "platform/foundation/Json.h"
 
-namespace platform::interface_file {
+namespace platform::uikit_internal {
 namespace {
 
 bool isIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -247,4 +247,4 @@ Expected<ConstraintText> parseConstraint(std::string_view text) {
   return parsed;
 }
 
-}  // namespace platform::interface_file
+}  // namespace platform::uikit_internal

@@ -1,7 +1,7 @@
 #pragma once
-// The layout engine of the main thread (internal to the toolkit): one constraint solver for every
-// view hierarchy, the toolkit's own constraints (frames, content sizes, guides) kept in step with
-// the views, and the layout pass that writes solved frames back.
+// The layout engine of the main thread: one constraint solver for every view hierarchy, the
+// toolkit's own constraints (frames, content sizes, guides) kept in step with the views, and the
+// layout pass that writes solved frames back. Programs read its reports through LayoutLog.h.
 
 #include <functional>
 #include <memory>
@@ -12,9 +12,7 @@
 #include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/solver/Solver.h"
 
-namespace platform {
-
-class UIView;
+namespace platform::uikit_internal {
 
 class LayoutEngine {
  public:
@@ -96,4 +94,4 @@ class LayoutEngine {
   std::unordered_map<std::uint64_t, std::weak_ptr<NSLayoutConstraint>> owners_;
 };
 
-}  // namespace platform
+}  // namespace platform::uikit_internal

@@ -1,11 +1,11 @@
-#include "platform/uikit/solver/Chunked.h"
+#include "platform/uikit/solver/internal/Chunked.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <vector>
 
-namespace platform::uikit::solver::detail {
+namespace platform::uikit_internal {
 namespace {
 
 // Across block boundaries (16, 48, 112, ... 2032, then every 1024): every element keeps its index
@@ -30,4 +30,4 @@ TEST(ChunkedTest, GrowsByBlocksWithoutMovingElements) {
 }
 
 }  // namespace
-}  // namespace platform::uikit::solver::detail
+}  // namespace platform::uikit_internal

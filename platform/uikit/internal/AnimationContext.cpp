@@ -1,6 +1,6 @@
-#include "platform/uikit/AnimationContext.h"
+#include "platform/uikit/internal/AnimationContext.h"
 
-namespace platform {
+namespace platform::uikit_internal {
 namespace {
 AnimationContext*& slot() {
   thread_local AnimationContext* current = nullptr;
@@ -40,4 +40,4 @@ std::optional<CAAnimation> AnimationContext::animationFor(const std::string& key
   return animation;
 }
 
-}  // namespace platform
+}  // namespace platform::uikit_internal

@@ -1,9 +1,23 @@
-#include "platform/ui/Describe.h"
+#include "platform/ui/internal/Describe.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace platform::ui::describe {
+namespace platform::ui_internal {
+
+using ui::Alignment;
+using ui::ColorValue;
+using ui::EdgeInsets;
+using ui::EllipticalGradient;
+using ui::Font;
+using ui::FrameLimits;
+using ui::Gradient;
+using ui::LinearGradient;
+using ui::Paint;
+using ui::Rect;
+using ui::StackAxis;
+using ui::TextAlignment;
+using ui::UnitPoint;
 
 std::string number(double value) {
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
@@ -118,4 +132,4 @@ std::string stackName(StackAxis axis) {
   return "Stack";
 }
 
-}  // namespace platform::ui::describe
+}  // namespace platform::ui_internal

@@ -1,11 +1,10 @@
 #pragma once
 // Day counts of proleptic Gregorian and Julian dates, in 64 bits so that any year the calendar
 // supports fits. Days are counted from 1970-01-01 (Gregorian); years are astronomical (0 = 1 BC).
-// Internal to the foundation library.
 
 #include <cstdint>
 
-namespace platform::civil {
+namespace platform::foundation_internal {
 
 struct YearMonthDay {
   int64_t year;
@@ -87,4 +86,4 @@ static_assert(gregorianDays(2000, 3, 1) == 11017);
 static_assert(julianDays(1582, 10, 5) == kFirstGregorianDay);
 static_assert(julianDays(1969, 12, 19) == 0);
 
-}  // namespace platform::civil
+}  // namespace platform::foundation_internal

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/LayoutEngine.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/internal/LayoutEngine.h"
 
-namespace platform::testing {
+namespace platform::uikit_internal {
 
 class SizedView : public UIView {
  public:
@@ -68,4 +68,4 @@ std::shared_ptr<T> autoLayoutView(UIView& parent, Args&&... args) {
   return view;
 }
 
-}  // namespace platform::testing
+}  // namespace platform::uikit_internal

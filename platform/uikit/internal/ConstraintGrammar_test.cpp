@@ -1,10 +1,10 @@
-#include "platform/uikit/ConstraintGrammar.h"
+#include "platform/uikit/internal/ConstraintGrammar.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace platform::interface_file {
+namespace platform::uikit_internal {
 namespace {
 
 using R = NSLayoutRelation;
@@ -100,4 +100,4 @@ TEST(ConstraintGrammarTest, ViewIdsAreLettersDigitsUnderscoresAndDashesNotStarti
 }
 
 }  // namespace
-}  // namespace platform::interface_file
+}  // namespace platform::uikit_internal

@@ -13,7 +13,7 @@
 #include "platform/foundation/Expected.h"
 #include "platform/uikit/NSLayoutConstraint.h"
 
-namespace platform::interface_file {
+namespace platform::uikit_internal {
 
 // Every length, constant and multiplier of a file is at most this large, in points, so hostile
 // files cannot exhaust the solver's precision.
@@ -50,4 +50,4 @@ struct ConstraintText {
 // up here.
 Expected<ConstraintText> parseConstraint(std::string_view text);
 
-}  // namespace platform::interface_file
+}  // namespace platform::uikit_internal

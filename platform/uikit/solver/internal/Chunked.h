@@ -1,5 +1,5 @@
 #pragma once
-// Storage for the solver's per-symbol tables. Private to the solver.
+// Storage for the solver's per-symbol tables.
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform::uikit::solver::detail {
+namespace platform::uikit_internal {
 
 // A sequence indexed like a vector that grows by blocks: growing never moves an element, so a
 // large tableau is never copied to grow and references into it stay valid. The first blocks
@@ -68,4 +68,4 @@ class Chunked {
   std::size_t size_ = 0;
 };
 
-}  // namespace platform::uikit::solver::detail
+}  // namespace platform::uikit_internal

@@ -1,6 +1,6 @@
 #pragma once
-// The timing of the view animation block being run, if any (internal to the toolkit): view
-// property changes made inside the block animate with it.
+// The timing of the view animation block being run, if any: view property changes made inside the
+// block animate with it.
 
 #include <functional>
 #include <optional>
@@ -9,7 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/CALayer.h"
 
-namespace platform {
+namespace platform::uikit_internal {
 
 // Media time: the main run loop's clock in seconds, as the toolkit's animation API counts it
 // (CAAnimation::beginTime, UIView::animate). These two are its one conversion to and from the run
@@ -37,4 +37,4 @@ class AnimationContext {
   AnimationContext* previous_;
 };
 
-}  // namespace platform
+}  // namespace platform::uikit_internal

@@ -1,5 +1,5 @@
 #pragma once
-// The sparse rows of the solver's tableau. Private to the solver.
+// The sparse rows of the solver's tableau.
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform::uikit::solver::detail {
+namespace platform::uikit_internal {
 
 // Symbols are numbered in creation order from 1; every tie in the solver is broken by this number.
 using Symbol = std::uint32_t;
@@ -281,4 +281,4 @@ struct Row {
   Cells cells;
 };
 
-}  // namespace platform::uikit::solver::detail
+}  // namespace platform::uikit_internal

@@ -12,19 +12,19 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewNode.h"
 
-namespace platform::ui::describe {
+namespace platform::ui_internal {
 
 std::string number(double value);
 std::string optional(const std::optional<double>& value);  // "-" when absent
 std::string quoted(const std::string& text);
-std::string rect(const Rect& r);  // "(x, y, w x h)"
-std::string insets(const EdgeInsets& insets);
-std::string alignment(const Alignment& alignment);
-std::string frameLimits(const FrameLimits& limits);
-std::string color(const ColorValue& color);
-std::string paint(const Paint& paint);
-std::string font(const Font& font);
-std::string textAlignment(TextAlignment alignment);
-std::string stackName(StackAxis axis);
+std::string rect(const ui::Rect& r);  // "(x, y, w x h)"
+std::string insets(const ui::EdgeInsets& insets);
+std::string alignment(const ui::Alignment& alignment);
+std::string frameLimits(const ui::FrameLimits& limits);
+std::string color(const ui::ColorValue& color);
+std::string paint(const ui::Paint& paint);
+std::string font(const ui::Font& font);
+std::string textAlignment(ui::TextAlignment alignment);
+std::string stackName(ui::StackAxis axis);
 
-}  // namespace platform::ui::describe
+}  // namespace platform::ui_internal

@@ -1,0 +1,3 @@
+#include "platform/uikit/solver/Solver.h"
+
+#include "platform/uikit/solver/internal/Row.h"
