@@ -1,11 +1,10 @@
 #include "PushAugmenter/ImageAttachment.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 
+#include "platform/foundation/AsideFile.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/UUID.h"
 #include "platform/net/HTTPClient.h"
@@ -28,10 +27,9 @@ std::optional<platform::NotificationAttachment> fail(const std::string& reason) 
 std::optional<std::filesystem::path> makeAttachmentDirectory() {
   const std::filesystem::path directory =
       platform::temporaryDirectory() / platform::makeUUIDString();
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  if (error) {
-    fail("cannot create the directory " + directory.string() + ": " + error.message());
+  if (const platform::Status made = platform::currentFileSystem().createDirectories(directory);
+      !made) {
+    fail("cannot create the directory " + directory.string() + ": " + made.error());
     return std::nullopt;
   }
   return directory;
@@ -60,16 +58,8 @@ std::optional<platform::NotificationAttachment> makeAttachment(
   if (!directory) return std::nullopt;
 
   const std::filesystem::path file = *directory / std::string(identifier);
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) {
-      return fail("cannot write the file " + file.string() + ": " +
-                  std::generic_category().message(errno));
-    }
-  }
+  if (const platform::Status written = platform::writeFileAtomically(file, data); !written)
+    return fail("cannot write the file " + file.string() + ": " + written.error());
   return attachmentOfFile(identifier, file, options);
 }
 
@@ -81,8 +71,7 @@ std::optional<platform::NotificationAttachment> downloadImageAttachment(
   const platform::FileDownloadStatus download = platform::downloadToFile(client, url, file);
   if (!download.ok()) {
     // The download left nothing inside, so only the empty directory goes.
-    std::error_code ignored;
-    std::filesystem::remove(*directory, ignored);
+    (void)platform::currentFileSystem().remove(*directory);
     if (download.failure == platform::FileDownloadStatus::Failure::file)
       return fail(download.error);
     platform::printLine("Error downloading image: " + download.error);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
 #include "PushAugmenter/TestEnvironment.h"
+#include "platform/foundation/FaultInjectionFileSystem.h"
 #include "platform/net/HTTPClient.h"
 
 namespace nivora::push {
@@ -109,6 +111,28 @@ TEST_F(ImageAttachmentTest, AFailedDownloadLeavesNoFolderBehind) {
     EXPECT_TRUE(logLines()[0].starts_with(logStart)) << logLines()[0];
     EXPECT_TRUE(temporaryFolders().empty());
   }
+}
+
+// A disk that refuses the picture, whether given or downloaded: the failure is logged with its
+// reason and no part of the picture is left; a download's folder goes too.
+TEST_F(ImageAttachmentTest, APictureTheDiskRefusesIsLoggedAndLeavesNoFile) {
+  platform::FaultInjectionFileSystem faults(platform::realFileSystem());
+  faults.fail(platform::FileCall::write, ENOSPC, temporary_.path());
+  platform::ScopedFileSystem scoped(faults);
+  EXPECT_EQ(makeAttachment("image.png", {1, 2, 3}), std::nullopt);
+  EXPECT_EQ(downloadImageAttachment(*platform::HTTPClient::shared().value(),
+                                    *platform::URL::parse(server_.url("/picture.png"))),
+            std::nullopt);
+  const std::vector<std::string> lines = logLines();
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(line.starts_with("error cannot write the file " + temporary_.path().string()))
+        << line;
+    EXPECT_TRUE(line.ends_with("/image.png: No space left on device")) << line;
+  }
+  const std::vector<std::filesystem::path> folders = temporaryFolders();
+  ASSERT_EQ(folders.size(), 1u);  // the given picture's, now empty
+  EXPECT_TRUE(std::filesystem::is_empty(folders[0]));
 }
 
 }  // namespace

@@ -4,15 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <string>
 
 #include "NivoraWidgetExtension/SharedStore.h"
 #include "platform/defaults/AppGroupContainer.h"
 #include "platform/foundation/AsideFile.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/DeviceCatalogue.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/HTTPClient.h"
 #include "platform/net/Network.h"
@@ -34,16 +33,9 @@ bool isWebScheme(std::string scheme) {
   return scheme == "http" || scheme == "https";
 }
 
-// The whole contents of a regular file, or none.
-std::optional<std::vector<uint8_t>> readWholeFile(const fs::path& file) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+// Whether something is at `path` (a link counts, wherever it points).
+bool taken(const fs::path& path) {
+  return platform::currentFileSystem().status(path, platform::FollowLinks::no).has_value();
 }
 
 // The most pixels the picture ever covers: it fills the medium widget, at most 3 pixels a point on
@@ -62,13 +54,16 @@ platform::ui::PixelSize largestDrawnSize() {
 }
 
 AffirmationImage decodeFile(const fs::path& file, bool* readable) {
-  std::optional<std::vector<uint8_t>> bytes = readWholeFile(file);
-  *readable = bytes.has_value();
+  // A download is never larger; a larger file is read no further, but is there all the same.
+  const platform::Expected<std::string> bytes =
+      platform::currentFileSystem().readFile(file, platform::kDefaultMaxBodyBytes);
+  *readable = bytes || bytes.error() == platform::largerThan(platform::kDefaultMaxBodyBytes);
   if (!bytes) return nullptr;
   // Without the picture decoders (a broken install) the picture is as good as undecodable.
   const auto drawing = platform::ui::drawing();
   if (!drawing) return nullptr;
-  auto image = (*drawing)->decodeImage(*bytes, 1, largestDrawnSize());
+  auto image = (*drawing)->decodeImage(
+      {reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, 1, largestDrawnSize());
   return image ? *image : nullptr;
 }
 
@@ -98,10 +93,9 @@ std::optional<fs::path> affirmationImageFileURL(std::string_view urlText) {
 platform::Status ensureAffirmationImagesDirectory() {
   std::optional<fs::path> directory = affirmationImagesDirectory();
   if (!directory) return platform::Error{"no app group container"};
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(*directory, ec))) return {};
-  fs::create_directories(*directory, ec);
-  if (ec) return platform::Error{"cannot create " + directory->string() + ": " + ec.message()};
+  if (taken(*directory)) return {};
+  const platform::Status made = platform::currentFileSystem().createDirectories(*directory);
+  if (!made) return platform::Error{"cannot create " + directory->string() + ": " + made.error()};
   return {};
 }
 
@@ -128,8 +122,7 @@ AffirmationImageDownloadResult downloadAffirmationImage(platform::HTTPClient& cl
   using Result = AffirmationImageDownloadResult;
   std::optional<fs::path> file = affirmationImageFileURL(urlText);
   if (!file) return Result::failed;
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(*file, ec))) return Result::alreadyCached;
+  if (taken(*file)) return Result::alreadyCached;
 
   // The address comes from stored data: fetch nothing but the web.
   std::optional<platform::URL> url = platform::URL::parse(urlText);
@@ -143,7 +136,7 @@ AffirmationImageDownloadResult downloadAffirmationImage(platform::HTTPClient& cl
   if (response->body.empty()) return Result::failed;
 
   if (!ensureAffirmationImagesDirectory().ok()) return Result::failed;
-  return platform::writeFileAtomically(*file, response->body) == 0 ? Result::downloaded
+  return platform::writeFileAtomically(*file, response->body).ok() ? Result::downloaded
                                                                    : Result::failed;
 }
 

@@ -6,7 +6,8 @@
 // "WidgetAffirmationImages/<key>" holds the bytes as the server sent them; once readable it is
 // never fetched again, whether or not it decodes. The instant of the latest fetch attempt is kept
 // in the shared store under "affirmationImageFetchAttempt_<key>", marked before the download, so
-// failed attempts count too. Nothing here deletes files or keys.
+// failed attempts count too. Nothing here deletes files or keys. Files are reached through the
+// current file system (platform/foundation/FileSystem.h).
 //
 // Thread-safety: no state in the process; the file and store operations are safe from any
 // thread and any process. Two concurrent downloads of one picture both write a complete file

@@ -1,9 +1,8 @@
 #include "NivoraWidgetExtension/Affirmations/AffirmationImageCache.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "NivoraWidgetExtension/TestStore.h"
 #include "platform/defaults/AppGroupContainer.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/FaultInjectionFileSystem.h"
 #include "platform/net/testing/FaultyHTTPClient.h"
 #include "platform/net/testing/LoopbackServer.h"
 #include "platform/testing/TestSupport.h"
@@ -212,40 +212,28 @@ TEST_F(AffirmationImageCacheTest, TwoRacingDownloadsBothLeaveTheCompleteFile) {
   EXPECT_EQ(downloadAffirmationImage(http(), url), Result::alreadyCached);
 }
 
-// Makes every file write past `bytes` fail (EFBIG) while it lives: the disk refusing a picture.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_ = SIG_DFL;
+// The files of the program on the disk, every write failing as on a full disk where chosen.
+struct DiskFull {
+  platform::FaultInjectionFileSystem faults{platform::realFileSystem()};
+  platform::ScopedFileSystem scoped{faults};
 };
 
 // A cache file that cannot be written leaves nothing in the cache folder, neither part of the
 // picture nor the file it was written aside into; the attempt counts, so the picture is fetched
 // again only once six hours have passed, and then written whole.
 TEST_F(AffirmationImageCacheTest, AFailedCacheWriteLeavesNothingAndIsRetriedAfterSixHours) {
-  // Larger than the limit below, which leaves room for the store's own small writes.
   const std::string body = pngOf(0xFF336699) + std::string(2 << 20, '\0');
   const fs::path folder = *affirmationImagesDirectory();
   struct Case {
     const char* name;
     std::function<std::shared_ptr<void>()> fault;  // in force while the result lives
   } cases[] = {
-      {"the disk refuses the bytes", [] { return std::make_shared<FileSizeLimit>(1 << 20); }},
+      {"the disk is full",
+       [&] {
+         auto full = std::make_shared<DiskFull>();
+         full->faults.fail(platform::FileCall::write, ENOSPC, folder);
+         return full;
+       }},
       {"the cache folder is a file",
        [&] {
          std::ofstream(folder) << "in the way";

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "platform/foundation/Device.h"
-#include "platform/foundation/FileContents.h"
+#include "platform/foundation/FileSystem.h"
 
 namespace platform {
 namespace {
@@ -73,9 +73,10 @@ constexpr size_t kMaxTableBytes = 16 * 1024 * 1024;
 std::shared_ptr<const Expected<StringsTable>> parsedTable(const fs::path& file) {
   static ResourceCache<Expected<StringsTable>> tables;
   return tables.get(file, [&]() -> std::optional<Expected<StringsTable>> {
-    const FileContents contents = readFile(file, kMaxTableBytes);
-    if (!contents.ok()) return std::nullopt;
-    return StringsTable::parse(contents.bytes);
+    // Packaged: read from the disk whatever file system the program's own files are on.
+    const Expected<std::string> contents = realFileSystem().readFile(file, kMaxTableBytes);
+    if (!contents) return std::nullopt;
+    return StringsTable::parse(*contents);
   });
 }
 

@@ -36,8 +36,8 @@ class AsideFileTest : public ::testing::Test {
 
 TEST_F(AsideFileTest, WritesTheWholeFileAndReplacesWhatWasThere) {
   const fs::path file = dir_ / "page.html";
-  EXPECT_EQ(writeFileAtomically(file, "first"), 0);
-  EXPECT_EQ(writeFileAtomically(file, std::string_view("second, longer")), 0);
+  EXPECT_TRUE(writeFileAtomically(file, "first").ok());
+  EXPECT_TRUE(writeFileAtomically(file, std::string_view("second, longer")).ok());
   EXPECT_EQ(contents(file), "second, longer");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
@@ -48,17 +48,18 @@ TEST_F(AsideFileTest, ALinkAtThePathIsReplacedNotFollowed) {
   std::ofstream(outside) << "keep me";
   const fs::path file = dir_ / "gallery.json";
   fs::create_symlink(outside, file);
-  EXPECT_EQ(writeFileAtomically(file, "{}"), 0);
+  EXPECT_TRUE(writeFileAtomically(file, "{}").ok());
   EXPECT_FALSE(fs::is_symlink(file));
   EXPECT_EQ(contents(file), "{}");
   EXPECT_EQ(contents(outside), "keep me");
 }
 
 TEST_F(AsideFileTest, AFailureGivesItsErrorAndLeavesNothing) {
-  EXPECT_EQ(writeFileAtomically(dir_ / "missing" / "file", "x"), ENOENT);
+  EXPECT_EQ(writeFileAtomically(dir_ / "missing" / "file", "x").error(),
+            "No such file or directory");
   // A folder in the way: the rename fails and the aside file is removed.
   fs::create_directories(dir_ / "taken" / "inner");
-  EXPECT_NE(writeFileAtomically(dir_ / "taken", "x"), 0);
+  EXPECT_FALSE(writeFileAtomically(dir_ / "taken", "x").ok());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
@@ -67,16 +68,15 @@ TEST_F(AsideFileTest, AFailureGivesItsErrorAndLeavesNothing) {
 TEST_F(AsideFileTest, ANamedPipeAtThePathIsNeverReplaced) {
   const fs::path pipe = dir_ / "picture.png";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  EXPECT_EQ(writeFileAtomically(pipe, "x"), kNotARegularFile);
-  EXPECT_EQ(describeFileError(kNotARegularFile), "not a regular file");
+  EXPECT_EQ(writeFileAtomically(pipe, "x").error(), "not a regular file");
   EXPECT_TRUE(fs::is_fifo(pipe));
 
   const fs::path late = dir_ / "late.png";
   {
     AsideFile aside(late);
-    ASSERT_EQ(aside.creationError(), 0);
+    ASSERT_TRUE(aside.creation().ok());
     ASSERT_EQ(::mkfifo(late.c_str(), 0600), 0);
-    EXPECT_EQ(aside.commit(late), kNotARegularFile);
+    EXPECT_EQ(aside.commit().error(), "not a regular file");
   }
   EXPECT_TRUE(fs::is_fifo(late));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);

@@ -1,28 +1,23 @@
 #include "platform/foundation/FileContents.h"
 
-#include <fstream>
-#include <system_error>
+#include <cerrno>
 
 namespace platform {
 
-FileContents readStream(std::istream& in, size_t maxBytes) {
-  FileContents contents;
+Expected<std::string> readStream(std::istream& in, size_t maxBytes) {
+  std::string bytes;
   char buffer[64 * 1024];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     const auto count = static_cast<size_t>(in.gcount());
-    if (count > maxBytes - contents.bytes.size()) return {FileContents::Failure::tooLarge, {}};
-    contents.bytes.append(buffer, count);
+    if (count > maxBytes - bytes.size()) return Error{largerThan(maxBytes)};
+    bytes.append(buffer, count);
   }
-  if (in.bad()) return {FileContents::Failure::read, {}};
-  return contents;
+  if (in.bad()) return fileError(EIO);
+  return bytes;
 }
 
-FileContents readFile(const std::filesystem::path& file, size_t maxBytes) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return {FileContents::Failure::open, {}};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {FileContents::Failure::open, {}};
-  return readStream(in, maxBytes);
+Expected<std::string> readFile(const std::filesystem::path& file, size_t maxBytes) {
+  return currentFileSystem().readFile(file, maxBytes);
 }
 
 }  // namespace platform

@@ -11,8 +11,6 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using Failure = FileContents::Failure;
-
 TEST(FileContents, ReadsWholeFilesUpToTheCap) {
   ScopedTemporaryDirectory dir;
   ASSERT_TRUE(dir.ok());
@@ -25,28 +23,31 @@ TEST(FileContents, ReadsWholeFilesUpToTheCap) {
   struct Case {
     const char* name;
     size_t cap;
-    Failure failure;
+    const char* failure;  // none: read whole
   };
   const Case cases[] = {
-      {"four", 4, Failure::none},  {"four", 3, Failure::tooLarge}, {"link", 4, Failure::none},
-      {"empty", 0, Failure::none}, {"missing", 4, Failure::open},  {"folder", 4, Failure::open},
+      {"four", 4, nullptr},  {"four", 3, "larger than 3 bytes"}, {"link", 4, nullptr},
+      {"empty", 0, nullptr}, {"missing", 4, "no such file"},     {"folder", 4, "no such file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " cap " + std::to_string(c.cap));
-    const FileContents read = readFile(dir.path() / c.name, c.cap);
-    EXPECT_EQ(read.failure, c.failure);
-    const bool whole = c.failure == Failure::none && std::string(c.name) != "empty";
-    EXPECT_EQ(read.bytes, whole ? bytes : "");
+    const Expected<std::string> read = readFile(dir.path() / c.name, c.cap);
+    if (c.failure) {
+      EXPECT_EQ(read.ok() ? "" : read.error(), c.failure);
+    } else {
+      ASSERT_TRUE(read.ok()) << read.error();
+      EXPECT_EQ(*read, std::string(c.name) == "empty" ? "" : bytes);
+    }
   }
 }
 
 TEST(FileContents, StopsAStreamPastTheCapAcrossBuffers) {
   std::istringstream big(std::string(200 * 1024, 'x'));
-  EXPECT_EQ(readStream(big, 150 * 1024).failure, Failure::tooLarge);
+  EXPECT_EQ(readStream(big, 150 * 1024).error(), "larger than 153600 bytes");
   std::istringstream exact(std::string(200 * 1024, 'x'));
-  const FileContents read = readStream(exact, 200 * 1024);
+  const Expected<std::string> read = readStream(exact, 200 * 1024);
   ASSERT_TRUE(read.ok());
-  EXPECT_EQ(read.bytes.size(), 200u * 1024);
+  EXPECT_EQ(read->size(), 200u * 1024);
 }
 
 }  // namespace

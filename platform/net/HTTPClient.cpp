@@ -32,10 +32,10 @@ FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
                                   const std::filesystem::path& file, size_t maxBodyBytes) {
   using Failure = FileDownloadStatus::Failure;
   AsideFile aside(file);
-  if (const int error = aside.creationError()) {
-    return {Failure::file, (error == kNotARegularFile ? "cannot write the file "
-                                                      : "cannot create a file beside ") +
-                               file.string() + ": " + describeFileError(error)};
+  if (const Status& created = aside.creation(); !created) {
+    return {Failure::file, (created.error() == kNotARegularFile ? "cannot write the file "
+                                                                : "cannot create a file beside ") +
+                               file.string() + ": " + created.error()};
   }
 
   std::optional<std::string> writeError;
@@ -44,8 +44,8 @@ FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
   request.bodySink = [&](int statusCode, std::span<const uint8_t> bytes) -> Status {
     // An error page is never taken for the resource, nor written.
     if (!isSuccess(statusCode)) return statusError(statusCode);
-    if (const int error = aside.write(bytes)) {
-      writeError = "cannot write the file " + file.string() + ": " + describeFileError(error);
+    if (const Status written = aside.write(bytes); !written) {
+      writeError = "cannot write the file " + file.string() + ": " + written.error();
       return Error{*writeError};
     }
     return Status::success();
@@ -55,9 +55,8 @@ FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
   if (!response) return {Failure::transfer, response.error()};
   if (!isSuccess(response->statusCode))
     return {Failure::transfer, statusError(response->statusCode).message};
-  if (const int error = aside.commit(file))
-    return {Failure::file,
-            "cannot write the file " + file.string() + ": " + describeFileError(error)};
+  if (const Status committed = aside.commit(); !committed)
+    return {Failure::file, "cannot write the file " + file.string() + ": " + committed.error()};
   return {};
 }
 

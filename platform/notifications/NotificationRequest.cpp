@@ -14,11 +14,11 @@ namespace {
 constexpr size_t kMaxRequestBytes = 1024 * 1024;
 
 Expected<std::string> readAll(std::istream& in, const std::string& what) {
-  FileContents contents = readStream(in, kMaxRequestBytes);
-  if (contents.failure == FileContents::Failure::tooLarge)
-    return Error{what + " is larger than " + std::to_string(kMaxRequestBytes) + " bytes"};
-  if (!contents.ok()) return Error{"cannot read " + what};
-  return std::move(contents.bytes);
+  Expected<std::string> contents = readStream(in, kMaxRequestBytes);
+  if (!contents && contents.error() == largerThan(kMaxRequestBytes))
+    return Error{what + " is " + contents.error()};
+  if (!contents) return Error{"cannot read " + what};
+  return contents;
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ inline PropertyListValue jsonData(std::string_view json) {
 
 // The bytes of a file; empty when it cannot be read, so a test compares what it expects.
 inline std::string fileBytes(const std::filesystem::path& file) {
-  return readFile(file, size_t{1} << 30).bytes;
+  Expected<std::string> bytes = readFile(file, size_t{1} << 30);
+  return bytes ? std::move(*bytes) : std::string();
 }
 
 // What a program's entry printed and the status it ended with.

@@ -10,6 +10,7 @@ const DrawingHost& programDrawingHost() {
       .resourcesDirectory = &Bundle::resourcesDirectory,
       .assetCatalog = &AssetCatalog::main,
       .startModule = &startModule,
+      .fileSystem = &currentFileSystem,
   };
   return host;
 }

@@ -20,6 +20,7 @@
 #include "platform/bundle/AssetCatalog.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Service.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DisplayList.h"
@@ -66,6 +67,9 @@ struct DrawingHost {
   AssetCatalog (*assetCatalog)(AssetCatalog::SizeReader readSize);
   // The program's module loader (startModule()), for the modules of the stack's own.
   Expected<const void*> (*startModule)(std::string_view name, const void* host);
+  // The program's current file system (currentFileSystem()), which the stack's picture caches
+  // and PNG files go through: a module's own copy would not see a ScopedFileSystem.
+  FileSystem& (*fileSystem)();
 };
 
 // This program's services for the drawing stack.

@@ -220,17 +220,14 @@ Status applyImage(UIView& view, const Json& value, const BuildContext& context) 
   if (path->find('\0') != std::string::npos)
     return Error{"a file path cannot hold a NUL character"};
   const std::filesystem::path file = context.directory / *path;
-  const FileContents contents = readFile(file, kMaxImageFileBytes);
-  if (contents.failure == FileContents::Failure::open) {
-    return Error{"cannot read " + inQuotes(*path) + ": no such file"};
+  const Expected<std::string> contents = readFile(file, kMaxImageFileBytes);
+  if (!contents &&
+      (contents.error() == kNoSuchFile || contents.error() == largerThan(kMaxImageFileBytes))) {
+    return Error{"cannot read " + inQuotes(*path) + ": " + contents.error()};
   }
-  if (contents.failure == FileContents::Failure::tooLarge) {
-    return Error{"cannot read " + inQuotes(*path) + ": larger than " +
-                 std::to_string(kMaxImageFileBytes) + " bytes"};
-  }
-  if (!contents.ok()) return Error{"cannot read " + inQuotes(*path)};
+  if (!contents) return Error{"cannot read " + inQuotes(*path)};
   auto image = UIImage::fromData(
-      {reinterpret_cast<const std::uint8_t*>(contents.bytes.data()), contents.bytes.size()});
+      {reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size()});
   if (!image) return Error{inQuotes(*path) + " is not a PNG, JPEG or WebP picture"};
   as<UIImageView>(view).setImage(std::move(image));
   return Status::success();
@@ -642,16 +639,11 @@ Expected<LoadedInterface> loadInterface(std::string_view json, std::optional<CGR
 
 Expected<LoadedInterface> loadInterfaceFile(const std::filesystem::path& file,
                                             std::optional<CGRect> rootFrame) {
-  const FileContents text = readFile(file, kMaxInterfaceFileBytes);
-  if (text.failure == FileContents::Failure::open) {
-    return Error{file.string() + ": cannot be read: no such file"};
-  }
-  if (text.failure == FileContents::Failure::tooLarge) {
-    return Error{file.string() + ": cannot be read: larger than " +
-                 std::to_string(kMaxInterfaceFileBytes) + " bytes"};
-  }
-  if (!text.ok()) return Error{file.string() + ": cannot be read"};
-  Expected<LoadedInterface> loaded = build(text.bytes, rootFrame, BuildContext{file.parent_path()});
+  const Expected<std::string> text = readFile(file, kMaxInterfaceFileBytes);
+  if (!text && (text.error() == kNoSuchFile || text.error() == largerThan(kMaxInterfaceFileBytes)))
+    return Error{file.string() + ": cannot be read: " + text.error()};
+  if (!text) return Error{file.string() + ": cannot be read"};
+  Expected<LoadedInterface> loaded = build(*text, rootFrame, BuildContext{file.parent_path()});
   if (!loaded) return Error{file.string() + ": " + loaded.error()};
   return loaded;
 }

@@ -106,10 +106,8 @@ bool checkRenderOptions(int scale, const std::string& device, std::ostream& err)
 }
 
 bool createRenderDirectory(const std::string& directory, std::ostream& err) {
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  if (ec) {
-    err << "--render: cannot create " << directory << ": " << ec.message() << "\n";
+  if (const Status made = currentFileSystem().createDirectories(directory); !made) {
+    err << "--render: cannot create " << directory << ": " << made.error() << "\n";
     return false;
   }
   return true;
@@ -221,9 +219,9 @@ Expected<json::Json> readRecord(std::string_view option, const std::string& argu
   std::string text = argument;
   if (!argument.empty() && argument.front() == '@') {
     const std::filesystem::path file = argument.substr(1);
-    FileContents contents = readFile(file, kMaxRecordBytes);
-    if (!contents.ok()) return Error{fmt::format("{}: cannot read {}", option, file.string())};
-    text = std::move(contents.bytes);
+    Expected<std::string> contents = readFile(file, kMaxRecordBytes);
+    if (!contents) return Error{fmt::format("{}: cannot read {}", option, file.string())};
+    text = std::move(*contents);
   }
   // A number beyond a double fails only the member that holds it: content states skip such a
   // member, and these records are decoded, never written back.

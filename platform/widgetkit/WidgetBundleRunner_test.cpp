@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/FaultInjectionFileSystem.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/testing/TestSupport.h"
 
@@ -184,7 +185,6 @@ TEST(WidgetBundleRunner, ExitStatusSaysWhyARequestFailed) {
       {{"placeholder", "--kind", "Small", "--render", "/tmp", "--device", "nokia-3310"},
        2,
        "unknown device"},
-      {{"timeline", "--kind", "Small", "--render", "/proc/no-such-dir"}, 1, "--render"},
       {{"timeline"}, 2, "--kind"},
       {{}, 2, "subcommand"},
       {{"frobnicate"}, 2, ""},
@@ -219,6 +219,23 @@ TEST(WidgetBundleRunner, ExitStatusSaysWhyARequestFailed) {
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
   }
+}
+
+// A folder for the pictures that cannot be made fails the request before anything is drawn,
+// saying which folder and why.
+TEST(WidgetBundleRunner, ARenderFolderThatCannotBeMadeFailsTheRequest) {
+  ScopedTemporaryDirectory dir;
+  const std::filesystem::path folder = dir.path() / "pictures";
+  FaultInjectionFileSystem faults(realFileSystem());
+  faults.fail(FileCall::createDirectories, EACCES, folder);
+  ScopedFileSystem scoped(faults);
+  CommandRun r = run({"timeline", "--kind", "Small", "--render", folder.c_str()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_NE(r.err.find("--render: cannot create " + folder.string() + ": Permission denied\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 TEST(WidgetBundleRunner, RendersEachEntryAtTheFamilysSizeOnTheDevice) {

@@ -529,10 +529,9 @@ fs::path keptFile(const GalleryContext& context, const GalleryJob& job) {
 // still there.
 std::optional<Json> reusable(const GalleryContext& context, const GalleryJob& job,
                              const std::string& key) {
-  const platform::FileContents contents =
-      platform::readFile(keptFile(context, job), kMaxKeptOutput);
-  if (!contents.ok()) return std::nullopt;
-  auto kept = platform::json::parse(contents.bytes);
+  const Expected<std::string> contents = platform::readFile(keptFile(context, job), kMaxKeptOutput);
+  if (!contents) return std::nullopt;
+  auto kept = platform::json::parse(*contents);
   if (!kept || !kept->is_object() || text(*kept, "key") != key || !kept->contains("output")) {
     return std::nullopt;
   }

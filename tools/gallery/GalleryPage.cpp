@@ -249,8 +249,8 @@ std::string page(std::string_view title, std::string_view body, std::string_view
 }  // namespace
 
 platform::Status writeGalleryFile(const std::filesystem::path& file, std::string_view text) {
-  if (const int error = platform::writeFileAtomically(file, text)) {
-    return Error{"cannot write " + file.string() + ": " + platform::describeFileError(error)};
+  if (const platform::Status written = platform::writeFileAtomically(file, text); !written) {
+    return Error{"cannot write " + file.string() + ": " + written.error()};
   }
   return {};
 }

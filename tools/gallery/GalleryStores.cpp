@@ -134,9 +134,9 @@ Expected<std::string> inputsDigest(const fs::path& binDir) {
   std::sort(files.begin(), files.end());
   std::string digests;
   for (const fs::path& file : files) {
-    const platform::FileContents contents = platform::readFile(file, kMaxInputFile);
-    if (!contents.ok()) return Error{"cannot read " + file.string()};
-    const Expected<std::string> digest = platform::sha256Hex(contents.bytes);
+    const Expected<std::string> contents = platform::readFile(file, kMaxInputFile);
+    if (!contents) return Error{"cannot read " + file.string()};
+    const Expected<std::string> digest = platform::sha256Hex(*contents);
     if (!digest) return Error{digest.error()};
     digests += file.lexically_relative(binDir).generic_string() + '\0' + *digest + '\n';
   }
@@ -177,9 +177,9 @@ Expected<std::vector<ServedPicture>> drawServedPictures(const fs::path& scratch)
     auto drawn =
         (*drawing)->renderPNG(view, {600, 400}, 1, ui::Environment{}, platform::Date{}, file);
     if (!drawn) return Error{"cannot draw " + design.name + ": " + drawn.error()};
-    const platform::FileContents contents = platform::readFile(file, kMaxInputFile);
-    if (!contents.ok()) return Error{"cannot read " + file.string()};
-    pictures.push_back({design.name, contents.bytes});
+    const Expected<std::string> contents = platform::readFile(file, kMaxInputFile);
+    if (!contents) return Error{"cannot read " + file.string()};
+    pictures.push_back({design.name, *contents});
   }
   return pictures;
 }

@@ -7,7 +7,6 @@
 
 #include "platform/defaults/PropertyListValue.h"
 #include "platform/defaults/UserDefaults.h"
-#include "platform/foundation/FileContents.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/testing/TestSupport.h"
@@ -192,8 +191,8 @@ TEST_F(GalleryFolders, ComparingAgainRemovesOnlyWhatTheGalleryWrote) {
   EXPECT_TRUE(fs::is_regular_file(root_ / "now/compare/difference/a.png"));
   EXPECT_FALSE(fs::exists(root_ / "now/compare/difference/b.png"));
   EXPECT_FALSE(fs::exists(root_ / "now/compare/reference/b.png"));
-  EXPECT_EQ(platform::readFile(root_ / "now/compare/notes.txt", 100).bytes, "mine");
-  EXPECT_EQ(platform::readFile(root_ / "now/compare/reference/kept.png", 100).bytes, "mine too");
+  EXPECT_EQ(platform::testing::fileBytes(root_ / "now/compare/notes.txt"), "mine");
+  EXPECT_EQ(platform::testing::fileBytes(root_ / "now/compare/reference/kept.png"), "mine too");
 
   // A list planted to name files elsewhere removes nothing outside compare/'s own folders.
   std::ofstream(root_ / "keep.png") << "outside";
@@ -325,7 +324,7 @@ TEST_F(GalleryFolders, OneGalleryAtATimeInAFolder) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("another gallery is drawing into"), std::string::npos)
         << refused.err;
-    EXPECT_EQ(platform::readFile(out / "index.html", 100).bytes, "the first gallery's page");
+    EXPECT_EQ(platform::testing::fileBytes(out / "index.html"), "the first gallery's page");
   }
   EXPECT_TRUE(lockGalleryFolder(out).ok());
 }

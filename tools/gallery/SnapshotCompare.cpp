@@ -103,9 +103,9 @@ bool writtenByComparison(const std::string& line) {
 // the user's and stays.
 void removeEarlierComparison(const fs::path& currentDir) {
   const fs::path list = currentDir / kWrittenList;
-  const platform::FileContents contents = platform::readFile(list, kMaxWrittenList);
-  if (!contents.ok()) return;
-  std::stringstream lines(contents.bytes);
+  const Expected<std::string> contents = platform::readFile(list, kMaxWrittenList);
+  if (!contents) return;
+  std::stringstream lines(*contents);
   std::error_code error;
   for (std::string line; std::getline(lines, line);) {
     if (!writtenByComparison(line)) continue;
@@ -119,9 +119,9 @@ void removeEarlierComparison(const fs::path& currentDir) {
 
 Expected<std::vector<GalleryPicture>> readGalleryPictures(const fs::path& galleryDir) {
   const fs::path manifest = galleryDir / "gallery.json";
-  const platform::FileContents contents = platform::readFile(manifest, kMaxManifest);
-  if (!contents.ok()) return Error{"cannot read " + manifest.string() + ": not a gallery"};
-  auto parsed = platform::json::parse(contents.bytes);
+  const Expected<std::string> contents = platform::readFile(manifest, kMaxManifest);
+  if (!contents) return Error{"cannot read " + manifest.string() + ": not a gallery"};
+  auto parsed = platform::json::parse(*contents);
   if (!parsed || !parsed->is_object() || !(*parsed)["pictures"].is_array()) {
     return Error{manifest.string() + " is not a gallery's list of pictures"};
   }
@@ -153,10 +153,9 @@ Expected<CompareReport> compareGalleries(const fs::path& currentDir,
   auto copyReference = [&](const GalleryPicture& picture) -> std::string {
     const std::optional<fs::path> source = referencePicture(referenceDir, picture.file);
     if (!source) return "";
-    const platform::FileContents bytes = platform::readFile(*source, kMaxPictureBytes);
+    const Expected<std::string> bytes = platform::readFile(*source, kMaxPictureBytes);
     const std::string name = "compare/reference/" + flatName(picture.id);
-    if (!bytes.ok() || platform::writeFileAtomically(currentDir / name, bytes.bytes) != 0)
-      return "";
+    if (!bytes || !platform::writeFileAtomically(currentDir / name, *bytes)) return "";
     written += name + "\n";
     return name;
   };
@@ -215,9 +214,10 @@ Expected<CompareReport> compareGalleries(const fs::path& currentDir,
     removed.file = copyReference(picture);
     report.removed.push_back(std::move(removed));
   }
-  if (const int failed = platform::writeFileAtomically(currentDir / kWrittenList, written)) {
-    return Error{"cannot write " + (currentDir / kWrittenList).string() + ": " +
-                 platform::describeFileError(failed)};
+  if (const platform::Status stored =
+          platform::writeFileAtomically(currentDir / kWrittenList, written);
+      !stored) {
+    return Error{"cannot write " + (currentDir / kWrittenList).string() + ": " + stored.error()};
   }
   return report;
 }

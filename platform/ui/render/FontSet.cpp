@@ -14,7 +14,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/foundation/FileContents.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/render/DrawingStack.h"
 #include "platform/ui/render/FontMap.h"
@@ -89,10 +89,11 @@ FontSet::~FontSet() {
 Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::path& directory) {
   auto impl = std::make_unique<Impl>();
   const std::filesystem::path mapFile = directory / "fonts.json";
-  // The map names a few dozen faces; a file far larger is not one.
-  const FileContents text = readFile(mapFile, 1024 * 1024);
-  if (!text.ok()) return Error{"cannot read " + mapFile.string()};
-  Expected<FontMap> map = parseFontMap(text.bytes);
+  // The map names a few dozen faces; a file far larger is not one. Read from the disk, where the
+  // font files it names are, whatever file system the program's own files are on.
+  const Expected<std::string> text = realFileSystem().readFile(mapFile, 1024 * 1024);
+  if (!text) return Error{"cannot read " + mapFile.string()};
+  Expected<FontMap> map = parseFontMap(*text);
   if (!map) return Error{mapFile.string() + ": " + map.error()};
   for (const auto& file : map->files) {
     const auto path = directory / file;

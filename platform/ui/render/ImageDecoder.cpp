@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/FileContents.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/ui/render/DrawingStack.h"
 
 namespace platform::ui {
 namespace {
@@ -550,16 +551,13 @@ Expected<PixelSize> readImageSize(std::span<const std::uint8_t> bytes) {
 
 Expected<std::shared_ptr<const Bitmap>> decodeImageFile(const std::filesystem::path& file,
                                                         double scale, PixelSize drawn) {
-  // A picture file this large could not be decoded within the pixel limits anyway.
-  constexpr size_t kMaxPictureFileBytes = 256 * 1024 * 1024;
-  const FileContents contents = readFile(file, kMaxPictureFileBytes);
-  if (contents.failure == FileContents::Failure::tooLarge)
-    return Error{"cannot read " + file.string() + ": larger than " +
-                 std::to_string(kMaxPictureFileBytes) + " bytes"};
-  if (!contents.ok()) return Error{"cannot read " + file.string()};
-  return decodeImage(
-      {reinterpret_cast<const std::uint8_t*>(contents.bytes.data()), contents.bytes.size()}, scale,
-      drawn);
+  const Expected<std::string> contents =
+      drawingHost().fileSystem().readFile(file, kMaxPictureFileBytes);
+  if (!contents && contents.error() == largerThan(kMaxPictureFileBytes))
+    return Error{"cannot read " + file.string() + ": " + contents.error()};
+  if (!contents) return Error{"cannot read " + file.string()};
+  return decodeImage({reinterpret_cast<const std::uint8_t*>(contents->data()), contents->size()},
+                     scale, drawn);
 }
 
 }  // namespace platform::ui

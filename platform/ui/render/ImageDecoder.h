@@ -2,6 +2,7 @@
 // Picture decoding: PNG, JPEG and WebP bytes to a Bitmap (premultiplied ARGB), recognised by
 // their signatures. Safe from any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,11 @@ namespace platform::ui {
 Expected<std::shared_ptr<const Bitmap>> decodeImage(std::span<const std::uint8_t> bytes,
                                                     double scale = 1, PixelSize drawn = {});
 
+// A picture file this large could not be decoded within the pixel limits anyway.
+inline constexpr size_t kMaxPictureFileBytes = 256 * 1024 * 1024;
+
+// The same for the bytes of a file, read through the program's file system; past
+// kMaxPictureFileBytes an error saying so.
 Expected<std::shared_ptr<const Bitmap>> decodeImageFile(const std::filesystem::path& file,
                                                         double scale = 1, PixelSize drawn = {});
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/AsideFile.h"
+#include "platform/ui/render/DrawingStack.h"
 #include "platform/ui/render/Renderer.h"
 
 namespace platform::ui {
@@ -35,9 +36,8 @@ std::array<png_byte, 4> bigEndian(std::uint32_t value) {
           static_cast<png_byte>(value >> 8), static_cast<png_byte>(value)};
 }
 
-// Writes one chunk: length, type, data, and the CRC of type and data; the errno of a failure,
-// or 0.
-int putChunk(AsideFile& out, std::string_view type, const png_byte* data, size_t size) {
+// Writes one chunk: length, type, data, and the CRC of type and data.
+Status putChunk(AsideFile& out, std::string_view type, const png_byte* data, size_t size) {
   const auto length = bigEndian(static_cast<std::uint32_t>(size));
   std::uint32_t crc = libdeflate_crc32(0, type.data(), type.size());
   if (size > 0) crc = libdeflate_crc32(crc, data, size);
@@ -46,9 +46,9 @@ int putChunk(AsideFile& out, std::string_view type, const png_byte* data, size_t
   for (const std::span<const png_byte> part :
        {std::span<const png_byte>(length), std::span<const png_byte>(typeBytes, type.size()),
         std::span<const png_byte>(data, size), std::span<const png_byte>(check)}) {
-    if (const int error = out.write(part)) return error;
+    if (Status written = out.write(part); !written) return written;
   }
-  return 0;
+  return {};
 }
 
 // One row as RGBA (or RGB when `opaque`) bytes, not premultiplied. The rounding is the drawing
@@ -109,29 +109,29 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
 
   // Written aside and renamed into place: readers never see part of a picture, a failure leaves
   // nothing behind, and a link planted at `out` is replaced, never written through.
-  AsideFile file(out);
-  if (const int error = file.creationError()) return Error{failed + describeFileError(error)};
+  AsideFile file(out, drawingHost().fileSystem());
+  if (!file.creation()) return Error{failed + file.creation().error()};
   static constexpr png_byte kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  int error = file.write(kSignature);
+  Status written = file.write(kSignature);
   std::array<png_byte, 13> header{};
   std::ranges::copy(bigEndian(static_cast<std::uint32_t>(b.width)), header.begin());
   std::ranges::copy(bigEndian(static_cast<std::uint32_t>(b.height)), header.begin() + 4);
   // 8 bits a channel, RGB (2) or RGBA (6); deflate, the one filter method, no interlace.
   header[8] = 8;
   header[9] = opaque ? 2 : 6;
-  if (!error) error = putChunk(file, "IHDR", header.data(), header.size());
+  if (written) written = putChunk(file, "IHDR", header.data(), header.size());
   // White, the background viewers show under transparency.
   static constexpr png_byte kWhite[] = {0, 255, 0, 255, 0, 255};
-  if (!error) error = putChunk(file, "bKGD", kWhite, sizeof kWhite);
+  if (written) written = putChunk(file, "bKGD", kWhite, sizeof kWhite);
   // The stream in IDAT chunks of at most 1 MiB, as readers expect reasonably sized chunks.
   constexpr size_t kChunk = 1 << 20;
-  for (size_t at = 0; !error && at < compressed.size(); at += kChunk) {
-    error =
+  for (size_t at = 0; written && at < compressed.size(); at += kChunk) {
+    written =
         putChunk(file, "IDAT", compressed.data() + at, std::min(kChunk, compressed.size() - at));
   }
-  if (!error) error = putChunk(file, "IEND", nullptr, 0);
-  if (!error) error = file.commit(out);
-  if (error) return Error{failed + describeFileError(error)};
+  if (written) written = putChunk(file, "IEND", nullptr, 0);
+  if (written) written = file.commit();
+  if (!written) return Error{failed + written.error()};
   return {};
 }
 

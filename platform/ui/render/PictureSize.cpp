@@ -1,11 +1,8 @@
 #include "platform/ui/render/PictureSize.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -21,10 +18,10 @@ namespace fs = std::filesystem;
 using Format = AssetCatalog::Asset::Format;
 
 std::optional<AssetCatalog::Size> readSize(const fs::path& file, Format format) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const Expected<std::string> read =
+      drawingHost().fileSystem().readFile(file, kMaxPictureFileBytes);
+  if (!read) return std::nullopt;
+  const std::string& bytes = *read;
   if (format == Format::svg) {
     // Kept on disk between processes, so a picture already drawn needs no librsvg at all.
     fs::path cached;
@@ -48,16 +45,14 @@ std::optional<AssetCatalog::Size> readSize(const fs::path& file, Format format) 
 }  // namespace
 
 std::optional<AssetCatalog::Size> pictureFileSize(const fs::path& file, Format format) {
-  std::error_code ec;
-  const auto bytes = fs::file_size(file, ec);
-  if (ec) return std::nullopt;
-  const auto modified = fs::last_write_time(file, ec);
-  if (ec) return std::nullopt;
+  const std::optional<FileStatus> status =
+      drawingHost().fileSystem().status(file, FollowLinks::yes);
+  if (!status || status->type != FileType::regular) return std::nullopt;
   using Key = std::tuple<std::string, Format, std::uintmax_t, fs::file_time_type>;
   static std::mutex mutex;
   static std::map<Key, std::optional<AssetCatalog::Size>> known;
   constexpr size_t kMaxKnown = 1024;  // past it the memory starts over
-  Key key{file.string(), format, bytes, modified};
+  Key key{file.string(), format, status->size, status->modified};
   {
     std::lock_guard lock(mutex);
     if (auto found = known.find(key); found != known.end()) return found->second;

@@ -1,16 +1,12 @@
 #include "platform/ui/render/RasterFileCache.h"
 
-#include <fcntl.h>
 #include <glib.h>
 #include <libdeflate.h>
 #include <librsvg/rsvg.h>  // the version it was built with, for the cache key
 #include <pixman.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/AsideFile.h"
+#include "platform/ui/render/DrawingStack.h"
 
 namespace platform::ui {
 namespace {
@@ -39,25 +36,8 @@ std::uint32_t crc32Of(const void* bytes, size_t size, std::uint32_t crc = 0) {
   return libdeflate_crc32(crc, bytes, size);
 }
 
-bool readFully(int fd, void* buffer, size_t size) {
-  auto* at = static_cast<char*>(buffer);
-  while (size > 0) {
-    const ssize_t n = ::read(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Closes the descriptor when it goes.
-struct FileDescriptor {
-  int fd;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+// The files of the program that started the drawing stack.
+FileSystem& files() { return drawingHost().fileSystem(); }
 
 // Whether the reference starting at `at` (after "href=" or "url(", quotes and blanks skipped)
 // stays inside the document.
@@ -140,18 +120,19 @@ struct SizeRecord {
 };
 static_assert(sizeof(SizeRecord) == 32);
 
-// Opens `file` for reading without waiting on a named pipe or following the open into a device:
-// the descriptor, or -1 when the file is absent or not a regular file of exactly `size` bytes.
-int openCacheFile(const std::filesystem::path& file, std::uint64_t size) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) != size) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+// The bytes of `file`; none when it is absent, not a regular file or not exactly `size` bytes.
+std::optional<std::string> readCacheFile(const std::filesystem::path& file, size_t size) {
+  Expected<std::string> bytes = files().readFile(file, size);
+  if (!bytes || bytes->size() != size) return std::nullopt;
+  return std::move(*bytes);
+}
+
+// Makes the folder of `file` and writes it aside: none when either fails.
+std::optional<AsideFile> asideFileFor(const std::filesystem::path& file) {
+  if (!files().createDirectories(file.parent_path())) return std::nullopt;
+  AsideFile aside(file, files());
+  if (!aside.creation()) return std::nullopt;
+  return aside;
 }
 
 }  // namespace
@@ -164,9 +145,10 @@ std::string svgSizeCacheName(std::string_view svg) {
 }
 
 std::optional<Size> loadSvgSize(const std::filesystem::path& file) {
-  const FileDescriptor in{openCacheFile(file, sizeof(SizeRecord))};
+  const std::optional<std::string> bytes = readCacheFile(file, sizeof(SizeRecord));
+  if (!bytes) return std::nullopt;
   SizeRecord record{};
-  if (in.fd < 0 || !readFully(in.fd, &record, sizeof record)) return std::nullopt;
+  std::memcpy(&record, bytes->data(), sizeof record);
   auto usable = [](double v) { return std::isfinite(v) && v > 0; };
   if (std::memcmp(record.magic, kSizeMagic, sizeof kSizeMagic) != 0 ||
       record.version != kFormatVersion || record.reserved != 0 ||
@@ -177,11 +159,8 @@ std::optional<Size> loadSvgSize(const std::filesystem::path& file) {
 }
 
 void storeSvgSize(const std::filesystem::path& file, Size size) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return;
-  AsideFile aside(file);
-  if (aside.creationError()) return;
+  std::optional<AsideFile> aside = asideFileFor(file);
+  if (!aside) return;
   SizeRecord record{{kSizeMagic[0], kSizeMagic[1], kSizeMagic[2], kSizeMagic[3]},
                     kFormatVersion,
                     0,
@@ -189,18 +168,19 @@ void storeSvgSize(const std::filesystem::path& file, Size size) {
                     size.width,
                     size.height};
   record.checksum = crc32Of(&record.width, 2 * sizeof(double));
-  if (!aside.write({reinterpret_cast<const std::uint8_t*>(&record), sizeof record}))
-    aside.commit(file);
+  if (aside->write({reinterpret_cast<const std::uint8_t*>(&record), sizeof record}))
+    (void)aside->commit();
 }
 
 cairo_surface_t* loadRaster(const std::filesystem::path& file, int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
   const size_t rowBytes = static_cast<size_t>(width) * 4;
-  const FileDescriptor in{openCacheFile(file, sizeof(Header) + rowBytes * height)};
-  if (in.fd < 0) return nullptr;
+  const std::optional<std::string> bytes = readCacheFile(file, sizeof(Header) + rowBytes * height);
+  if (!bytes) return nullptr;
   Header header{};
-  if (!readFully(in.fd, &header, sizeof header) ||
-      std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kFormatVersion ||
+  std::memcpy(&header, bytes->data(), sizeof header);
+  const auto* pixels = reinterpret_cast<const unsigned char*>(bytes->data()) + sizeof header;
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kFormatVersion ||
       header.width != static_cast<std::uint32_t>(width) ||
       header.height != static_cast<std::uint32_t>(height) || header.reserved != 0) {
     return nullptr;
@@ -213,19 +193,18 @@ cairo_surface_t* loadRaster(const std::filesystem::path& file, int width, int he
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
-  bool ok = true;
   std::uint32_t crc = 0;
   if (stride == rowBytes) {
-    ok = readFully(in.fd, data, rowBytes * height);
-    if (ok) crc = crc32Of(data, rowBytes * height);
+    std::memcpy(data, pixels, rowBytes * height);
+    crc = crc32Of(data, rowBytes * height);
   } else {
-    for (int y = 0; ok && y < height; ++y) {
-      ok = readFully(in.fd, data + y * stride, rowBytes);
-      if (ok) crc = crc32Of(data + y * stride, rowBytes, crc);
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(data + y * stride, pixels + y * rowBytes, rowBytes);
+      crc = crc32Of(data + y * stride, rowBytes, crc);
     }
   }
   // A file damaged after its header was written reads as absent.
-  ok = ok && crc == header.checksum;
+  bool ok = crc == header.checksum;
   // Premultiplied pixels never have a component above their alpha; the player and the picture
   // readers rely on it, so a file that breaks it is not used.
   for (int y = 0; ok && y < height; ++y) {
@@ -254,13 +233,10 @@ void storeRaster(const std::filesystem::path& file, cairo_surface_t* surface) {
   const int width = cairo_image_surface_get_width(surface);
   const int height = cairo_image_surface_get_height(surface);
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return;
   // Written aside and renamed into place; the aside name starts with a dot, which keeps
   // half-written files apart from finished ones.
-  AsideFile aside(file);
-  if (aside.creationError()) return;
+  std::optional<AsideFile> aside = asideFileFor(file);
+  if (!aside) return;
   cairo_surface_flush(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
@@ -273,13 +249,14 @@ void storeRaster(const std::filesystem::path& file, cairo_surface_t* surface) {
                       static_cast<std::uint32_t>(height),
                       crc,
                       0};
-  int error = aside.write({reinterpret_cast<const std::uint8_t*>(&header), sizeof header});
+  Status written = aside->write({reinterpret_cast<const std::uint8_t*>(&header), sizeof header});
   if (stride == rowBytes) {
-    if (!error) error = aside.write({data, rowBytes * height});
+    if (written) written = aside->write({data, rowBytes * height});
   } else {
-    for (int y = 0; !error && y < height; ++y) error = aside.write({data + y * stride, rowBytes});
+    for (int y = 0; written && y < height; ++y)
+      written = aside->write({data + y * stride, rowBytes});
   }
-  if (!error) aside.commit(file);
+  if (written) (void)aside->commit();
 }
 
 void pruneRasters(const std::filesystem::path& folder, std::uintmax_t budget) {
@@ -292,26 +269,24 @@ void pruneRasters(const std::filesystem::path& folder, std::uintmax_t budget) {
   std::vector<Picture> pictures;
   std::uintmax_t total = 0;
   const auto now = fs::file_time_type::clock::now();
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code e;
-    const auto written = it->last_write_time(e);
-    const std::uintmax_t bytes = e ? 0 : it->file_size(e);
-    if (e || !it->is_regular_file(e)) continue;
-    if (it->path().filename().string().starts_with(".")) {
-      if (now - written > std::chrono::hours(1)) fs::remove(it->path(), e);
+  const Expected<std::vector<fs::path>> paths = files().list(folder);
+  if (!paths) return;
+  for (const fs::path& path : *paths) {
+    const std::optional<FileStatus> status = files().status(path, FollowLinks::yes);
+    if (!status || status->type != FileType::regular) continue;
+    if (path.filename().string().starts_with(".")) {
+      if (now - status->modified > std::chrono::hours(1)) (void)files().remove(path);
       continue;
     }
-    pictures.push_back({written, bytes, it->path()});
-    total += bytes;
+    pictures.push_back({status->modified, status->size, path});
+    total += status->size;
   }
   if (total <= budget) return;
   std::sort(pictures.begin(), pictures.end(),
             [](const Picture& a, const Picture& b) { return a.written < b.written; });
   for (const auto& picture : pictures) {
     if (total <= budget / 4 * 3) break;
-    std::error_code e;
-    if (fs::remove(picture.path, e)) total -= picture.bytes;
+    if (files().remove(picture.path)) total -= picture.bytes;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/FaultInjectionFileSystem.h"
 #include "platform/foundation/ScopedEnvironment.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/testing/TestSupport.h"
@@ -198,6 +200,23 @@ TEST_F(RasterFileCacheTest, AnUnusableFolderStillDraws) {
   const RenderedImage image = drawPicture("unstored", kPicture);
   EXPECT_EQ(image.pixelAt({15, 10}), (RenderedImage::RGBA{255, 0, 0, 255}));
   EXPECT_TRUE(fs::is_regular_file(cache_.path() / "nivora"));
+}
+
+// The caches reach their files through the program's current file system: where it refuses every
+// file, pictures are drawn all the same and nothing is stored.
+TEST_F(RasterFileCacheTest, TheCachesGoThroughTheProgramsFileSystem) {
+  ASSERT_TRUE(fonts_ && assets_.ok() && cache_.ok());
+  FaultInjectionFileSystem faults(realFileSystem());
+  faults.fail(FileCall::writeAside, ENOSPC, cache_.path());
+  {
+    ScopedFileSystem scoped(faults);
+    const RenderedImage image = drawPicture("refused", kPicture);
+    EXPECT_EQ(image.pixelAt({15, 10}), (RenderedImage::RGBA{255, 0, 0, 255}));
+  }
+  EXPECT_EQ(faults.calls(FileCall::writeAside), 2u);  // the size and the pixels
+  EXPECT_TRUE(cacheFiles().empty());
+  drawPicture("stored", kPicture);
+  EXPECT_EQ(cacheFiles().size(), 1u);
 }
 
 TEST(RasterFileCacheFunctionsTest, SvgSizesReadBackAndDamagedRecordsAreIgnored) {
