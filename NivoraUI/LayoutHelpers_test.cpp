@@ -361,7 +361,9 @@ TEST(ScreenInCodeTest, SolvesToThePredictedFramesAndDraws) {
   EXPECT_EQ(image->bitmap.width, 393 * 3);
   EXPECT_EQ(image->bitmap.height, 852 * 3);
   if (const char* keep = std::getenv("NIVORA_TEST_RENDERS")) {
-    (*platform::ui::drawing())->writePNG(*image, std::string(keep) + "/screen-in-code.png");
+    platform::Status written =
+        (*platform::ui::drawing())->writePNG(*image, std::string(keep) + "/screen-in-code.png");
+    EXPECT_TRUE(written.ok()) << written.error();
   }
   using RGBA = platform::ui::RenderedImage::RGBA;
   auto near = [](RGBA a, RGBA b) {

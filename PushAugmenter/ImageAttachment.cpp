@@ -68,13 +68,12 @@ std::optional<platform::NotificationAttachment> downloadImageAttachment(
   const std::optional<std::filesystem::path> directory = makeAttachmentDirectory();
   if (!directory) return std::nullopt;
   const std::filesystem::path file = *directory / std::string(kImageAttachmentIdentifier);
-  const platform::FileDownloadStatus download = platform::downloadToFile(client, url, file);
-  if (!download.ok()) {
+  const platform::Status download = platform::downloadToFile(client, url, file);
+  if (!download) {
     // The download left nothing inside, so only the empty directory goes.
     (void)platform::currentFileSystem().remove(*directory);
-    if (download.failure == platform::FileDownloadStatus::Failure::file)
-      return fail(download.error);
-    platform::printLine("Error downloading image: " + download.error);
+    if (download.failure().domain == platform::ErrorDomain::file) return fail(download.error());
+    platform::printLine("Error downloading image: " + download.error());
     return std::nullopt;
   }
   return attachmentOfFile(kImageAttachmentIdentifier, file, std::nullopt);

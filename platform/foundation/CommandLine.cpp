@@ -175,21 +175,15 @@ int CommandLine::fail(std::ostream& err, int status, std::string_view reason) co
   return reportFailure(err, programName(), status, reason);
 }
 
-std::optional<DeviceSettings> CommandLine::deviceSettings(const DeviceOptions& options,
-                                                          std::ostream& err) const {
-  Expected<DeviceSettings> settings = applyDeviceOptions(options, Device::current());
-  if (!settings) {
-    fail(err, kMalformed, settings.error());
-    return std::nullopt;
-  }
-  return std::move(*settings);
+Expected<DeviceSettings> CommandLine::deviceSettings(const DeviceOptions& options) const {
+  return applyDeviceOptions(options, Device::current());
 }
 
-bool CommandLine::configureDevice(const DeviceOptions& options, std::ostream& err) const {
-  std::optional<DeviceSettings> settings = deviceSettings(options, err);
-  if (!settings) return false;
+Status CommandLine::configureDevice(const DeviceOptions& options) const {
+  Expected<DeviceSettings> settings = deviceSettings(options);
+  if (!settings) return settings.failure();
   Device::configure(std::move(*settings));
-  return true;
+  return Status::success();
 }
 
 Status checkScale(int scale) {

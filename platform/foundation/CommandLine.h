@@ -10,7 +10,8 @@
 //   platform::CommandLine::Command& read = line.subcommand("read", "Print one value");
 //   read.argument("GROUP", group, "the app group").deviceOptions(device);
 //   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
-//   if (!line.configureDevice(device, err)) return platform::kMalformed;
+//   if (const platform::Status s = line.configureDevice(device); !s)
+//     return line.fail(err, platform::kMalformed, s.error());
 
 #include <concepts>
 #include <initializer_list>
@@ -102,13 +103,12 @@ class CommandLine {
   // Writes "<program>: <reason>" (one line) on `err` and gives `status`.
   int fail(std::ostream& err, int status, std::string_view reason) const;
 
-  // The device the parsed device options describe over the process's current one; none when
-  // they are malformed, having reported why on `err` (the program then ends with kMalformed).
-  std::optional<DeviceSettings> deviceSettings(const DeviceOptions& options,
-                                               std::ostream& err) const;
+  // The device the parsed device options describe over the process's current one; the reason
+  // when they are malformed (the program then ends with kMalformed).
+  Expected<DeviceSettings> deviceSettings(const DeviceOptions& options) const;
   // As deviceSettings, and made the process's device (Device::configure): hosts call it once
-  // before serving. False when the options are malformed.
-  bool configureDevice(const DeviceOptions& options, std::ostream& err) const;
+  // before serving.
+  Status configureDevice(const DeviceOptions& options) const;
 
  private:
   struct State;

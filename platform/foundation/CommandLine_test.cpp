@@ -81,27 +81,25 @@ TEST(CommandLineTest, HelpOfASubcommandIsPrintedAndServed) {
   EXPECT_NE(parsed.out.find("--dismiss-after"), std::string::npos) << parsed.out;
 }
 
-TEST(CommandLineTest, MalformedDeviceOptionsAreReportedAndChangeNoDevice) {
+TEST(CommandLineTest, MalformedDeviceOptionsGiveTheirReasonAndChangeNoDevice) {
   struct Case {
     DeviceOptions options;
     std::string err;  // empty: accepted
   };
   const Case cases[] = {
       {{"2024-05-10T12:00:00Z", "Europe/Berlin", "de_DE"}, ""},
-      {{"yesterday", std::nullopt, std::nullopt},
-       "host: --now: not an ISO-8601 instant: yesterday\n"},
+      {{"yesterday", std::nullopt, std::nullopt}, "--now: not an ISO-8601 instant: yesterday"},
       {{std::nullopt, "Mars/Olympus", std::nullopt},
-       "host: --time-zone: unknown time zone: Mars/Olympus\n"},
-      {{std::nullopt, std::nullopt, ""}, "host: --locale: empty locale identifier\n"},
+       "--time-zone: unknown time zone: Mars/Olympus"},
+      {{std::nullopt, std::nullopt, ""}, "--locale: empty locale identifier"},
   };
   const CommandLine line("A host", "host");
   const Device::Override kept(Date::fromUnix(0), "UTC", "en_US");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
-    std::ostringstream err;
-    const bool configured = line.configureDevice(c.options, err);
-    EXPECT_EQ(err.str(), c.err);
-    EXPECT_EQ(configured, c.err.empty());
+    const Status configured = line.configureDevice(c.options);
+    EXPECT_EQ(configured.error(), c.err);
+    EXPECT_EQ(configured.ok(), c.err.empty());
     if (configured) {
       EXPECT_EQ(Device::now(), *parseISO8601("2024-05-10T12:00:00Z"));
       EXPECT_EQ(Device::timeZoneIdentifier(), "Europe/Berlin");

@@ -1,19 +1,26 @@
 #pragma once
-// A value or the reason there is none. The one result shape that crosses module boundaries where
-// a reason helps callers and tests; callers that follow a fallback simply test it.
+// A value or the reason there is none: the one result shape of the platform's calls that can
+// fail. Both are [[nodiscard]], so a failure cannot be dropped by accident; a caller that follows
+// a fallback simply tests it, and one that means to ignore it says so with (void).
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 namespace platform {
 
+// Where a failure arose, for the few callers that treat one kind differently (a download that
+// failed on the disk is not the network's fault). Most failures are `general`.
+enum class ErrorDomain { general, file };
+
 struct Error {
-  std::string message;
+  std::string message;  // the reason, one line
+  ErrorDomain domain = ErrorDomain::general;
 };
 
 template <typename T>
-class Expected {
+class [[nodiscard]] Expected {
  public:
   Expected(T value) : state_(std::move(value)) {}      // NOLINT(google-explicit-constructor)
   Expected(Error error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
@@ -29,25 +36,30 @@ class Expected {
   const T& operator*() const& { return value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
-  const std::string& error() const { return std::get<Error>(state_).message; }
+  const std::string& error() const { return failure().message; }
+  const Error& failure() const { return std::get<Error>(state_); }
 
  private:
   std::variant<T, Error> state_;
 };
 
 // Success or the reason of a failure, for operations with no value.
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
-  Status(Error error) : error_(std::move(error.message)), failed_(true) {}  // NOLINT
+  Status(Error error) : failure_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
   static Status success() { return {}; }
-  bool ok() const { return !failed_; }
+  bool ok() const { return !failure_; }
   explicit operator bool() const { return ok(); }
-  const std::string& error() const { return error_; }
+  // The reason; empty on success.
+  const std::string& error() const { return failure().message; }
+  const Error& failure() const {
+    static const Error none;
+    return failure_ ? *failure_ : none;
+  }
 
  private:
-  std::string error_;
-  bool failed_ = false;
+  std::optional<Error> failure_;
 };
 
 }  // namespace platform

@@ -28,14 +28,16 @@ Expected<std::vector<uint8_t>> readContents(HTTPClient& client, const URL& url) 
   return std::move(response->body);
 }
 
-FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
-                                  const std::filesystem::path& file, size_t maxBodyBytes) {
-  using Failure = FileDownloadStatus::Failure;
+Status downloadToFile(HTTPClient& client, const URL& url, const std::filesystem::path& file,
+                      size_t maxBodyBytes) {
+  const auto fileError = [](std::string message) {
+    return Error{std::move(message), ErrorDomain::file};
+  };
   AsideFile aside(file);
   if (const Status& created = aside.creation(); !created) {
-    return {Failure::file, (created.error() == kNotARegularFile ? "cannot write the file "
-                                                                : "cannot create a file beside ") +
-                               file.string() + ": " + created.error()};
+    return fileError((created.error() == kNotARegularFile ? "cannot write the file "
+                                                          : "cannot create a file beside ") +
+                     file.string() + ": " + created.error());
   }
 
   std::optional<std::string> writeError;
@@ -51,13 +53,12 @@ FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
     return Status::success();
   };
   const Expected<HTTPResponse> response = client.send(request);
-  if (writeError) return {Failure::file, *writeError};
-  if (!response) return {Failure::transfer, response.error()};
-  if (!isSuccess(response->statusCode))
-    return {Failure::transfer, statusError(response->statusCode).message};
+  if (writeError) return fileError(*writeError);
+  if (!response) return Error{response.error()};
+  if (!isSuccess(response->statusCode)) return statusError(response->statusCode);
   if (const Status committed = aside.commit(); !committed)
-    return {Failure::file, "cannot write the file " + file.string() + ": " + committed.error()};
-  return {};
+    return fileError("cannot write the file " + file.string() + ": " + committed.error());
+  return Status::success();
 }
 
 Expected<std::shared_ptr<HTTPClient>> HTTPClient::shared() {

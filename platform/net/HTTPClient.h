@@ -82,24 +82,15 @@ class HTTPClient {
 // taken for the resource.
 Expected<std::vector<uint8_t>> readContents(HTTPClient& client, const URL& url);
 
-// The outcome of downloadToFile(): success, or the step that failed and why.
-struct FileDownloadStatus {
-  enum class Failure { none, transfer, file };
-  Failure failure = Failure::none;
-  // For a transfer, the reason readContents() gives; for the file, "cannot ..." with the path.
-  std::string error;
-
-  bool ok() const { return failure == Failure::none; }
-};
-
 // The blocking download of a URL into `file` through `client`: the request, limits and failures of
 // readContents() (the cap may be set lower), but the body is written to disk as it arrives instead
 // of being held in memory. It goes to a fresh file beside `file` and is renamed over `file` only
 // once the whole body has arrived with a 2xx status, so a failed, cancelled, cut-short or oversized
 // download leaves neither `file` nor a part of it behind. A non-2xx body is never written.
-FileDownloadStatus downloadToFile(HTTPClient& client, const URL& url,
-                                  const std::filesystem::path& file,
-                                  size_t maxBodyBytes = kDefaultMaxBodyBytes);
+// A failure of the file itself ("cannot ..." with the path) is in ErrorDomain::file; one of the
+// transfer has the reason readContents() gives.
+Status downloadToFile(HTTPClient& client, const URL& url, const std::filesystem::path& file,
+                      size_t maxBodyBytes = kDefaultMaxBodyBytes);
 
 // An asynchronous request. resume() sends it on a thread of the task's own and calls the
 // completion there, exactly once; cancel() abandons it, and the completion then receives the

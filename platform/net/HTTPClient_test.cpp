@@ -178,9 +178,9 @@ class DownloadToFileTest : public HTTPClientTest {
 TEST_F(DownloadToFileTest, TheFileHoldsExactlyWhatTheServerSent) {
   for (const char* path : {"/large.png", "/moved", "/picture.png"}) {
     SCOPED_TRACE(path);
-    const FileDownloadStatus status =
+    const Status status =
         downloadToFile(*HTTPClient::shared().value(), url(server_.url(path)), file());
-    ASSERT_TRUE(status.ok()) << status.error;
+    ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(fileContents(file()), std::string(path) == "/large.png" ? large_ : picture_);
     // Nothing is left beside it.
     EXPECT_EQ(entryNames(directory_.path()), std::vector<std::string>{"image.png"});
@@ -188,7 +188,6 @@ TEST_F(DownloadToFileTest, TheFileHoldsExactlyWhatTheServerSent) {
 }
 
 TEST_F(DownloadToFileTest, AFailedDownloadLeavesNoFileNorPartOfOne) {
-  using Failure = FileDownloadStatus::Failure;
   const struct {
     std::string path;
     size_t cap;
@@ -204,11 +203,11 @@ TEST_F(DownloadToFileTest, AFailedDownloadLeavesNoFileNorPartOfOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const FileDownloadStatus status =
+    const Status status =
         downloadToFile(*HTTPClient::shared().value(), url(server_.url(c.path)), file(), c.cap);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.failure, Failure::transfer);
-    EXPECT_NE(status.error.find(c.errorPart), std::string::npos) << status.error;
+    EXPECT_EQ(status.failure().domain, ErrorDomain::general);
+    EXPECT_NE(status.error().find(c.errorPart), std::string::npos) << status.error();
     EXPECT_EQ(entryNames(directory_.path()), std::vector<std::string>{});
   }
 }
@@ -228,18 +227,19 @@ TEST_F(DownloadToFileTest, AFailedDownloadKeepsTheFileThatWasThere) {
 }
 
 TEST_F(DownloadToFileTest, AFileThatCannotBeWrittenIsAFileFailure) {
-  const FileDownloadStatus status =
+  const Status status =
       downloadToFile(*HTTPClient::shared().value(), url(server_.url("/picture.png")),
                      directory_.path() / "absent" / "image.png");
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.failure, FileDownloadStatus::Failure::file);
-  EXPECT_NE(status.error.find("cannot create a file beside"), std::string::npos) << status.error;
+  EXPECT_EQ(status.failure().domain, ErrorDomain::file);
+  EXPECT_NE(status.error().find("cannot create a file beside"), std::string::npos)
+      << status.error();
   EXPECT_EQ(server_.requestCount("/picture.png"), 0);
 }
 
 TEST_F(DownloadToFileTest, CancellationLeavesNoFile) {
   const CancellationToken token;
-  std::optional<FileDownloadStatus> status;
+  std::optional<Status> status;
   std::thread reader([&] {
     const CancellationScope scope(token);
     status = downloadToFile(*HTTPClient::shared().value(), url(server_.url("/silent")), file());
@@ -248,7 +248,7 @@ TEST_F(DownloadToFileTest, CancellationLeavesNoFile) {
   token.cancel();
   reader.join();
   ASSERT_TRUE(status && !status->ok());
-  EXPECT_EQ(status->error, "cancelled");
+  EXPECT_EQ(status->error(), "cancelled");
   EXPECT_EQ(entryNames(directory_.path()), std::vector<std::string>{});
 }
 
@@ -354,19 +354,14 @@ TEST(HTTPFaultTest, TheDownloadPathOnEveryFault) {
   const struct {
     HTTPFault fault;
     std::string error;  // "" for success
-    FileDownloadStatus::Failure failure;
   } cases[] = {
-      {HTTPFault::none, "", FileDownloadStatus::Failure::none},
-      {HTTPFault::connectionRefused, "Failed to connect to pictures.example: Connection refused",
-       FileDownloadStatus::Failure::transfer},
-      {HTTPFault::resetMidBody, "Recv failure: Connection reset by peer",
-       FileDownloadStatus::Failure::transfer},
-      {HTTPFault::slow, "cancelled", FileDownloadStatus::Failure::transfer},
-      {HTTPFault::serverError, "HTTP status 503", FileDownloadStatus::Failure::transfer},
-      {HTTPFault::truncatedBody, "transfer closed with 7 bytes remaining to read",
-       FileDownloadStatus::Failure::transfer},
-      {HTTPFault::oversizedBody, "the response is larger than 20971520 bytes",
-       FileDownloadStatus::Failure::transfer},
+      {HTTPFault::none, ""},
+      {HTTPFault::connectionRefused, "Failed to connect to pictures.example: Connection refused"},
+      {HTTPFault::resetMidBody, "Recv failure: Connection reset by peer"},
+      {HTTPFault::slow, "cancelled"},
+      {HTTPFault::serverError, "HTTP status 503"},
+      {HTTPFault::truncatedBody, "transfer closed with 7 bytes remaining to read"},
+      {HTTPFault::oversizedBody, "the response is larger than 20971520 bytes"},
   };
   const URL address = url("http://pictures.example/day.png");
   const std::filesystem::path file = directory.path() / "day.png";
@@ -380,18 +375,19 @@ TEST(HTTPFaultTest, TheDownloadPathOnEveryFault) {
     const CancellationScope scope(budget);
 
     const Expected<std::vector<uint8_t>> read = readContents(client, address);
-    const FileDownloadStatus download = downloadToFile(client, address, file);
+    const Status download = downloadToFile(client, address, file);
     if (c.error.empty()) {
       ASSERT_TRUE(read) << read.error();
       EXPECT_EQ(text(*read), "PICTURE-BYTES");
-      EXPECT_TRUE(download.ok()) << download.error;
+      EXPECT_TRUE(download.ok()) << download.error();
       EXPECT_EQ(fileContents(file), "PICTURE-BYTES");
       std::filesystem::remove(file);
     } else {
       ASSERT_FALSE(read);
       EXPECT_EQ(read.error(), c.error);
-      EXPECT_EQ(download.failure, c.failure);
-      EXPECT_EQ(download.error, c.error);
+      // Every fault here is the transfer's, none the file's.
+      EXPECT_EQ(download.failure().domain, ErrorDomain::general);
+      EXPECT_EQ(download.error(), c.error);
     }
     EXPECT_EQ(entryNames(directory.path()), std::vector<std::string>{});
     EXPECT_EQ(client.requests().size(), 2u);

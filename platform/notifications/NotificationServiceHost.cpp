@@ -115,7 +115,8 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
                      "--budget: expected seconds above 0 and at most " +
                          std::to_string(static_cast<int>(kMaxBudgetSeconds)));
   }
-  if (!line.configureDevice(device, err)) return kMalformed;
+  if (const Status configured = line.configureDevice(device); !configured)
+    return line.fail(err, kMalformed, configured.error());
 
   const Expected<NotificationRequest> request = readRequest(requestSource, in);
   if (!request) return line.fail(err, kCannotServe, request.error());

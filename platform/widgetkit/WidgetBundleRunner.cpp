@@ -91,26 +91,24 @@ Expected<json::Json> renderEntry(const AnyTimelineEntry& entry, const RequestOpt
                     {"tapTargets", tapTargetsJson(drawn->tapTargets)}};
 }
 
-// Checks --scale and --device for a request that draws; false with the reason written.
-bool checkRenderOptions(int scale, const std::string& device, std::ostream& err) {
-  if (const Status checked = checkScale(scale); !checked) {
-    err << checked.error() << "\n";
-    return false;
-  }
-  if (const Expected<const DeviceProfile*> known = deviceOption(device, DeviceSet::widgets);
-      !known) {
-    err << known.error() << "\n";
-    return false;
-  }
-  return true;
+// Checks --scale and --device for a request that draws.
+Status checkRenderOptions(int scale, const std::string& device) {
+  if (Status checked = checkScale(scale); !checked) return checked;
+  if (const Expected<const DeviceProfile*> known = deviceOption(device, DeviceSet::widgets); !known)
+    return known.failure();
+  return Status::success();
 }
 
-bool createRenderDirectory(const std::string& directory, std::ostream& err) {
-  if (const Status made = currentFileSystem().createDirectories(directory); !made) {
-    err << "--render: cannot create " << directory << ": " << made.error() << "\n";
-    return false;
-  }
-  return true;
+Status createRenderDirectory(const std::string& directory) {
+  if (const Status made = currentFileSystem().createDirectories(directory); !made)
+    return Error{"--render: cannot create " + directory + ": " + made.error()};
+  return Status::success();
+}
+
+// Writes the reason of a failed request, one line, and gives `status`.
+int failRequest(std::ostream& err, int status, const Status& failure) {
+  err << failure.error() << "\n";
+  return status;
 }
 
 // Serves one provider request. Completions may come from another thread; the host waits.
@@ -122,8 +120,10 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
     return kMalformed;
   }
   std::optional<ui::Size> size;
-  if (options.renderDirectory && !checkRenderOptions(options.scale, options.device, err))
-    return kMalformed;
+  if (options.renderDirectory) {
+    if (const Status checked = checkRenderOptions(options.scale, options.device); !checked)
+      return failRequest(err, kMalformed, checked);
+  }
   for (const WidgetConfiguration& widget : bundle.body()) {
     const auto* config = std::get_if<StaticConfiguration>(&widget.configuration);
     if (config == nullptr || config->kind() != options.kind) continue;
@@ -159,7 +159,8 @@ int serve(const WidgetBundle& bundle, Request request, const RequestOptions& opt
 
     if (options.renderDirectory) {
       size = ui::widgetSize(options.device, *family);
-      if (!createRenderDirectory(*options.renderDirectory, err)) return kCannotServe;
+      if (const Status made = createRenderDirectory(*options.renderDirectory); !made)
+        return failRequest(err, kCannotServe, made);
     }
     json::Json printed = json::Json::array();
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -234,7 +235,8 @@ Expected<json::Json> readRecord(std::string_view option, const std::string& argu
 // each is placed, and with --render draws each into a PNG of its own.
 int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, std::ostream& out,
                     std::ostream& err) {
-  if (!checkRenderOptions(options.scale, options.device, err)) return kMalformed;
+  if (const Status checked = checkRenderOptions(options.scale, options.device); !checked)
+    return failRequest(err, kMalformed, checked);
   const ActivityConfiguration* configuration = nullptr;
   std::string typeName;
   std::vector<std::string> names;
@@ -270,8 +272,10 @@ int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, 
     err << options.name << ": " << content.error() << "\n";
     return kCannotServe;
   }
-  if (options.renderDirectory && !createRenderDirectory(*options.renderDirectory, err))
-    return kCannotServe;
+  if (options.renderDirectory) {
+    if (const Status made = createRenderDirectory(*options.renderDirectory); !made)
+      return failRequest(err, kCannotServe, made);
+  }
 
   const Date now = Device::now();
   ui::Environment environment;
@@ -397,7 +401,8 @@ int runWidgetBundle(const WidgetBundle& bundle, int argc, const char* const* arg
                   "the phone whose screen sizes the presentations (default iphone-15)");
 
   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
-  if (!line.configureDevice(device, err)) return kMalformed;
+  if (const Status configured = line.configureDevice(device); !configured)
+    return line.fail(err, kMalformed, configured.error());
 
   if (catalogue.chosen()) {
     out << dump(catalogueJson(bundle)) << "\n";

@@ -98,15 +98,12 @@ std::string suiteIdentifier(const std::string& group) {
   return group;
 }
 
-// Opens the suite GROUP names; on failure reports it and returns none.
-std::optional<Suite> openSuite(const std::string& group, std::ostream& err) {
+// Opens the suite GROUP names; "suite <identifier> <reason>" when it cannot be opened.
+platform::Expected<Suite> openSuite(const std::string& group) {
   std::string identifier = suiteIdentifier(group);
   auto opened = group == "standard" ? UserDefaults::openStandard(kWidgetExtensionProgram)
                                     : UserDefaults::open(identifier);
-  if (!opened) {
-    fail(err, kCannotServe, "suite " + identifier + " " + opened.error());
-    return std::nullopt;
-  }
+  if (!opened) return platform::Error{"suite " + identifier + " " + opened.error()};
   return Suite{std::move(identifier), std::move(*opened)};
 }
 
@@ -189,8 +186,8 @@ int runWrite(const std::string& group, const std::string& key, const WriteOption
   int code = kCannotServe;
   platform::Expected<PropertyListValue> value = valueToWrite(options, code);
   if (!value) return fail(err, code, value.error());
-  auto suite = openSuite(group, err);
-  if (!suite) return kCannotServe;
+  auto suite = openSuite(group);
+  if (!suite) return fail(err, kCannotServe, suite.error());
   if (platform::Status written = suite->defaults->set(key, *value); !written) {
     return fail(err, kCannotServe, "suite " + suite->identifier + " " + written.error());
   }
@@ -200,8 +197,8 @@ int runWrite(const std::string& group, const std::string& key, const WriteOption
 
 int runRead(const std::string& group, const std::string& key, std::ostream& out,
             std::ostream& err) {
-  auto suite = openSuite(group, err);
-  if (!suite) return kCannotServe;
+  auto suite = openSuite(group);
+  if (!suite) return fail(err, kCannotServe, suite.error());
   // A value that cannot be read (a damaged suite, a value over the size limit) says why; only a
   // missing key is "no value".
   const auto value = suite->defaults->read(key);
@@ -215,8 +212,8 @@ int runRead(const std::string& group, const std::string& key, std::ostream& out,
 
 int runDelete(const std::string& group, const std::string& key, std::ostream& out,
               std::ostream& err) {
-  auto suite = openSuite(group, err);
-  if (!suite) return kCannotServe;
+  auto suite = openSuite(group);
+  if (!suite) return fail(err, kCannotServe, suite.error());
   if (platform::Status removed = suite->defaults->remove(key); !removed) {
     return fail(err, kCannotServe, "suite " + suite->identifier + " " + removed.error());
   }
@@ -225,8 +222,8 @@ int runDelete(const std::string& group, const std::string& key, std::ostream& ou
 }
 
 int runList(const std::string& group, std::ostream& out, std::ostream& err) {
-  auto suite = openSuite(group, err);
-  if (!suite) return kCannotServe;
+  auto suite = openSuite(group);
+  if (!suite) return fail(err, kCannotServe, suite.error());
   Json keys = Json::array();
   for (const std::string& key : suite->defaults->keys()) {
     const auto value = suite->defaults->object(key);
@@ -257,20 +254,18 @@ Data storedArray(const std::vector<Record>& records) {
 }
 
 // Writes one value, or reports why it could not be written.
-bool store(Suite& suite, std::string_view key, const PropertyListValue& value, std::ostream& err) {
-  if (platform::Status written = suite.defaults->set(key, value); !written) {
-    fail(err, kCannotServe, "suite " + suite.identifier + " " + written.error());
-    return false;
-  }
-  return true;
+platform::Status store(Suite& suite, std::string_view key, const PropertyListValue& value) {
+  if (platform::Status written = suite.defaults->set(key, value); !written)
+    return platform::Error{"suite " + suite.identifier + " " + written.error()};
+  return platform::Status::success();
 }
 
 int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, std::ostream& out,
                 std::ostream& err) {
   // Everything is checked and computed before a suite is touched: a bad command line or a range
   // the astronomy cannot serve writes nothing.
-  std::optional<platform::DeviceSettings> settings = line.deviceSettings(options.device, err);
-  if (!settings) return kMalformed;
+  platform::Expected<platform::DeviceSettings> settings = line.deviceSettings(options.device);
+  if (!settings) return line.fail(err, kMalformed, settings.error());
   platform::Device::Override device(std::move(*settings));
   const platform::TimeZone zone = platform::TimeZone::current();
 
@@ -314,20 +309,25 @@ int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, s
   const platform::Date firstDayStart = platform::Date::fromUnix(static_cast<double>(
       zone.unixSecondsOfWallTime(static_cast<int64_t>(calendar->front().from.unixSeconds()))));
 
-  auto widgets = openSuite("widgets", err);
-  if (!widgets) return kCannotServe;
-  auto standard = openSuite("standard", err);
-  if (!standard) return kCannotServe;
-  if (!store(*widgets, Key::calendarDatesWidgetData, PropertyListValue(storedArray(*calendar)),
-             err) ||
-      !store(*widgets, Key::transitsWidgetData, PropertyListValue(storedArray(*transits)), err) ||
-      !store(*widgets, Key::affirmationsWidgetData, PropertyListValue(storedArray(affirmations)),
-             err) ||
-      !store(*widgets, Key::firstWidgetAffirmationLoadDate, PropertyListValue(firstDayStart),
-             err) ||
-      !store(*widgets, Key::WidgetSavedLocaleKey, PropertyListValue(options.language), err) ||
-      !store(*standard, nivora::kSavedLocaleKey, PropertyListValue(options.language), err)) {
-    return kCannotServe;
+  auto widgets = openSuite("widgets");
+  if (!widgets) return fail(err, kCannotServe, widgets.error());
+  auto standard = openSuite("standard");
+  if (!standard) return fail(err, kCannotServe, standard.error());
+  const struct {
+    Suite& suite;
+    std::string_view key;
+    PropertyListValue value;
+  } writes[] = {
+      {*widgets, Key::calendarDatesWidgetData, PropertyListValue(storedArray(*calendar))},
+      {*widgets, Key::transitsWidgetData, PropertyListValue(storedArray(*transits))},
+      {*widgets, Key::affirmationsWidgetData, PropertyListValue(storedArray(affirmations))},
+      {*widgets, Key::firstWidgetAffirmationLoadDate, PropertyListValue(firstDayStart)},
+      {*widgets, Key::WidgetSavedLocaleKey, PropertyListValue(options.language)},
+      {*standard, nivora::kSavedLocaleKey, PropertyListValue(options.language)},
+  };
+  for (const auto& write : writes) {
+    if (const platform::Status stored = store(write.suite, write.key, write.value); !stored)
+      return fail(err, kCannotServe, stored.error());
   }
 
   const demo::LocalDay last = demo::addingDays(*first, days - 1);

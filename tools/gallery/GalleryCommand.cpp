@@ -180,9 +180,9 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     const int workers =
         options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     if (workers < 1 || workers > 256) return fail(err, kMalformed, "--jobs: must be 1 to 256");
-    const std::optional<platform::DeviceSettings> settings =
-        line.deviceSettings(options.device, err);
-    if (!settings) return kMalformed;
+    const platform::Expected<platform::DeviceSettings> settings =
+        line.deviceSettings(options.device);
+    if (!settings) return fail(err, kMalformed, settings.error());
     if (options.compare && !fs::is_regular_file(fs::path(*options.compare) / "gallery.json")) {
       return fail(err, kMalformed, *options.compare + " is not a gallery (no gallery.json)");
     }

@@ -208,7 +208,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
   if (const auto known = platform::deviceOption(device, platform::DeviceSet::all); !known)
     return line.fail(err, kMalformed, known.error());
-  if (!line.configureDevice(deviceOptions, err)) return kMalformed;
+  if (const platform::Status configured = line.configureDevice(deviceOptions); !configured)
+    return line.fail(err, platform::kMalformed, configured.error());
   // The screen comes first: the screen classes read it once, and the window takes its size.
   platform::UIScreen::select(device);
   platform::setLayoutLogSink([&err](const std::string& line) { err << line << "\n"; });

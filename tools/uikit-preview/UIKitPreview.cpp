@@ -62,7 +62,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   if (const auto known = platform::deviceOption(device, platform::DeviceSet::all); !known)
     return line.fail(err, kMalformed, known.error());
   const std::optional<platform::DeviceScreen> screen = platform::deviceScreen(device);
-  if (!line.configureDevice(deviceOptions, err)) return kMalformed;
+  if (const platform::Status configured = line.configureDevice(deviceOptions); !configured)
+    return line.fail(err, platform::kMalformed, configured.error());
 
   // The screen is chosen before any view is made: the window takes its size and safe area.
   platform::UIScreen::select(device);

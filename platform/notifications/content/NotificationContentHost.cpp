@@ -255,7 +255,8 @@ int run(const NotificationContentExtensionFactory& makeController, int argc,
     return fail(options, err, kMalformed, known.error());
   }
   const std::optional<DeviceScreen> screen = deviceScreen(options.device);
-  if (!line.configureDevice(device, err)) return kMalformed;
+  if (const Status configured = line.configureDevice(device); !configured)
+    return line.fail(err, kMalformed, configured.error());
   // The screen is chosen before any view is made.
   UIScreen::select(options.device);
 
