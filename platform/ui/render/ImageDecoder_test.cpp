@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/ui/render/Renderer.h"
 
 namespace platform::ui {
 namespace {
@@ -458,6 +463,49 @@ TEST(ImageDecoderTest, HeaderReadsGiveThePixelSize) {
     EXPECT_EQ(size->width, c.size->first);
     EXPECT_EQ(size->height, c.size->second);
   }
+}
+
+TEST(ImageDecoderTest, DecodesEachFormatAndRejectsBadBytes) {
+  ScopedTemporaryDirectory dir("ui-test");
+  RenderedImage green;
+  green.bitmap = {3, 2, 1, std::vector<std::uint32_t>(6, 0x80008000u)};  // half-transparent green
+  ASSERT_TRUE(writePNG(green, dir.path() / "g.png").ok());
+  std::ifstream in(dir.path() / "g.png", std::ios::binary);
+  std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+
+  const struct {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    int width;
+    std::uint32_t firstPixel;
+  } good[] = {
+      {"png", png, 3, 0x80008000u},
+      {"jpeg", jpegBytes(8, 8), 8, 0},
+      {"webp", webpBytes(4, 4), 4, 0xFFFF0000u},
+  };
+  for (const auto& c : good) {
+    SCOPED_TRACE(c.name);
+    auto decoded = decodeImage(c.bytes, 2);
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_EQ((*decoded)->width, c.width);
+    EXPECT_EQ((*decoded)->pointSize().width, c.width / 2.0);
+    if (c.firstPixel) {
+      EXPECT_EQ((*decoded)->pixels[0], c.firstPixel);
+    } else {
+      EXPECT_GT(((*decoded)->pixels[0] >> 16) & 0xFF, 240u);  // JPEG: red, within its loss
+    }
+  }
+
+  std::vector<std::uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
+  std::vector<std::uint8_t> badJpeg = jpegBytes(8, 8);
+  badJpeg.resize(40);
+  const std::vector<std::uint8_t> bad[] = {{},
+                                           {'G', 'I', 'F', '8'},
+                                           truncated,
+                                           badJpeg,
+                                           {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}};
+  for (const auto& bytes : bad) EXPECT_FALSE(decodeImage(bytes).ok()) << bytes.size();
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <png.h>
-#include <webp/encode.h>
 
 #include <cstring>
 #include <fstream>
@@ -368,87 +366,6 @@ TEST(PNGWriterTest, ALinkAtTheOutputIsReplacedNeverWrittenThrough) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "out"),
                           std::filesystem::directory_iterator()),
             1);
-}
-
-std::vector<std::uint8_t> jpegBytes() {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 8;
-  info.image_height = 8;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<std::uint8_t> row(8 * 3);
-  for (int x = 0; x < 8; ++x) row[x * 3] = 255;  // red
-  while (info.next_scanline < 8) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<std::uint8_t> bytes(out, out + size);
-  jpeg_destroy_compress(&info);
-  free(out);
-  return bytes;
-}
-
-std::vector<std::uint8_t> webpBytes() {
-  std::vector<std::uint8_t> rgba(4 * 4 * 4);
-  for (size_t i = 0; i < rgba.size(); i += 4) rgba[i + 2] = rgba[i + 3] = 255;  // blue
-  std::uint8_t* out = nullptr;
-  const size_t size = WebPEncodeLosslessRGBA(rgba.data(), 4, 4, 16, &out);
-  std::vector<std::uint8_t> bytes(out, out + size);
-  WebPFree(out);
-  return bytes;
-}
-
-TEST(ImageDecoderTest, DecodesEachFormatAndRejectsBadBytes) {
-  ScopedTemporaryDirectory dir("ui-test");
-  RenderedImage green;
-  green.bitmap = {3, 2, 1, std::vector<std::uint32_t>(6, 0x80008000u)};  // half-transparent green
-  ASSERT_TRUE(writePNG(green, dir.path() / "g.png").ok());
-  std::ifstream in(dir.path() / "g.png", std::ios::binary);
-  std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-
-  const struct {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-    int width;
-    std::uint32_t firstPixel;
-  } good[] = {
-      {"png", png, 3, 0x80008000u},
-      {"jpeg", jpegBytes(), 8, 0},
-      {"webp", webpBytes(), 4, 0xFF0000FFu},
-  };
-  for (const auto& c : good) {
-    SCOPED_TRACE(c.name);
-    auto decoded = decodeImage(c.bytes, 2);
-    ASSERT_TRUE(decoded.ok()) << decoded.error();
-    EXPECT_EQ((*decoded)->width, c.width);
-    EXPECT_EQ((*decoded)->pointSize().width, c.width / 2.0);
-    if (c.firstPixel) {
-      EXPECT_EQ((*decoded)->pixels[0], c.firstPixel);
-    } else {
-      EXPECT_GT(((*decoded)->pixels[0] >> 16) & 0xFF, 240u);  // JPEG: red, within its loss
-    }
-  }
-
-  std::vector<std::uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
-  std::vector<std::uint8_t> badJpeg = jpegBytes();
-  badJpeg.resize(40);
-  const std::vector<std::uint8_t> bad[] = {{},
-                                           {'G', 'I', 'F', '8'},
-                                           truncated,
-                                           badJpeg,
-                                           {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}};
-  for (const auto& bytes : bad) EXPECT_FALSE(decodeImage(bytes).ok()) << bytes.size();
 }
 
 }  // namespace
