@@ -17,7 +17,7 @@ set(NIVORA_SPEED_LIBRARIES platform_foundation platform_defaults NivoraWidgetRec
 add_compile_options($<$<CONFIG:Release>:-Os>)
 # The libraries whose tests start threads or processes: their tests carry the label `threads`, and
 # `make tsan` builds them (target nivora_threaded_tests) under ThreadSanitizer and runs them.
-set(NIVORA_THREADED_LIBRARIES platform_foundation platform_defaults platform_net
+set(NIVORA_THREADED_LIBRARIES platform_foundation platform_defaults platform_net platform_net_server
     platform_notifications platform_notifications_content PushAugmenterCore PushPreviewCore)
 add_custom_target(nivora_threaded_tests)
 function(nivora_library name)
