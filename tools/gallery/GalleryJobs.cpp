@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "NivoraWidgetExtension/Records/StoreKeys.h"
 #include "platform/bundle/Languages.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceCatalogue.h"
@@ -13,6 +14,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Subprocess.h"
 #include "tools/gallery/GalleryPage.h"
+#include "tools/gallery/GalleryStores.h"
 
 namespace nivora::tools {
 
@@ -35,11 +37,11 @@ namespace {
 
 constexpr size_t kMaxKeptOutput = 64 * 1024 * 1024;
 
-// One host program run as the OS starts it: the language's stores, the gallery's instant.
+// One host program run as the OS starts it: on the job's stores, at the gallery's instant.
 struct HostRun {
   std::string program;
   std::vector<std::string> arguments;
-  std::string language;
+  std::filesystem::path storeRoot;  // empty: the program reads no store
 };
 
 std::vector<std::string> deviceArguments(const GalleryContext& context,
@@ -69,9 +71,7 @@ Expected<platform::ProgramOutcome> run(const GalleryContext& context, const Host
   platform::ProgramRun run;
   run.program = context.binDir / host.program;
   run.arguments = host.arguments;
-  if (!host.language.empty()) {
-    run.environment["NIVORA_APP_GROUPS_DIR"] = context.storeRoots.at(host.language).string();
-  }
+  if (!host.storeRoot.empty()) run.environment["NIVORA_APP_GROUPS_DIR"] = host.storeRoot.string();
   auto ran = platform::runProgram(run);
   if (!ran) return Error{ran.error()};
   if (ran->status != 0) return Error{failureOf(host.program, *ran)};
@@ -142,6 +142,26 @@ GalleryPicture pictureIn(const Strip& strip, int position, std::string moment, c
 
 // ---- widgets ------------------------------------------------------------------------------
 
+// The stored values each widget's timeline reads (besides the saved language, which the copy of
+// the stores sets): a change of anything else leaves its pictures as they are. A kind this list
+// does not know reads everything.
+std::vector<std::string> widgetReads(const std::string& kind) {
+  const std::string widgets = widgetSuiteName() + "/";
+  using namespace nivora::SharedStoreKey;
+  if (kind == "NivoraCalendarWidget") return {widgets + std::string(calendarDatesWidgetData)};
+  if (kind == "NivoraAffirmationsWidget") {
+    return {widgets + std::string(affirmationsWidgetData),
+            widgets + std::string(firstWidgetAffirmationLoadDate),
+            widgets + std::string(affirmationImageFetchAttemptPrefix) + "*",
+            widgets + "WidgetAffirmationImages/*"};
+  }
+  if (kind == "NivoraTransitsWidget") {
+    return {widgets + std::string(transitsWidgetData),
+            widgets + std::string(transitsWidgetPagerCounter)};
+  }
+  return {widgets + "*", standardSuiteName() + "/*"};
+}
+
 GalleryJob widgetJob(const GalleryContext& context, const std::string& kind,
                      const std::string& family, const GalleryLanguage& language,
                      const std::string& device) {
@@ -152,12 +172,14 @@ GalleryJob widgetJob(const GalleryContext& context, const std::string& kind,
                                         "--family", family,    "--device",
                                         device,     "--scale", std::to_string(context.scale)};
   for (std::string& argument : deviceArguments(context, language)) arguments.push_back(argument);
-  job.decidedBy = joined(arguments) + context.storeDigests.at(language.code);
-  job.run = [&context, arguments, language](const fs::path& dir) -> Expected<Json> {
+  job.language = language.code;
+  job.decidedBy = joined(arguments);
+  job.reads = widgetReads(kind);
+  job.run = [&context, arguments](const JobPlace& place) -> Expected<Json> {
     std::vector<std::string> all = arguments;
     all.push_back("--render");
-    all.push_back(dir.string());
-    auto ran = run(context, {"NivoraWidgetExtension", all, language.code});
+    all.push_back(place.dir.string());
+    auto ran = run(context, {"NivoraWidgetExtension", all, place.storeRoot});
     if (!ran) return Error{ran.error()};
     auto output = parsedOutput(ran->out, "NivoraWidgetExtension");
     if (!output) return output;
@@ -274,17 +296,18 @@ GalleryJob activityJob(const GalleryContext& context, const std::string& activit
   }
   for (const Moment& moment : moments) job.decidedBy += joined(moment.arguments);
   job.decidedBy += device + "\n" + std::to_string(context.scale);
-  job.run = [&context, moments, language, device](const fs::path& dir) -> Expected<Json> {
+  job.language = language.code;
+  job.run = [&context, moments, device](const JobPlace& place) -> Expected<Json> {
     Json kept = Json::array();
     for (size_t i = 0; i < moments.size(); ++i) {
       std::vector<std::string> arguments = moments[i].arguments;
-      const fs::path folder = dir / twoDigits(static_cast<int>(i));
+      const fs::path folder = place.dir / twoDigits(static_cast<int>(i));
       for (const std::string& argument :
            {std::string("--render"), folder.string(), std::string("--device"), device,
             std::string("--scale"), std::to_string(context.scale)}) {
         arguments.push_back(argument);
       }
-      auto ran = run(context, {"NivoraWidgetExtension", arguments, language.code});
+      auto ran = run(context, {"NivoraWidgetExtension", arguments, place.storeRoot});
       if (!ran) return Error{ran.error()};
       auto output = parsedOutput(ran->out, "NivoraWidgetExtension");
       if (!output) return output;
@@ -398,9 +421,11 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
   const std::vector<Json> requests = sampleRequests(context.picturesBase);
   // The server's port changes from run to run; the pictures it serves do not.
   for (const Json& request : sampleRequests("PICTURES")) job.decidedBy += request.dump() + "\n";
-  job.decidedBy += joined(deviceArguments(context, language)) + device + "\n" +
-                   context.storeDigests.at(language.code);
-  job.run = [&context, requests, language, device](const fs::path& dir) -> Expected<Json> {
+  job.decidedBy += joined(deviceArguments(context, language)) + device + "\n";
+  job.language = language.code;
+  job.reads = {pushSuiteName() + "/*"};
+  job.run = [&context, requests, language, device](const JobPlace& place) -> Expected<Json> {
+    const fs::path& dir = place.dir;
     Json kept = Json::array();
     for (size_t i = 0; i < requests.size(); ++i) {
       const std::string n = twoDigits(static_cast<int>(i));
@@ -418,7 +443,7 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
       platform::ProgramRun service;
       service.program = context.binDir / "PushAugmenter";
       service.arguments = arguments;
-      service.environment["NIVORA_APP_GROUPS_DIR"] = context.storeRoots.at(language.code).string();
+      service.environment["NIVORA_APP_GROUPS_DIR"] = place.storeRoot.string();
       service.environment["TMPDIR"] = attachments.string();
       auto served = platform::runProgram(service);
       if (!served) return Error{served.error()};
@@ -447,7 +472,7 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
       auto previewed = run(context, {"PushPreview",
                                      {"show", "--notification", deliveredFile.string(), "--render",
                                       picture.string(), "--device", device, "--wait", "20"},
-                                     ""});
+                                     {}});
       if (!previewed) return Error{previewed.error()};
       auto preview = parsedOutput(previewed->out, "PushPreview");
       if (!preview) return preview;
@@ -490,12 +515,12 @@ GalleryJob showcaseJob(const GalleryContext& context, const std::string& device)
   job.id = "toolkit/" + device + "/NivoraUIShowcase";
   job.label = "toolkit showcase · " + device;
   job.decidedBy = device + "\n" + context.now;
-  job.run = [&context, device](const fs::path& dir) -> Expected<Json> {
-    const fs::path picture = dir / "showcase.png";
+  job.run = [&context, device](const JobPlace& place) -> Expected<Json> {
+    const fs::path picture = place.dir / "showcase.png";
     auto ran =
         run(context, {"NivoraUIShowcase",
                       {"--device", device, "--now", context.now, "--render", picture.string()},
-                      ""});
+                      {}});
     if (!ran) return Error{ran.error()};
     auto output = parsedOutput(ran->out, "NivoraUIShowcase");
     if (!output) return output;
@@ -518,30 +543,71 @@ GalleryJob showcaseJob(const GalleryContext& context, const std::string& device)
 // ---- running ------------------------------------------------------------------------------
 
 std::string keyOf(const GalleryContext& context, const GalleryJob& job) {
-  return context.sha256Hex(context.inputsDigest + "\n" + job.id + "\n" + job.decidedBy);
+  std::string stored;
+  if (!job.language.empty()) {
+    const auto found = context.storeDigests.find(job.language);
+    stored = digestOfReads(found == context.storeDigests.end() ? StoreDigests{} : found->second,
+                           job.reads);
+  }
+  return context.sha256Hex(context.inputsDigest + "\n" + job.id + "\n" + job.decidedBy + "\n" +
+                           stored);
 }
 
 fs::path keptFile(const GalleryContext& context, const GalleryJob& job) {
   return context.outDir / ".gallery" / "jobs" / (context.sha256Hex(job.id) + ".json");
 }
 
-// The output kept from an earlier run of the job when its key matches and its pictures are all
-// still there.
-std::optional<Json> reusable(const GalleryContext& context, const GalleryJob& job,
-                             const std::string& key) {
+// What a job drew: its output and the digest of each of its pictures' files.
+struct JobResult {
+  Json output;
+  Json digests = Json::object();  // file (relative to the gallery folder) -> SHA-256
+};
+
+// The digests of the pictures' files; an error when one cannot be read.
+Expected<Json> pictureDigests(const GalleryContext& context,
+                              const std::vector<GalleryPicture>& pictures) {
+  Json digests = Json::object();
+  for (const GalleryPicture& picture : pictures) {
+    if (picture.file.empty() || digests.contains(picture.file)) continue;
+    const Expected<std::string> bytes =
+        platform::readFile(context.outDir / picture.file, kMaxKeptOutput);
+    if (!bytes) return Error{"cannot read " + picture.file + ": " + bytes.error()};
+    digests[picture.file] = context.sha256Hex(*bytes);
+  }
+  return digests;
+}
+
+// What an earlier run of the job kept, when its key matches and its pictures are all still
+// there.
+std::optional<JobResult> reusable(const GalleryContext& context, const GalleryJob& job,
+                                  const std::string& key) {
   const Expected<std::string> contents = platform::readFile(keptFile(context, job), kMaxKeptOutput);
   if (!contents) return std::nullopt;
   auto kept = platform::json::parse(*contents);
   if (!kept || !kept->is_object() || text(*kept, "key") != key || !kept->contains("output")) {
     return std::nullopt;
   }
+  const Json& digests = (*kept)["digests"];
   for (const GalleryPicture& picture : job.pictures((*kept)["output"])) {
     std::error_code error;
-    if (picture.file.empty() || !fs::is_regular_file(context.outDir / picture.file, error)) {
+    if (picture.file.empty() || !fs::is_regular_file(context.outDir / picture.file, error) ||
+        !digests[picture.file].is_string()) {
       return std::nullopt;
     }
   }
-  return (*kept)["output"];
+  return JobResult{(*kept)["output"], digests};
+}
+
+// A fresh copy of the folder `from` (regular files and folders only) at `to`; Json() on success,
+// for the caller's chain of steps.
+Expected<Json> copyFolder(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::remove_all(to, error);
+  fs::create_directories(to, error);
+  if (!error)
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_symlinks, error);
+  if (error) return Error{"cannot copy the stores to " + to.string() + ": " + error.message()};
+  return Json();
 }
 
 class Progress {
@@ -576,7 +642,7 @@ class Progress {
 }  // namespace
 
 Expected<std::vector<CatalogueWidget>> readCatalogue(const GalleryContext& context) {
-  auto ran = run(context, {"NivoraWidgetExtension", {"catalogue", "--locale", "en_US"}, ""});
+  auto ran = run(context, {"NivoraWidgetExtension", {"catalogue", "--locale", "en_US"}, {}});
   if (!ran) return Error{ran.error()};
   auto output = parsedOutput(ran->out, "NivoraWidgetExtension");
   if (!output) return Error{output.error()};
@@ -617,7 +683,7 @@ std::vector<GalleryJob> galleryJobs(const GalleryContext& context,
 GalleryRunReport runGalleryJobs(const GalleryContext& context, const std::vector<GalleryJob>& jobs,
                                 int workers, std::ostream& progressStream, bool terminal) {
   struct Result {
-    std::optional<Json> output;
+    std::optional<JobResult> drawn;
     bool reused = false;
     std::string failure;
   };
@@ -630,46 +696,58 @@ GalleryRunReport runGalleryJobs(const GalleryContext& context, const std::vector
       const GalleryJob& job = jobs[i];
       const std::string key = keyOf(context, job);
       Result& result = results[i];
-      if (std::optional<Json> kept = reusable(context, job, key)) {
-        result.output = std::move(kept);
+      if (std::optional<JobResult> kept = reusable(context, job, key)) {
+        result.drawn = std::move(kept);
         result.reused = true;
         progress.finished(job.label, "kept ");
         continue;
       }
-      const fs::path dir = context.outDir / "pictures" / job.id;
+      JobPlace place{context.outDir / "pictures" / job.id, {}};
       std::error_code error;
-      fs::remove_all(dir, error);
+      fs::remove_all(place.dir, error);
       fs::remove(keptFile(context, job), error);
-      fs::create_directories(dir, error);
-      Expected<Json> output =
-          error ? Expected<Json>(Error{"cannot make " + dir.string()}) : job.run(dir);
-      if (!output) {
-        result.failure = job.id + ": " + output.error();
+      fs::create_directories(place.dir, error);
+      Expected<Json> output = error ? Expected<Json>(Error{"cannot make " + place.dir.string()})
+                                    : Expected<Json>(Json());
+      if (output && !job.language.empty()) {
+        place.storeRoot = context.outDir / ".gallery" / "run" / context.sha256Hex(job.id);
+        output = copyFolder(context.storeRoots.at(job.language), place.storeRoot);
+      }
+      if (output) output = job.run(place);
+      if (!place.storeRoot.empty()) fs::remove_all(place.storeRoot, error);
+      Expected<Json> digests = Json();
+      if (output) digests = pictureDigests(context, job.pictures(*output));
+      if (!output || !digests) {
+        result.failure = job.id + ": " + (output ? digests.error() : output.error());
         progress.finished(job.label, "FAILED");
         continue;
       }
       Json kept;
       kept["key"] = key;
       kept["output"] = *output;
+      kept["digests"] = *digests;
       fs::create_directories(keptFile(context, job).parent_path(), error);
       if (auto written = writeGalleryFile(keptFile(context, job), kept.dump()); !written) {
         result.failure = job.id + ": " + written.error();
       }
-      result.output = std::move(*output);
+      result.drawn = JobResult{std::move(*output), std::move(*digests)};
       progress.finished(job.label, "drawn");
     }
   };
   std::vector<std::thread> threads;
   for (int i = 0; i < std::max(1, workers); ++i) threads.emplace_back(work);
   for (std::thread& thread : threads) thread.join();
+  std::error_code error;
+  fs::remove(context.outDir / ".gallery" / "run", error);
 
   GalleryRunReport report;
   for (size_t i = 0; i < jobs.size(); ++i) {
     Result& result = results[i];
     if (!result.failure.empty()) report.failures.push_back(result.failure);
-    if (!result.output) continue;
+    if (!result.drawn) continue;
     (result.reused ? report.reused : report.drawn) += 1;
-    for (GalleryPicture& picture : jobs[i].pictures(*result.output)) {
+    for (GalleryPicture& picture : jobs[i].pictures(result.drawn->output)) {
+      picture.digest = text(result.drawn->digests, picture.file);
       report.pictures.push_back(std::move(picture));
     }
   }

@@ -15,6 +15,7 @@
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/JsonValue.h"
 #include "tools/gallery/GalleryPicture.h"
+#include "tools/gallery/GalleryStores.h"
 
 namespace nivora::tools {
 
@@ -41,22 +42,34 @@ struct GalleryContext {
   // The network stack's SHA-256 (hexadecimal), which names kept jobs; the command has it before
   // any job runs.
   std::string (*sha256Hex)(std::string_view bytes) = nullptr;
-  // Root of the language's copy of the stores, by language code.
+  // Root of the language's copy of the stores, by language code: each job's programs run on a
+  // copy of their own of it, so that no two programs share a store (one widget's picture
+  // download cannot make another's timeline give up on the picture).
   std::map<std::string, std::filesystem::path> storeRoots;
-  // Digest of each copy's contents, by language code.
-  std::map<std::string, std::string> storeDigests;
+  // The digests of what each language's copy holds, by language code.
+  std::map<std::string, StoreDigests> storeDigests;
   // Base address of the pictures the gallery serves ("http://127.0.0.1:PORT/pictures").
   std::string picturesBase;
 };
 
+// Where a job runs: the folder it draws into (made empty before) and the root of the stores its
+// programs see (a copy of its own; none for a job without a language).
+struct JobPlace {
+  std::filesystem::path dir;
+  std::filesystem::path storeRoot;
+};
+
 struct GalleryJob {
-  std::string id;     // "widget/en/iphone-15/NivoraCalendarWidget-systemSmall": its folder too
-  std::string label;  // what the progress line says
-  // Everything that decides its pictures besides the inputs digest, as text.
+  std::string id;        // "widget/en/iphone-15/NivoraCalendarWidget-systemSmall": its folder too
+  std::string label;     // what the progress line says
+  std::string language;  // whose copy of the stores it draws from; empty for none
+  // Everything that decides its pictures besides the inputs digest and the stored values, as text.
   std::string decidedBy;
-  // Draws into `dir` (made empty before) and gives the output to keep, files relative to the
-  // gallery folder.
-  std::function<platform::Expected<platform::json::Json>(const std::filesystem::path& dir)> run;
+  // The stored values its programs read, as patterns of digestOfReads (GalleryStores.h): only a
+  // change of these redraws it.
+  std::vector<std::string> reads;
+  // Draws and gives the output to keep, files relative to the gallery folder.
+  std::function<platform::Expected<platform::json::Json>(const JobPlace& place)> run;
   // The pictures in a kept output.
   std::function<std::vector<GalleryPicture>(const platform::json::Json& output)> pictures;
 };

@@ -16,6 +16,7 @@ Json toJson(const GalleryPicture& picture) {
   json["moment"] = picture.moment;
   json["position"] = picture.position;
   json["file"] = picture.file;
+  json["digest"] = picture.digest;
   json["width"] = picture.width;
   json["height"] = picture.height;
   json["tapTargets"] = picture.tapTargets;
@@ -46,6 +47,9 @@ bool fromJson(const Json& json, GalleryPicture& picture) {
                     number("height", picture.height) && number("position", position);
   if (!read) return false;
   picture.position = static_cast<int>(position);
+  // Galleries drawn before pictures carried a digest are read without one.
+  if (const Json& digest = json["digest"]; digest.is_string())
+    picture.digest = digest.get<std::string>();
   picture.tapTargets = json["tapTargets"];
   picture.model = json["model"];
   return true;

@@ -22,8 +22,9 @@ struct GalleryPicture {
   std::string device;
   std::string moment;  // what this position of the strip shows: an entry's date, an instant
   int position = 0;
-  std::string file;  // relative to the gallery folder
-  double width = 0;  // points
+  std::string file;    // relative to the gallery folder
+  std::string digest;  // SHA-256 of the file's bytes: a picture changed when this did
+  double width = 0;    // points
   double height = 0;
   platform::json::Json tapTargets = platform::json::Json::array();  // as the hosts print them
   platform::json::Json model;  // the view model or the program's output for this picture

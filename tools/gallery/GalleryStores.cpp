@@ -8,6 +8,7 @@
 #include "platform/defaults/PropertyListValue.h"
 #include "platform/defaults/Settings.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/AsideFile.h"
 #include "platform/foundation/FileContents.h"
 #include "platform/net/Network.h"
 #include "platform/ui/Drawing.h"
@@ -59,18 +60,37 @@ Expected<std::unique_ptr<UserDefaults>> openSuite(const fs::path& root, const Su
 
 }  // namespace
 
-Expected<std::string> copyStoresForLanguage(const fs::path& source, const fs::path& destination,
-                                            const std::string& languageCode,
-                                            const std::string& picturesBase) {
-  const std::string widgets =
-      platform::setting(nivora::kWidgetAppGroupSetting, nivora::kDefaultWidgetAppGroup);
+std::string widgetSuiteName() {
+  return platform::setting(nivora::kWidgetAppGroupSetting, nivora::kDefaultWidgetAppGroup);
+}
+
+std::string pushSuiteName() {
+  return platform::setting(nivora::push::kPushAppGroupSetting, nivora::push::kDefaultPushAppGroup);
+}
+
+std::string standardSuiteName() { return std::string(nivora::kWidgetExtensionIdentifier); }
+
+Expected<StoreDigests> copyStoresForLanguage(const fs::path& source, const fs::path& destination,
+                                             const std::string& languageCode,
+                                             const std::string& picturesBase) {
+  const std::string widgets = widgetSuiteName();
   const std::array<SuiteCopy, 3> copies = {{
       {widgets, false, std::string(nivora::SharedStoreKey::WidgetSavedLocaleKey)},
-      {platform::setting(nivora::push::kPushAppGroupSetting, nivora::push::kDefaultPushAppGroup),
-       false, std::string(nivora::push::PushAugmenterSuiteKey::PushAugmenterSavedLocaleKey)},
-      {std::string(nivora::kWidgetExtensionIdentifier), true, std::string(nivora::kSavedLocaleKey)},
+      {pushSuiteName(), false,
+       std::string(nivora::push::PushAugmenterSuiteKey::PushAugmenterSavedLocaleKey)},
+      {standardSuiteName(), true, std::string(nivora::kSavedLocaleKey)},
   }};
-  std::string digestInput;
+  // The port of the gallery's picture server changes from run to run; the pictures it serves
+  // do not.
+  const auto withoutPort = [&picturesBase](std::string text) {
+    if (picturesBase.empty()) return text;
+    for (size_t at = text.find(picturesBase); at != std::string::npos;
+         at = text.find(picturesBase, at)) {
+      text.replace(at, picturesBase.size(), "PICTURES");
+    }
+    return text;
+  };
+  StoreDigests digests;
   for (const SuiteCopy& copy : copies) {
     auto target = openSuite(destination, copy);
     if (!target) return Error{"the copy of " + copy.suite + " " + target.error()};
@@ -90,7 +110,9 @@ Expected<std::string> copyStoresForLanguage(const fs::path& source, const fs::pa
         if (auto written = (*target)->set(key, **read); !written) {
           return Error{"the copy of " + copy.suite + ": " + written.error()};
         }
-        digestInput += copy.suite + '\0' + key + '\0' + digestText(**read) + '\n';
+        const Expected<std::string> digest = platform::sha256Hex(withoutPort(digestText(**read)));
+        if (!digest) return Error{digest.error()};
+        digests[copy.suite + "/" + key] = *digest;
       }
     }
     if (auto written = (*target)->set(copy.languageKey, PropertyListValue(languageCode));
@@ -102,18 +124,43 @@ Expected<std::string> copyStoresForLanguage(const fs::path& source, const fs::pa
   const fs::path pictures = source / widgets / "WidgetAffirmationImages";
   std::error_code error;
   if (fs::is_directory(pictures, error)) {
-    fs::create_directories(destination / widgets, error);
-    fs::copy(pictures, destination / widgets / "WidgetAffirmationImages",
-             fs::copy_options::recursive | fs::copy_options::skip_symlinks, error);
+    const fs::path copied = destination / widgets / "WidgetAffirmationImages";
+    fs::create_directories(copied, error);
+    for (const auto& entry : fs::directory_iterator(pictures, error)) {
+      if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+      const Expected<std::string> contents = platform::readFile(entry.path(), kMaxInputFile);
+      if (!contents) return Error{"cannot read " + entry.path().string()};
+      if (const platform::Status written =
+              platform::writeFileAtomically(copied / entry.path().filename(), *contents);
+          !written) {
+        return Error{"cannot copy " + entry.path().string() + ": " + written.error()};
+      }
+      const Expected<std::string> digest = platform::sha256Hex(*contents);
+      if (!digest) return Error{digest.error()};
+      digests[widgets + "/WidgetAffirmationImages/" + entry.path().filename().string()] = *digest;
+    }
     if (error) return Error{"cannot copy " + pictures.string() + ": " + error.message()};
   }
-  if (!picturesBase.empty()) {
-    for (size_t at = digestInput.find(picturesBase); at != std::string::npos;
-         at = digestInput.find(picturesBase, at)) {
-      digestInput.replace(at, picturesBase.size(), "PICTURES");
+  return digests;
+}
+
+std::string digestOfReads(const StoreDigests& digests, const std::vector<std::string>& patterns) {
+  std::string read;
+  for (const std::string& pattern : patterns) {
+    read += pattern + '\n';
+    if (pattern.ends_with('*')) {
+      const std::string prefix = pattern.substr(0, pattern.size() - 1);
+      for (auto it = digests.lower_bound(prefix);
+           it != digests.end() && it->first.starts_with(prefix); ++it) {
+        read += it->first + '\0' + it->second + '\n';
+      }
+    } else if (const auto found = digests.find(pattern); found != digests.end()) {
+      read += found->second + '\n';
     }
   }
-  return platform::sha256Hex(digestInput);
+  const Expected<std::string> digest = platform::sha256Hex(read);
+  // Without the network stack there is no digest; the text itself is then the key.
+  return digest ? *digest : read;
 }
 
 Expected<std::string> inputsDigest(const fs::path& binDir) {

@@ -215,7 +215,8 @@ TEST_F(GalleryFolders, AFolderThatIsNotAGalleryIsRefused) {
 }
 
 // Each language draws from a copy: the saved language set in it, the user's store untouched, and
-// a digest that follows the data but not the port of the gallery's picture server.
+// digests that follow the data but not the port of the gallery's picture server, one a value, so
+// that a job keyed on what it reads redraws only when that changes.
 TEST_F(GalleryFolders, StoreCopiesCarryTheDataAndTheLanguageAndLeaveTheSourceAlone) {
   using platform::PropertyListValue;
   using platform::UserDefaults;
@@ -229,17 +230,22 @@ TEST_F(GalleryFolders, StoreCopiesCarryTheDataAndTheLanguageAndLeaveTheSourceAlo
     ASSERT_TRUE((*widgets)->set("WidgetSavedLocaleKey", PropertyListValue(std::string("de"))));
     ASSERT_TRUE((*widgets)->set("transitsWidgetPagerCounter", PropertyListValue(int64_t{3})));
   }
+  fs::create_directories(source / "group.nivora.widgets/WidgetAffirmationImages");
+  std::ofstream(source / "group.nivora.widgets/WidgetAffirmationImages/0a1b") << "PNG";
   auto copy = [&](const std::string& name, const std::string& language, const std::string& base) {
-    auto digest = copyStoresForLanguage(source, root_ / name, language, base);
-    EXPECT_TRUE(digest.ok()) << digest.error();
-    return digest.ok() ? *digest : "";
+    auto digests = copyStoresForLanguage(source, root_ / name, language, base);
+    EXPECT_TRUE(digests.ok()) << digests.error();
+    return digests.ok() ? *digests : StoreDigests{};
   };
-  const std::string french = copy("fr", "fr", "http://127.0.0.1:4000/pictures");
+  const StoreDigests french = copy("fr", "fr", "http://127.0.0.1:4000/pictures");
 
   auto copied = UserDefaults::open(root_ / "fr", "group.nivora.widgets");
   ASSERT_TRUE(copied.ok());
   EXPECT_EQ((*copied)->string("WidgetSavedLocaleKey"), "fr");
   EXPECT_EQ((*copied)->integer("transitsWidgetPagerCounter"), 3);
+  EXPECT_EQ(
+      platform::testing::fileBytes(root_ / "fr/group.nivora.widgets/WidgetAffirmationImages/0a1b"),
+      "PNG");
   auto standard = UserDefaults::openStandard(root_ / "fr", "NivoraWidgetExtension");
   ASSERT_TRUE(standard.ok());
   EXPECT_EQ((*standard)->string("SavedLocaleKey"), "fr");
@@ -253,16 +259,41 @@ TEST_F(GalleryFolders, StoreCopiesCarryTheDataAndTheLanguageAndLeaveTheSourceAlo
   EXPECT_FALSE(fs::exists(source / "group.nivora.push"));
   EXPECT_FALSE(fs::exists(source / "NivoraWidgetExtension.standard"));
 
-  // The language is not part of the data's digest; the server's port is not either.
+  // One digest a value; the language is not among them.
+  std::vector<std::string> names;
+  for (const auto& [name, digest] : french) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"group.nivora.widgets/WidgetAffirmationImages/0a1b",
+                                             "group.nivora.widgets/affirmationsWidgetData",
+                                             "group.nivora.widgets/transitsWidgetPagerCounter"}));
+  const std::vector<std::string> everything = {"group.nivora.widgets/*"};
+  const std::vector<std::string> counter = {"group.nivora.widgets/transitsWidgetPagerCounter"};
+  const std::vector<std::string> affirmations = {"group.nivora.widgets/affirmationsWidgetData",
+                                                 "group.nivora.widgets/WidgetAffirmationImages/*"};
+  const auto reads = [](const StoreDigests& digests, const std::vector<std::string>& patterns) {
+    return digestOfReads(digests, patterns);
+  };
   EXPECT_EQ(copy("en", "en", "http://127.0.0.1:4000/pictures"), french);
+  // The server's port is not part of a value's digest.
   ASSERT_TRUE((*original)->set(
       "affirmationsWidgetData",
       PropertyListValue(std::string(R"([{"imageName":"http://127.0.0.1:5000/pictures/a.png"}])"))));
   EXPECT_EQ(copy("en2", "en", "http://127.0.0.1:5000/pictures"), french);
-  EXPECT_NE(copy("en3", "en", "http://127.0.0.1:4000/pictures"), french);
-  // A changed value is.
+  const StoreDigests other = copy("en3", "en", "http://127.0.0.1:4000/pictures");
+  EXPECT_NE(reads(other, affirmations), reads(french, affirmations));
+  EXPECT_NE(reads(other, everything), reads(french, everything));
+  EXPECT_EQ(reads(other, counter), reads(french, counter));
+  // A changed value changes what reads it, and only that.
   ASSERT_TRUE((*original)->set("transitsWidgetPagerCounter", PropertyListValue(int64_t{4})));
-  EXPECT_NE(copy("en4", "en", "http://127.0.0.1:5000/pictures"), french);
+  const StoreDigests counted = copy("en4", "en", "http://127.0.0.1:5000/pictures");
+  EXPECT_NE(reads(counted, counter), reads(french, counter));
+  EXPECT_EQ(reads(counted, affirmations), reads(french, affirmations));
+  // A value that appears where a reader looked is a change too; a changed cached picture is.
+  const std::vector<std::string> missing = {"group.nivora.widgets/calendarDatesWidgetData"};
+  ASSERT_TRUE((*original)->set("calendarDatesWidgetData", PropertyListValue(std::string("[]"))));
+  std::ofstream(source / "group.nivora.widgets/WidgetAffirmationImages/0a1b") << "PNG2";
+  const StoreDigests later = copy("en5", "en", "http://127.0.0.1:5000/pictures");
+  EXPECT_NE(reads(later, missing), reads(counted, missing));
+  EXPECT_NE(reads(later, affirmations), reads(counted, affirmations));
 }
 
 // Texts from a store end up in the page's data: none may close the script element.
