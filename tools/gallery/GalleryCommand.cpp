@@ -24,6 +24,7 @@
 #include "platform/net/testing/LoopbackServer.h"
 #include "tools/gallery/GalleryJobs.h"
 #include "tools/gallery/GalleryPage.h"
+#include "tools/gallery/GallerySession.h"
 #include "tools/gallery/GalleryStores.h"
 #include "tools/gallery/SnapshotCompare.h"
 
@@ -40,11 +41,6 @@ using platform::kServed;
 namespace {
 
 constexpr std::string_view kProgram = "gallery";
-// Days of demo data: the timelines look a week ahead.
-constexpr int kDemoDays = 30;
-// Affirmation pictures served, "affirmation-01.png" onwards.
-constexpr size_t kServedAffirmations = 31;
-
 int fail(std::ostream& err, int status, std::string_view reason) {
   return platform::reportFailure(err, kProgram, status, reason);
 }
@@ -180,115 +176,33 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     const int workers =
         options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     if (workers < 1 || workers > 256) return fail(err, kMalformed, "--jobs: must be 1 to 256");
-    const platform::Expected<platform::DeviceSettings> settings =
+    const platform::Expected<platform::DeviceSettings> deviceSettings =
         line.deviceSettings(options.device);
-    if (!settings) return fail(err, kMalformed, settings.error());
+    if (!deviceSettings) return fail(err, kMalformed, deviceSettings.error());
     if (options.compare && !fs::is_regular_file(fs::path(*options.compare) / "gallery.json")) {
       return fail(err, kMalformed, *options.compare + " is not a gallery (no gallery.json)");
     }
 
-    GalleryContext context;
-    context.binDir = executableDirectory();
-    std::error_code error;
-    fs::create_directories(options.out, error);
-    context.outDir = fs::absolute(options.out, error).lexically_normal();
-    if (error || !fs::is_directory(context.outDir)) {
-      return fail(err, kCannotServe, "cannot make " + options.out);
-    }
-    context.now = platform::toISO8601(settings->clock->now());
-    context.timeZone = settings->timeZoneIdentifier;
-    context.scale = scale;
-    const auto network = platform::network();
-    if (!network) return fail(err, kCannotServe, network.error());
-    context.sha256Hex = (*network)->sha256Hex;
-
-    // One gallery at a time in a folder: a second one would draw over the first one's pictures
-    // and pages while it works.
-    const fs::path work = context.outDir / ".gallery";
-    auto lock = lockGalleryFolder(context.outDir);
-    if (!lock) return fail(err, kCannotServe, lock.error());
-
-    // The pictures the programs download, served on the loopback for the gallery's life.
-    fs::remove_all(work / "stores", error);
-    fs::remove_all(work / "served", error);
-    auto served = drawServedPictures(work / "served");
-    if (!served) return fail(err, kCannotServe, served.error());
-    platform::testing::LoopbackServer server;
-    if (!server.ok()) return fail(err, kCannotServe, "cannot listen on the loopback");
-    std::vector<const ServedPicture*> backgrounds;
-    for (const ServedPicture& picture : *served) {
-      server.serve("/pictures/" + picture.name, 200, picture.bytes, "image/png");
-      if (picture.name.starts_with("affirmation-")) backgrounds.push_back(&picture);
-    }
-    // Demo affirmations name "affirmation-NN.png", one a record: the backgrounds take turns.
-    for (size_t n = backgrounds.size() + 1; n <= kServedAffirmations; ++n) {
-      const std::string name = (n < 10 ? "affirmation-0" : "affirmation-") + std::to_string(n);
-      server.serve("/pictures/" + name + ".png", 200,
-                   backgrounds[(n - 1) % backgrounds.size()]->bytes, "image/png");
-    }
-    context.picturesBase = server.url("/pictures");
-
-    fs::path source = platform::appGroupsRoot();
-    if (options.demo) {
-      source = work / "stores" / "demo";
-      std::vector<std::string> arguments = {"seed-demo",
-                                            "--days",
-                                            std::to_string(kDemoDays),
-                                            "--pictures",
-                                            context.picturesBase,
-                                            "--now",
-                                            context.now,
-                                            "--time-zone",
-                                            *context.timeZone};
-      auto seeded =
-          platform::runProgram({.program = context.binDir / "appgroup",
-                                .arguments = arguments,
-                                .environment = {{"NIVORA_APP_GROUPS_DIR", source.string()}}});
-      if (!seeded) return fail(err, kCannotServe, seeded.error());
-      if (seeded->status != 0) {
-        return fail(err, kCannotServe, "appgroup seed-demo: " + seeded->err);
-      }
-    }
-    for (const GalleryLanguage& language : languages) {
-      const fs::path root = work / "stores" / language.code;
-      auto digest = copyStoresForLanguage(source, root, language.code, context.picturesBase);
-      if (!digest) return fail(err, kCannotServe, digest.error());
-      context.storeRoots[language.code] = root;
-      context.storeDigests[language.code] = *digest;
-    }
-    auto inputs = inputsDigest(context.binDir);
-    if (!inputs) return fail(err, kCannotServe, inputs.error());
-    // The pictures served decide the affirmation and push pictures.
-    std::string servedBytes;
-    for (const ServedPicture& picture : *served) servedBytes += picture.name + '\0' + picture.bytes;
-    context.inputsDigest = context.sha256Hex(*inputs + context.sha256Hex(servedBytes));
-
-    auto widgets = readCatalogue(context);
-    if (!widgets) return fail(err, kCannotServe, widgets.error());
-    const std::vector<GalleryJob> jobs = galleryJobs(context, *widgets, languages, devices);
-    GalleryRunReport report = runGalleryJobs(context, jobs, workers, err, terminal);
+    GallerySettings settings;
+    settings.languages = std::move(languages);
+    settings.devices = std::move(devices);
+    settings.scale = scale;
+    settings.workers = workers;
+    settings.now = platform::toISO8601(deviceSettings->clock->now());
+    settings.timeZone = deviceSettings->timeZoneIdentifier;
+    auto session =
+        GallerySession::open(options.out, executableDirectory(), options.demo, std::move(settings));
+    if (!session) return fail(err, kCannotServe, session.error());
+    auto drawing = (*session)->draw(err, terminal);
+    if (!drawing) return fail(err, kCannotServe, drawing.error());
+    const GalleryRunReport& report = drawing->report;
     for (const std::string& failure : report.failures) {
       err << kProgram << ": not drawn: " << platform::oneLine(failure) << "\n";
     }
-
-    Json about;
-    about["now"] = context.now;
-    about["time zone"] = *context.timeZone;
-    about["scale"] = scale;
-    about["data"] = options.demo ? "demo (appgroup seed-demo)" : source.string();
-    about["pictures"] = report.pictures.size();
-    Json manifest;
-    manifest["about"] = about;
-    manifest["pictures"] = Json::array();
-    for (const GalleryPicture& picture : report.pictures) {
-      manifest["pictures"].push_back(toJson(picture));
-    }
-    if (auto written = writeGalleryFile(context.outDir / "gallery.json", manifest.dump());
+    const fs::path outDir = (*session)->outDir();
+    const fs::path page = outDir / "index.html";
+    if (auto written = writeIndexPage(page, report.pictures, drawing->about, report.failures);
         !written) {
-      return fail(err, kCannotServe, written.error());
-    }
-    const fs::path page = context.outDir / "index.html";
-    if (auto written = writeIndexPage(page, report.pictures, about, report.failures); !written) {
       return fail(err, kCannotServe, written.error());
     }
 
@@ -301,10 +215,9 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     for (const std::string& failure : report.failures) summary["failed"].push_back(failure);
     bool changed = false;
     if (options.compare) {
-      auto compared =
-          compareGalleries(context.outDir, report.pictures, *options.compare, tolerance);
+      auto compared = compareGalleries(outDir, report.pictures, *options.compare, tolerance);
       if (!compared) return fail(err, kCannotServe, compared.error());
-      const fs::path comparePage = context.outDir / "compare.html";
+      const fs::path comparePage = outDir / "compare.html";
       if (auto written = writeComparePage(comparePage, *compared, *options.compare, tolerance);
           !written) {
         return fail(err, kCannotServe, written.error());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <utility>
 
 #include "platform/foundation/Expected.h"
 
@@ -14,7 +15,10 @@ namespace nivora::tools {
 struct GalleryFolderLock {
   GalleryFolderLock() = default;
   GalleryFolderLock(GalleryFolderLock&& other) noexcept : fd(other.fd) { other.fd = -1; }
-  GalleryFolderLock& operator=(GalleryFolderLock&&) = delete;
+  GalleryFolderLock& operator=(GalleryFolderLock&& other) noexcept {
+    std::swap(fd, other.fd);
+    return *this;
+  }
   ~GalleryFolderLock();
   int fd = -1;
 };

@@ -1,0 +1,186 @@
+#include "tools/gallery/GallerySession.h"
+
+#include "platform/defaults/Settings.h"
+#include "platform/foundation/Subprocess.h"
+#include "platform/net/Network.h"
+#include "platform/net/testing/LoopbackServer.h"
+#include "tools/gallery/GalleryPage.h"
+#include "tools/gallery/GalleryStores.h"
+
+namespace nivora::tools {
+
+namespace fs = std::filesystem;
+using Json = platform::json::Json;
+using platform::Error;
+using platform::Expected;
+
+namespace {
+
+// Days of demo data: the timelines look a week ahead.
+constexpr int kDemoDays = 30;
+// Affirmation pictures served, "affirmation-01.png" onwards.
+constexpr size_t kServedAffirmations = 31;
+
+}  // namespace
+
+struct GallerySession::State {
+  GalleryFolderLock lock;
+  GalleryContext context;
+  GallerySettings settings;
+  bool demo = false;
+  fs::path source;
+  std::vector<ServedPicture> served;
+  std::unique_ptr<platform::testing::LoopbackServer> server;
+  // Digest of the programs, modules and resources, and the widgets the catalogue lists: taken
+  // again after programsChanged().
+  std::optional<std::string> programsDigest;
+  std::optional<std::vector<CatalogueWidget>> widgets;
+};
+
+GallerySession::GallerySession(std::unique_ptr<State> state) : state_(std::move(state)) {}
+GallerySession::~GallerySession() = default;
+
+Expected<std::unique_ptr<GallerySession>> GallerySession::open(const fs::path& outDir,
+                                                               const fs::path& binDir, bool demo,
+                                                               GallerySettings settings) {
+  auto state = std::make_unique<State>();
+  GalleryContext& context = state->context;
+  context.binDir = binDir;
+  std::error_code error;
+  fs::create_directories(outDir, error);
+  context.outDir = fs::absolute(outDir, error).lexically_normal();
+  if (error || !fs::is_directory(context.outDir)) return Error{"cannot make " + outDir.string()};
+  const auto network = platform::network();
+  if (!network) return Error{network.error()};
+  context.sha256Hex = (*network)->sha256Hex;
+
+  // One gallery at a time in a folder: a second one would draw over the first one's pictures
+  // and pages while it works.
+  auto lock = lockGalleryFolder(context.outDir);
+  if (!lock) return Error{lock.error()};
+  state->lock = std::move(*lock);
+  const fs::path work = context.outDir / ".gallery";
+
+  // The pictures the programs download, served on the loopback for the session's life.
+  fs::remove_all(work / "stores", error);
+  fs::remove_all(work / "served", error);
+  auto served = drawServedPictures(work / "served");
+  if (!served) return Error{served.error()};
+  state->served = std::move(*served);
+  state->server = std::make_unique<platform::testing::LoopbackServer>();
+  if (!state->server->ok()) return Error{"cannot listen on the loopback"};
+  std::vector<const ServedPicture*> backgrounds;
+  for (const ServedPicture& picture : state->served) {
+    state->server->serve("/pictures/" + picture.name, 200, picture.bytes, "image/png");
+    if (picture.name.starts_with("affirmation-")) backgrounds.push_back(&picture);
+  }
+  // Demo affirmations name "affirmation-NN.png", one a record: the backgrounds take turns.
+  for (size_t n = backgrounds.size() + 1; n <= kServedAffirmations; ++n) {
+    const std::string name = (n < 10 ? "affirmation-0" : "affirmation-") + std::to_string(n);
+    state->server->serve("/pictures/" + name + ".png", 200,
+                         backgrounds[(n - 1) % backgrounds.size()]->bytes, "image/png");
+  }
+  context.picturesBase = state->server->url("/pictures");
+
+  state->demo = demo;
+  state->source = platform::appGroupsRoot();
+  if (demo) {
+    state->source = work / "stores" / "demo";
+    std::vector<std::string> arguments = {
+        "seed-demo", "--days",    std::to_string(kDemoDays), "--pictures", context.picturesBase,
+        "--now",     settings.now};
+    if (settings.timeZone) {
+      arguments.push_back("--time-zone");
+      arguments.push_back(*settings.timeZone);
+    }
+    auto seeded =
+        platform::runProgram({.program = binDir / "appgroup",
+                              .arguments = arguments,
+                              .environment = {{"NIVORA_APP_GROUPS_DIR", state->source.string()}}});
+    if (!seeded) return Error{seeded.error()};
+    if (seeded->status != 0) return Error{"appgroup seed-demo: " + seeded->err};
+  }
+  state->settings = std::move(settings);
+  return std::unique_ptr<GallerySession>(new GallerySession(std::move(state)));
+}
+
+const fs::path& GallerySession::outDir() const { return state_->context.outDir; }
+const fs::path& GallerySession::binDir() const { return state_->context.binDir; }
+const fs::path& GallerySession::sourceRoot() const { return state_->source; }
+bool GallerySession::demo() const { return state_->demo; }
+const std::string& GallerySession::picturesBase() const { return state_->context.picturesBase; }
+const GallerySettings& GallerySession::settings() const { return state_->settings; }
+void GallerySession::setSettings(GallerySettings settings) {
+  state_->settings = std::move(settings);
+}
+
+void GallerySession::programsChanged() {
+  state_->programsDigest.reset();
+  state_->widgets.reset();
+}
+
+fs::path GallerySession::languageStoreRoot(const std::string& languageCode) const {
+  return state_->context.outDir / ".gallery" / "stores" / languageCode;
+}
+
+Expected<GalleryDrawing> GallerySession::draw(std::ostream& progress, bool terminal) {
+  State& state = *state_;
+  GalleryContext& context = state.context;
+  const GallerySettings& settings = state.settings;
+  context.now = settings.now;
+  context.timeZone = settings.timeZone;
+  context.scale = settings.scale;
+  context.storeRoots.clear();
+  context.storeDigests.clear();
+  for (const GalleryLanguage& language : settings.languages) {
+    const fs::path root = languageStoreRoot(language.code);
+    std::error_code error;
+    fs::remove_all(root, error);
+    auto digests = copyStoresForLanguage(state.source, root, language.code, context.picturesBase);
+    if (!digests) return Error{digests.error()};
+    context.storeRoots[language.code] = root;
+    context.storeDigests[language.code] = std::move(*digests);
+  }
+  if (!state.programsDigest) {
+    auto inputs = inputsDigest(context.binDir);
+    if (!inputs) return Error{inputs.error()};
+    // The pictures served decide the affirmation and push pictures.
+    std::string servedBytes;
+    for (const ServedPicture& picture : state.served)
+      servedBytes += picture.name + '\0' + picture.bytes;
+    state.programsDigest = context.sha256Hex(*inputs + context.sha256Hex(servedBytes));
+  }
+  context.inputsDigest = *state.programsDigest;
+  if (!state.widgets) {
+    auto widgets = readCatalogue(context);
+    if (!widgets) return Error{widgets.error()};
+    state.widgets = std::move(*widgets);
+  }
+  const std::vector<GalleryJob> jobs =
+      galleryJobs(context, *state.widgets, settings.languages, settings.devices);
+  GalleryDrawing drawing;
+  drawing.report = runGalleryJobs(context, jobs, settings.workers, progress, terminal);
+  drawing.about["now"] = context.now;
+  drawing.about["time zone"] = context.timeZone ? Json(*context.timeZone) : Json(nullptr);
+  drawing.about["scale"] = settings.scale;
+  drawing.about["data"] = state.demo ? "demo (appgroup seed-demo)" : state.source.string();
+  drawing.about["pictures"] = drawing.report.pictures.size();
+  if (auto written =
+          writeGalleryFile(context.outDir / "gallery.json", galleryManifest(drawing).dump());
+      !written) {
+    return Error{written.error()};
+  }
+  return drawing;
+}
+
+Json galleryManifest(const GalleryDrawing& drawing) {
+  Json manifest;
+  manifest["about"] = drawing.about;
+  manifest["pictures"] = Json::array();
+  for (const GalleryPicture& picture : drawing.report.pictures) {
+    manifest["pictures"].push_back(toJson(picture));
+  }
+  return manifest;
+}
+
+}  // namespace nivora::tools

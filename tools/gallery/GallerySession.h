@@ -1,0 +1,78 @@
+#pragma once
+// One gallery folder being drawn: its lock, the pictures served to the programs, the stores it
+// draws from, and a draw that can run again and again (the live preview redraws on every change),
+// each time reusing what nothing changed.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Expected.h"
+#include "platform/foundation/JsonValue.h"
+#include "tools/gallery/GalleryCommand.h"
+#include "tools/gallery/GalleryJobs.h"
+
+namespace nivora::tools {
+
+// What a draw covers; the live page may change any of it between draws.
+struct GallerySettings {
+  std::vector<GalleryLanguage> languages;
+  std::vector<std::string> devices;
+  int scale = 2;
+  int workers = 1;
+  std::string now;  // the instant every program runs at, ISO-8601
+  std::optional<std::string> timeZone;
+};
+
+struct GalleryDrawing {
+  GalleryRunReport report;
+  platform::json::Json about;  // what the page's header says: instant, zone, scale, data
+};
+
+class GallerySession {
+ public:
+  // Takes `outDir` (made when missing) for this session alone, serves the pictures the programs
+  // download on the loopback, and with `demo` seeds a throw-away store to draw from (else the
+  // user's stores, only read). `binDir` holds the host programs.
+  static platform::Expected<std::unique_ptr<GallerySession>> open(
+      const std::filesystem::path& outDir, const std::filesystem::path& binDir, bool demo,
+      GallerySettings settings);
+  ~GallerySession();
+  GallerySession(const GallerySession&) = delete;
+  GallerySession& operator=(const GallerySession&) = delete;
+
+  const std::filesystem::path& outDir() const;
+  const std::filesystem::path& binDir() const;
+  // The root of the stores the gallery draws from (the demo store, or the user's).
+  const std::filesystem::path& sourceRoot() const;
+  bool demo() const;
+  // The address the served pictures are under ("http://127.0.0.1:PORT/pictures").
+  const std::string& picturesBase() const;
+
+  const GallerySettings& settings() const;
+  void setSettings(GallerySettings settings);
+  // The programs, their modules or the resources changed: the next draw digests them anew.
+  void programsChanged();
+
+  // Copies the stores for each language, then runs every job, reusing those whose key is
+  // unchanged, and writes gallery.json. Fails only when nothing could be drawn (the stores or
+  // programs cannot be read); a job that fails is listed in the report.
+  platform::Expected<GalleryDrawing> draw(std::ostream& progress, bool terminal);
+
+  // The root of one language's copy of the stores as the last draw made it (for a program run
+  // outside the jobs, such as a push sent from the page).
+  std::filesystem::path languageStoreRoot(const std::string& languageCode) const;
+
+ private:
+  struct State;
+  explicit GallerySession(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// gallery.json: what the draw covered and every picture.
+platform::json::Json galleryManifest(const GalleryDrawing& drawing);
+
+}  // namespace nivora::tools
