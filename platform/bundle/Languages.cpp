@@ -6,16 +6,16 @@ namespace platform {
 namespace {
 
 constexpr std::array<PackagedLanguage, 10> kLanguages{{
-    {"en", "en", "en_US"},
-    {"fr", "fr-CA", "fr_CA"},
-    {"de", "de", "de_DE"},
-    {"es", "es", "es_ES"},
-    {"it", "it", "it_IT"},
-    {"ru", "ru", "ru_RU"},
-    {"ko", "ko", "ko_KR"},
-    {"zh", "zh-Hans", "zh_CN"},
-    {"zht", "zh-Hant", "zh_TW"},
-    {"pt", "pt-PT", "pt_PT"},
+    {"en", "en", "en_US", "English"},
+    {"fr", "fr-CA", "fr_CA", "French"},
+    {"de", "de", "de_DE", "German"},
+    {"es", "es", "es_ES", "Spanish"},
+    {"it", "it", "it_IT", "Italian"},
+    {"ru", "ru", "ru_RU", "Russian"},
+    {"ko", "ko", "ko_KR", "Korean"},
+    {"zh", "zh-Hans", "zh_CN", "Chinese (Simplified)"},
+    {"zht", "zh-Hant", "zh_TW", "Chinese (Traditional)"},
+    {"pt", "pt-PT", "pt_PT", "Portuguese"},
 }};
 
 }  // namespace

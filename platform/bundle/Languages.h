@@ -23,6 +23,7 @@ struct PackagedLanguage {
   std::string_view code;
   std::string_view folder;
   std::string_view locale;
+  std::string_view name;  // in English, for people: "Chinese (Traditional)"
 };
 
 // The table above, in its order; English first.

@@ -44,6 +44,10 @@ struct DeviceProfile {
   double safeAreaTop = 0, safeAreaBottom = 0;
   // Home-screen widget sizes; none on devices the widget host does not draw for.
   std::optional<WidgetSizes> widgets;
+  std::string_view displayName;  // "iPhone 15"
+  // The other models of the same screen and widget sizes, which the name stands for (they are
+  // not names --device takes).
+  std::string_view standsFor;
 };
 
 inline constexpr std::string_view kDefaultDevice = "iphone-15";

@@ -74,6 +74,7 @@ struct Options {
   std::string languages = "all";
   std::string devices;
   std::optional<std::string> compare;
+  bool accept = false;
   std::optional<int> tolerance;
   std::optional<int> jobs;
   std::optional<int> scale;
@@ -130,6 +131,9 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
         .option("--compare", options.compare,
                 "an earlier gallery drawn with the same options: lists and shows what changed; "
                 "exit 1 when anything did")
+        .flag("--accept", options.accept,
+              "with --compare: make this gallery the reference (its pictures replace the "
+              "reference's), as when the changes are wanted; exit 0")
         .option("--tolerance", options.tolerance,
                 "how far (0-255) a pixel's component may move before it counts as changed "
                 "(default 2)")
@@ -179,6 +183,9 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     const platform::Expected<platform::DeviceSettings> deviceSettings =
         line.deviceSettings(options.device);
     if (!deviceSettings) return fail(err, kMalformed, deviceSettings.error());
+    if (options.accept && !options.compare) {
+      return fail(err, kMalformed, "--accept needs --compare REFDIR: the gallery it replaces");
+    }
     if (options.compare && !fs::is_regular_file(fs::path(*options.compare) / "gallery.json")) {
       return fail(err, kMalformed, *options.compare + " is not a gallery (no gallery.json)");
     }
@@ -201,10 +208,6 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     const fs::path outDir = (*session)->outDir();
     const fs::path page = outDir / "index.html";
-    if (auto written = writeIndexPage(page, report.pictures, drawing->about, report.failures);
-        !written) {
-      return fail(err, kCannotServe, written.error());
-    }
 
     Json summary;
     summary["page"] = page.string();
@@ -214,6 +217,7 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     summary["failed"] = Json::array();
     for (const std::string& failure : report.failures) summary["failed"].push_back(failure);
     bool changed = false;
+    std::optional<CompareSummary> compareSummary;
     if (options.compare) {
       auto compared = compareGalleries(outDir, report.pictures, *options.compare, tolerance);
       if (!compared) return fail(err, kCannotServe, compared.error());
@@ -226,8 +230,10 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
       comparison["page"] = comparePage.string();
       comparison["unchanged"] = compared->unchanged;
       comparison["changed"] = Json::array();
+      compareSummary = CompareSummary{"compare.html", {}};
       for (const PictureChange& change : compared->changed) {
         comparison["changed"].push_back(change.id);
+        compareSummary->changed.push_back(change.id);
       }
       comparison["added"] = Json::array();
       for (const GalleryPicture& picture : compared->added) {
@@ -239,6 +245,19 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
       }
       summary["compare"] = std::move(comparison);
       changed = compared->anyChange();
+    }
+    if (auto written =
+            writeIndexPage(page, indexPageData(report.pictures, drawing->about, report.failures,
+                                               (*session)->names(), compareSummary));
+        !written) {
+      return fail(err, kCannotServe, written.error());
+    }
+    if (options.accept && report.failures.empty()) {
+      // The changes are wanted: this gallery becomes the reference.
+      if (auto accepted = acceptGallery(outDir, report.pictures, *options.compare); !accepted)
+        return fail(err, kCannotServe, accepted.error());
+      summary["accepted"] = *options.compare;
+      changed = false;
     }
     out << summary.dump() << "\n";
     if (!report.failures.empty()) return kCannotServe;

@@ -250,28 +250,69 @@ std::optional<double> secondsSinceReference(const std::string& iso) {
   return date->secondsSinceReferenceDate;
 }
 
+// The moon event's end when the inputs name none: six hours after the gallery's instant.
+double defaultEventDate(const GalleryContext& context) {
+  return secondsSinceReference(context.now).value_or(0) + 6 * 3600;
+}
+
+}  // namespace
+
+Json activityInput(const GalleryContext& context, const std::string& activity) {
+  if (activity == "moon-event") {
+    if (context.moonEventInput) return *context.moonEventInput;
+    Json attributes;
+    attributes["eventId"] = "gallery-full-moon";
+    attributes["eventType"] = "full_moon";
+    attributes["eventTitle"] = "Full Moon in Cancer";
+    attributes["eventEndDate"] = defaultEventDate(context);
+    Json input;
+    input["attributes"] = std::move(attributes);
+    input["state"] = nullptr;
+    return input;
+  }
+  if (context.onboardingInput) return *context.onboardingInput;
+  Json input;
+  input["attributes"]["sessionId"] = "gallery";
+  input["attributes"]["startDate"] = 0;
+  input["states"] = Json::array();
+  for (int step : {1, 3}) {
+    Json state;
+    state["progress"] = step / 4.0;
+    state["currentStep"] = step;
+    state["totalSteps"] = 4;
+    input["states"].push_back(std::move(state));
+  }
+  return input;
+}
+
+namespace {
+
 // One activity drawn at several instants: each a host run into a folder of its own.
 GalleryJob activityJob(const GalleryContext& context, const std::string& activity,
                        const GalleryLanguage& language, const std::string& device) {
   GalleryJob job;
   job.id = "activity/" + language.code + "/" + device + "/" + activity;
   job.label = activity + " activity · " + language.code + " · " + device;
-  // The event is six hours after the gallery's instant.
-  const double event = secondsSinceReference(context.now).value_or(0) + 6 * 3600;
   struct Moment {
     std::string name;
     std::vector<std::string> arguments;
   };
   std::vector<Moment> moments;
+  const Json input = activityInput(context, activity);
+  const Json& attributes = member(input, "attributes");
   if (activity == "moon-event") {
-    const std::string attributes =
-        R"({"eventId":"gallery-full-moon","eventType":"full_moon","eventTitle":"Full Moon in Cancer","eventEndDate":)" +
-        Json(event).dump() + "}";
+    const Json& end = member(attributes, "eventEndDate");
+    const double event = end.is_number() ? end.get<double>() : defaultEventDate(context);
+    const Json& state = member(input, "state");
     for (const ActivityMoment& moment : activityMoments()) {
       const double at = event + moment.offset;
       std::vector<std::string> arguments = {
-          "activity", "moon-event", "--attributes",
-          attributes, "--state",    R"({"sentAt":)" + Json(at - 60).dump() + "}"};
+          "activity",
+          "moon-event",
+          "--attributes",
+          attributes.dump(),
+          "--state",
+          state.is_null() ? R"({"sentAt":)" + Json(at - 60).dump() + "}" : state.dump()};
       if (moment.stale) arguments.push_back("--stale");
       std::vector<std::string> device_ = deviceArguments(context, language);
       device_[1] = platform::toISO8601(platform::Date{at});
@@ -279,19 +320,20 @@ GalleryJob activityJob(const GalleryContext& context, const std::string& activit
       moments.push_back({moment.name, std::move(arguments)});
     }
   } else {
-    for (int step : {1, 3}) {
-      std::vector<std::string> arguments = {"activity",
-                                            "onboarding",
-                                            "--attributes",
-                                            R"({"sessionId":"gallery","startDate":0})",
-                                            "--state",
-                                            R"({"progress":)" + Json(step / 4.0).dump() +
-                                                R"(,"currentStep":)" + std::to_string(step) +
-                                                R"(,"totalSteps":4})"};
+    const Json& states = member(input, "states");
+    for (size_t i = 0; states.is_array() && i < states.size(); ++i) {
+      const Json& state = states[i];
+      std::vector<std::string> arguments = {"activity",        "onboarding", "--attributes",
+                                            attributes.dump(), "--state",    state.dump()};
       for (std::string& argument : deviceArguments(context, language)) {
         arguments.push_back(argument);
       }
-      moments.push_back({"step " + std::to_string(step) + " of 4", std::move(arguments)});
+      const Json& step = member(state, "currentStep");
+      const Json& steps = member(state, "totalSteps");
+      std::string name = "state " + std::to_string(i + 1);
+      if (step.is_number() && steps.is_number())
+        name = "step " + step.dump() + " of " + steps.dump();
+      moments.push_back({std::move(name), std::move(arguments)});
     }
   }
   for (const Moment& moment : moments) job.decidedBy += joined(moment.arguments);
@@ -612,13 +654,16 @@ Expected<Json> copyFolder(const fs::path& from, const fs::path& to) {
 
 class Progress {
  public:
-  Progress(std::ostream& out, bool terminal, size_t total)
-      : out_(out), terminal_(terminal), total_(total) {}
+  Progress(std::ostream& out, bool terminal, size_t total,
+           std::function<void(size_t done, size_t total)> told)
+      : out_(out), terminal_(terminal), total_(total), told_(std::move(told)) {}
 
   void finished(const std::string& label, std::string_view how) {
     std::lock_guard lock(mutex_);
     ++done_;
-    if (terminal_) {
+    if (told_) {
+      told_(done_, total_);
+    } else if (terminal_) {
       constexpr int kWidth = 30;
       const int filled = static_cast<int>(kWidth * done_ / std::max<size_t>(total_, 1));
       std::string shown = label.substr(0, 48);
@@ -636,6 +681,7 @@ class Progress {
   std::ostream& out_;
   bool terminal_;
   size_t total_;
+  std::function<void(size_t done, size_t total)> told_;
   size_t done_ = 0;
 };
 
@@ -649,7 +695,7 @@ Expected<std::vector<CatalogueWidget>> readCatalogue(const GalleryContext& conte
   std::vector<CatalogueWidget> widgets;
   for (const Json& widget : member(*output, "widgets")) {
     if (!member(widget, "kind").is_string()) continue;  // the Live Activities
-    CatalogueWidget entry{text(widget, "kind"), {}};
+    CatalogueWidget entry{text(widget, "kind"), text(widget, "displayName"), {}};
     for (const Json& family : member(widget, "families")) {
       if (family.is_string()) entry.families.push_back(family.get<std::string>());
     }
@@ -689,7 +735,7 @@ GalleryRunReport runGalleryJobs(const GalleryContext& context, const std::vector
   };
   std::vector<Result> results(jobs.size());
   std::atomic<size_t> next = 0;
-  Progress progress(progressStream, terminal, jobs.size());
+  Progress progress(progressStream, terminal, jobs.size(), context.onProgress);
 
   auto work = [&] {
     for (size_t i = next++; i < jobs.size(); i = next++) {

@@ -50,6 +50,13 @@ struct GalleryContext {
   std::map<std::string, StoreDigests> storeDigests;
   // Base address of the pictures the gallery serves ("http://127.0.0.1:PORT/pictures").
   std::string picturesBase;
+  // The Live Activities' inputs when the live page set them (see activityInputs()); none: the
+  // gallery's own, derived from the instant.
+  std::optional<platform::json::Json> moonEventInput;
+  std::optional<platform::json::Json> onboardingInput;
+  // Told of every job that ends, from the job's thread; with it set, runGalleryJobs writes no
+  // progress of its own.
+  std::function<void(size_t done, size_t total)> onProgress;
 };
 
 // Where a job runs: the folder it draws into (made empty before) and the root of the stores its
@@ -74,9 +81,16 @@ struct GalleryJob {
   std::function<std::vector<GalleryPicture>(const platform::json::Json& output)> pictures;
 };
 
+// The Live Activity inputs a gallery draws with: for "moon-event" {"attributes":{…},"state":…},
+// its moments around the event's end, the state null for one sent a minute before each moment;
+// for "onboarding" {"attributes":{…},"states":[…]}, a moment a state. The context's own when the
+// live page set them, else the gallery's, derived from its instant.
+platform::json::Json activityInput(const GalleryContext& context, const std::string& activity);
+
 // The widget kinds and families, as the extension's catalogue lists them.
 struct CatalogueWidget {
   std::string kind;
+  std::string displayName;  // in English: "Moon Calendar"
   std::vector<std::string> families;
 };
 platform::Expected<std::vector<CatalogueWidget>> readCatalogue(const GalleryContext& context);

@@ -1,6 +1,8 @@
 #include "tools/gallery/GallerySession.h"
 
+#include "platform/bundle/Languages.h"
 #include "platform/defaults/Settings.h"
+#include "platform/foundation/DeviceCatalogue.h"
 #include "platform/foundation/Subprocess.h"
 #include "platform/net/Network.h"
 #include "platform/net/testing/LoopbackServer.h"
@@ -171,6 +173,32 @@ Expected<GalleryDrawing> GallerySession::draw(std::ostream& progress, bool termi
     return Error{written.error()};
   }
   return drawing;
+}
+
+Json GallerySession::names() const {
+  Json names;
+  Json& kinds = names["kinds"];
+  for (const CatalogueWidget& widget : state_->widgets.value_or(std::vector<CatalogueWidget>{}))
+    kinds[widget.kind] = widget.displayName.empty() ? widget.kind : widget.displayName;
+  kinds["moon-event"] = "Moon Event";
+  kinds["onboarding"] = "Onboarding";
+  kinds["PushPreview"] = "Notification";
+  kinds["NivoraUIShowcase"] = "Toolkit Showcase";
+  names["families"] = Json{{"systemSmall", "small"},
+                           {"systemMedium", "medium"},
+                           {"lockScreen", "lock screen"},
+                           {"expanded", "expanded"},
+                           {"compactLeading", "compact leading"},
+                           {"compactTrailing", "compact trailing"},
+                           {"minimal", "minimal"},
+                           {"screen", "screen"}};
+  Json& languages = names["languages"];
+  for (const platform::PackagedLanguage& language : platform::packagedLanguages())
+    languages[std::string(language.code)] = std::string(language.name);
+  Json& devices = names["devices"];
+  for (const platform::DeviceProfile& device : platform::deviceCatalogue())
+    devices[std::string(device.name)] = std::string(device.displayName);
+  return names;
 }
 
 Json galleryManifest(const GalleryDrawing& drawing) {

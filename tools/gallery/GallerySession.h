@@ -62,6 +62,10 @@ class GallerySession {
   // programs cannot be read); a job that fails is listed in the report.
   platform::Expected<GalleryDrawing> draw(std::ostream& progress, bool terminal);
 
+  // The names people read for the kinds, families, languages and devices the page lists
+  // (`{"kinds":{"NivoraCalendarWidget":"Moon Calendar"…},"families":…}`), as of the last draw.
+  platform::json::Json names() const;
+
   // The root of one language's copy of the stores as the last draw made it (for a program run
   // outside the jobs, such as a push sent from the page).
   std::filesystem::path languageStoreRoot(const std::string& languageCode) const;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "platform/foundation/AsideFile.h"
@@ -220,6 +221,53 @@ Expected<CompareReport> compareGalleries(const fs::path& currentDir,
     return Error{"cannot write " + (currentDir / kWrittenList).string() + ": " + stored.error()};
   }
   return report;
+}
+
+platform::Status acceptGallery(const fs::path& currentDir,
+                               const std::vector<GalleryPicture>& current,
+                               const fs::path& referenceDir) {
+  auto reference = readGalleryPictures(referenceDir);
+  if (!reference) return Error{reference.error()};
+  const auto copy = [&](const std::string& name) -> platform::Status {
+    const Expected<std::string> bytes = platform::readFile(currentDir / name, kMaxPictureBytes);
+    if (!bytes) return Error{"cannot read " + (currentDir / name).string() + ": " + bytes.error()};
+    const fs::path target = referenceDir / name;
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    // A folder on the way that is a link to elsewhere is not followed out of the reference.
+    const fs::path root = fs::canonical(referenceDir, error);
+    const fs::path folder = fs::canonical(target.parent_path(), error);
+    const fs::path inside = folder.lexically_relative(root);
+    if (error || (!inside.empty() && *inside.begin() == ".."))
+      return Error{"cannot write " + target.string() + ": its folder leads out of " +
+                   referenceDir.string()};
+    if (const platform::Status written = platform::writeFileAtomically(target, *bytes); !written)
+      return Error{"cannot write " + target.string() + ": " + written.error()};
+    return platform::Status::success();
+  };
+  std::set<fs::path> kept;
+  for (const GalleryPicture& picture : current) {
+    if (!kept.insert(fs::weakly_canonical(referenceDir / picture.file)).second) continue;
+    if (platform::Status copied = copy(picture.file); !copied) return copied;
+  }
+  for (const std::string name : {"gallery.json", "index.html"}) {
+    if (platform::Status copied = copy(name); !copied) return copied;
+  }
+  std::error_code error;
+  for (const GalleryPicture& picture : *reference) {
+    const std::optional<fs::path> old = referencePicture(referenceDir, picture.file);
+    if (old && !kept.contains(*old)) fs::remove(*old, error);
+  }
+  // The reference's kept outputs: files named by a SHA-256 of a job's id.
+  const fs::path jobs = referenceDir / ".gallery" / "jobs";
+  for (const auto& entry : fs::directory_iterator(jobs, error)) {
+    const std::string name = entry.path().filename().string();
+    const bool ours = name.size() == 64 + 5 && name.ends_with(".json") &&
+                      name.find_first_not_of("0123456789abcdef") == 64;
+    if (ours && entry.symlink_status(error).type() == fs::file_type::regular)
+      fs::remove(entry.path(), error);
+  }
+  return platform::Status::success();
 }
 
 }  // namespace nivora::tools

@@ -44,4 +44,13 @@ platform::Expected<CompareReport> compareGalleries(const std::filesystem::path& 
                                                    const std::filesystem::path& referenceDir,
                                                    int tolerance);
 
+// Makes the reference gallery the current one, as snapshot tools record a new reference: every
+// current picture is written into `referenceDir` under its own name, its gallery.json and
+// index.html replaced, and the reference pictures the current gallery no longer has removed (only
+// regular files inside `referenceDir`). Its kept job outputs go too, so that a gallery drawn
+// into it later reuses nothing of what it held before.
+platform::Status acceptGallery(const std::filesystem::path& currentDir,
+                               const std::vector<GalleryPicture>& current,
+                               const std::filesystem::path& referenceDir);
+
 }  // namespace nivora::tools

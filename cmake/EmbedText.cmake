@@ -1,0 +1,28 @@
+# Writes a C++ source that holds text files as string views, so a program carries them:
+#   cmake -DOUTPUT=<file.cpp> -DNAMESPACE=<ns> -DFILES="<name>=<path>;..." -P EmbedText.cmake
+# Each <name> becomes `extern const std::string_view <name>` in <ns>.
+cmake_minimum_required(VERSION 3.25)
+set(text "// Generated from the files named below; edit those.\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n")
+foreach(entry IN LISTS FILES)
+  string(REGEX MATCH "^([A-Za-z0-9_]+)=(.*)$" matched "${entry}")
+  if(NOT matched)
+    message(FATAL_ERROR "EmbedText: expected NAME=PATH, got ${entry}")
+  endif()
+  set(name ${CMAKE_MATCH_1})
+  set(path ${CMAKE_MATCH_2})
+  file(READ ${path} content)
+  string(FIND "${content}" ")EMBEDDED\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "EmbedText: ${path} holds the delimiter )EMBEDDED\"")
+  endif()
+  string(APPEND text "// ${path}\nextern const std::string_view ${name};\nconst std::string_view ${name} = R\"EMBEDDED(${content})EMBEDDED\";\n")
+endforeach()
+string(APPEND text "}  // namespace ${NAMESPACE}\n")
+# Rewritten only when it changes, so that nothing rebuilds for nothing.
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE ${OUTPUT} "${text}")
