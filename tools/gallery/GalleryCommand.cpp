@@ -66,12 +66,6 @@ std::string languageCodes() {
   return codes;
 }
 
-fs::path executableDirectory() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::current_path(error) : self.parent_path();
-}
-
 struct Options {
   std::string out;
   bool demo = false;
@@ -188,7 +182,7 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
 
     GalleryContext context;
-    context.binDir = executableDirectory();
+    context.binDir = platform::runningProgramDirectory();
     std::error_code error;
     fs::create_directories(options.out, error);
     context.outDir = fs::absolute(options.out, error).lexically_normal();
