@@ -117,6 +117,9 @@ function showPicture(card, pictures, index) {
   const delivered = card.querySelector('.delivered');
   if (delivered) {
     const content = picture.model.delivered || {};
+    const service = picture.model.service || {};
+    card.querySelector('.service').textContent = service.ran === false
+      ? `delivered as it came (${service.reason})` : 'delivered by the service';
     delivered.replaceChildren(
       ...(picture.model.attachments || []).slice(0, 1).map(file => el('img', {src: file, alt: 'attachment'})),
       el('div', {}, el('strong', {text: content.title || ''}),
@@ -133,7 +136,7 @@ for (const [strip, pictures] of strips) {
     el('div', {class: 'meta', text: [first.language, first.device].filter(x => x && x !== '-')
       .join(' · ')}),
     ...(first.section === 'notification'
-      ? [el('div', {class: 'meta', text: 'delivered by the service'}),
+      ? [el('div', {class: 'meta service'}),
          el('div', {class: 'delivered'}), el('div', {class: 'meta', text: 'expanded'})] : []),
     el('div', {class: 'frame'}, el('img', {class: 'picture'})));
   const slider = el('input', {type: 'range', class: 'slider', min: 0, max: pictures.length - 1,
