@@ -25,7 +25,8 @@ grep -q 'https://example.com/mercury.png' "$work/example.sh" || fail "the README
 
 "$bin/picture_server" --png 20000 >"$work/url" &
 server=$!
-for _ in $(seq 100); do [ -s "$work/url" ] && break; sleep 0.1; done
+# A loaded machine (sanitizers, parallel tests) may take a while to start it.
+for _ in $(seq 600); do [ -s "$work/url" ] && break; sleep 0.1; done
 url=$(head -n 1 "$work/url")
 [ -n "$url" ] || fail "the picture server gave no address"
 sed -i "s#https://example.com/mercury.png#$url#g" "$work/example.sh"
