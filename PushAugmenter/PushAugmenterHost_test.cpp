@@ -15,11 +15,13 @@ using platform::json::Json;
 
 class PushAugmenterHostTest : public testing::PushAugmenterTest {
  protected:
-  // Runs PushAugmenter on `request`; gives the exit status and the lines of standard output.
-  std::pair<int, std::vector<std::string>> run(const Json& request, std::vector<std::string> args) {
+  // Runs PushAugmenter on `request` (or, with --payload as `shape`, a push payload); gives the
+  // exit status and the lines of standard output.
+  std::pair<int, std::vector<std::string>> run(const Json& request, std::vector<std::string> args,
+                                               const std::string& shape = "--request") {
     const std::string file = (groups_.path() / "request.json").string();
     std::ofstream(file) << request.dump();
-    args.insert(args.begin(), {"--request", file});
+    args.insert(args.begin(), {shape, file});
     const platform::testing::CommandRun run = platform::testing::runCommand(
         [&](int argc, const char* const* argv, std::istream& in, std::ostream& out,
             std::ostream& err) {
@@ -102,6 +104,60 @@ TEST_F(PushAugmenterHostTest, ACalendarNotificationJustAfterLocalMidnightTakesTh
     EXPECT_EQ(content["body"], body);
     EXPECT_EQ(content["attachments"].size(), std::string(zone) == "UTC" ? 0u : 1u);
   }
+}
+
+// The push a server sends, with an alert in the app's string tables and a picture: the service
+// makes of it what it makes of the request the OS builds from it.
+TEST_F(PushAugmenterHostTest, APayloadComesOutAsTheRequestItStandsFor) {
+  Json payload = {{"aps",
+                   {{"alert",
+                     {{"title-loc-key", "transits_widget_subtitle_retrograde"},
+                      {"title-loc-args", {"Mercury", "Virgo"}},
+                      {"loc-key", "moon_in"}}},
+                    {"mutable-content", 1},
+                    {"category", "moon"}}},
+                  {"category", "forecast"},
+                  {"image_url", server_.url("/picture.png")}};
+  const Json request = {{"identifier", "push-1"},
+                        {"content",
+                         {{"title", "Mercury retrograde in Virgo"},
+                          {"body", "Moon in"},
+                          {"categoryIdentifier", "moon"},
+                          {"userInfo", payload}}}};
+  const auto [requestStatus, requestLines] = run(request, {});
+  const auto [payloadStatus, payloadLines] = run(payload, {}, "--payload");
+  ASSERT_EQ(requestStatus, 0);
+  ASSERT_EQ(payloadStatus, 0);
+  ASSERT_EQ(requestLines.size(), 1u);
+  ASSERT_EQ(payloadLines.size(), 1u);
+  Json fromRequest = Json::parse(requestLines[0]);
+  Json fromPayload = Json::parse(payloadLines[0]);
+  EXPECT_EQ(fromPayload["service"], (Json{{"ran", true}}));
+  // Each attachment is a file of its own holding the picture.
+  for (Json* delivered : {&fromRequest, &fromPayload}) {
+    Json& attachments = (*delivered)["content"]["attachments"];
+    ASSERT_EQ(attachments.size(), 1u);
+    const auto file =
+        platform::filePath(*platform::URL::parse(attachments[0]["url"].get<std::string>()));
+    ASSERT_TRUE(file);
+    std::ifstream in(*file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), picture_);
+    attachments[0].erase("url");
+  }
+  EXPECT_EQ(fromPayload["content"], fromRequest["content"]);
+  EXPECT_EQ(fromPayload["content"]["title"], "Mercury retrograde in Virgo");
+
+  // Without mutable-content the service never sees it: delivered as it came, no picture.
+  payload["aps"].erase("mutable-content");
+  const auto [status, lines] = run(payload, {}, "--payload");
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), 1u);
+  const Json untouched = Json::parse(lines[0]);
+  EXPECT_EQ(untouched["service"]["ran"], false);
+  Json content = request["content"];
+  content["userInfo"] = payload;
+  EXPECT_EQ(untouched["content"], platform::encodeContent(*platform::decodeContent(content)));
+  EXPECT_EQ(server_.requestCount("/picture.png"), 2);
 }
 
 }  // namespace

@@ -115,6 +115,26 @@ TEST_F(PushPreviewHostTest, ADismissalBeforeThePictureArrivesLeavesTheViewAsItWa
   EXPECT_EQ(*destroyed_, 1);
 }
 
+// A push as the server sends it shows as the request the OS makes of it: the alert's title
+// resolved in the app's string tables, the picture of its "image".
+TEST_F(PushPreviewHostTest, APayloadShowsAsTheRequestItStandsFor) {
+  const Json payload = {{"aps",
+                         {{"alert",
+                           {{"title-loc-key", "transits_widget_subtitle_retrograde"},
+                            {"title-loc-args", {"Mercury", "Virgo"}}}}}},
+                        {"image", server_.url("/moon.png")}};
+  const std::string file = (folder_.path() / "payload.json").string();
+  std::ofstream(file) << payload.dump();
+  const auto [payloadStatus, fromPayload] = run({"show", "--payload", file, "--locale", "en_US"});
+  const auto [requestStatus, fromRequest] =
+      run({"show", "--notification", request("n1", "Mercury retrograde in Virgo", payload)});
+  ASSERT_EQ(payloadStatus, 0);
+  ASSERT_EQ(requestStatus, 0);
+  EXPECT_EQ(fromPayload, Json::parse(R"({"label":"Mercury retrograde in Virgo",
+                                         "image":{"width":120,"height":80}})"));
+  EXPECT_EQ(fromPayload, fromRequest);
+}
+
 TEST_F(PushPreviewHostTest, RespondForwardsOnlyOpen) {
   const std::pair<std::string, std::string> cases[] = {
       {"open", "dismissAndForwardAction"},

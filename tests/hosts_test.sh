@@ -148,6 +148,43 @@ expect 2 uikit-preview "$here/PushPreview/MainInterface.json" --scale ''
 expect 2 $ext "${device[@]}" snapshot --kind NivoraCalendarWidget --render "$work/snapshot" --scale ''
 expect 2 PushPreview
 
+# Push payloads as the server sends them, and the whole path through both extensions.
+printf '%s' '{"aps":{"alert":{"title":"Moon","body":"b"},"mutable-content":1},"category":"forecast","t_en":"Full moon"}' >"$work/payload.json"
+printf '%s' '{"aps":{"alert":"Tonight","badge":1}}' >"$work/untouched.json"
+printf '{"aps":{"alert":"%s"}}' "$(head -c 4100 /dev/zero | tr '\0' x)" >"$work/oversized.json"
+printf '%s' '{"alert":"Tonight"}' >"$work/no-aps.json"
+expect 0 PushAugmenter "${device[@]}" --payload "$work/payload.json"
+expect 0 PushAugmenter "${device[@]}" --payload "$work/untouched.json"
+expect 1 PushAugmenter --payload "$work/oversized.json"
+expect 1 PushAugmenter --payload "$work/no-aps.json"
+expect 2 PushAugmenter --payload "$work/payload.json" --request "$work/request.json"
+expect 0 PushPreview "${device[@]}" show --payload "$work/payload.json" --render "$work/payload.png"
+png "$work/payload.png"
+expect 1 PushPreview show --payload "$work/oversized.json"
+expect 2 PushPreview show --payload "$work/payload.json" --notification "$work/notification.json"
+expect 0 push "${device[@]}" "$work/payload.json" --render "$work/push.png"
+png "$work/push.png"
+expect 0 push "${device[@]}" "$work/untouched.json" --render "$work/untouched.png"
+expect 1 push "$work/oversized.json"
+expect 1 push "$work/no-aps.json"
+expect 1 push "$work/no-such-payload.json"
+expect 1 push "${device[@]}" "$work/payload.json" --render "$work/pipe.png"
+fifo_kept "$work/pipe.png"
+expect 2 push "$work/payload.json" --device no-such-phone
+expect 2 push "$work/payload.json" --budget 0
+expect 2 push
+# Without --render the picture goes to a folder of its own in the temporary directory.
+count=$((count + 1))
+mkdir -p "$work/tmp"
+picture=$(TMPDIR=$work/tmp "$bin/push" "${device[@]}" "$work/payload.json" </dev/null | jq -r .expanded.picture)
+case "$picture" in
+  "$work"/tmp/nivora-push-*/expanded.png) png "$picture" ;;
+  *)
+    failures=$((failures + 1))
+    echo "FAIL: push: the default picture is not in a folder of its own: $picture"
+    ;;
+esac
+
 # The toolkit's hosts.
 expect 0 NivoraUIShowcase "${device[@]}" --render "$work/showcase.png"
 png "$work/showcase.png"

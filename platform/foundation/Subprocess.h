@@ -35,4 +35,8 @@ struct ProgramOutcome {
 // executable, out of processes); a program that fails says so in its outcome.
 Expected<ProgramOutcome> runProgram(const ProgramRun& run);
 
+// The folder of the running program, where a tool finds the programs it starts; the working
+// directory when it cannot be told.
+std::filesystem::path runningProgramDirectory();
+
 }  // namespace platform

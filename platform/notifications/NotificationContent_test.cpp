@@ -82,6 +82,36 @@ TEST_F(NotificationContentTest, RequestsRoundTripThroughJson) {
   EXPECT_EQ(encodeRequest(*request).dump(), document.dump());  // payload order kept
 }
 
+TEST_F(NotificationContentTest, ThreadBadgeAndSoundArePrintedOnlyWhenSet) {
+  const Json document = {{"identifier", "r-2"},
+                         {"content",
+                          {{"title", "T"},
+                           {"subtitle", ""},
+                           {"body", ""},
+                           {"categoryIdentifier", ""},
+                           {"threadIdentifier", "moons"},
+                           {"badge", 0},
+                           {"sound", {{"name", "bell.caf"}, {"critical", true}, {"volume", 0.25}}},
+                           {"userInfo", Json::object()},
+                           {"attachments", Json::array()}}}};
+  const Expected<NotificationRequest> request = decodeRequest(document);
+  ASSERT_TRUE(request.ok()) << request.error();
+  EXPECT_EQ(request->content().threadIdentifier(), "moons");
+  EXPECT_EQ(request->content().badge(), 0);
+  EXPECT_EQ(request->content().sound(), (NotificationSound{"bell.caf", true, 0.25}));
+  EXPECT_EQ(encodeRequest(*request).dump(), document.dump());
+
+  MutableNotificationContent plain;
+  plain.setSound(NotificationSound{"default"});
+  EXPECT_EQ(encodeContent(plain).dump(),
+            R"({"title":"","subtitle":"","body":"","categoryIdentifier":"",)"
+            R"("sound":{"name":"default","critical":false},"userInfo":{},"attachments":[]})");
+  plain.setSound(std::nullopt);
+  EXPECT_EQ(encodeContent(plain).dump(),
+            R"({"title":"","subtitle":"","body":"","categoryIdentifier":"","userInfo":{},)"
+            R"("attachments":[]})");
+}
+
 TEST_F(NotificationContentTest, AbsentMembersAreEmptyAndWrongTypesFail) {
   const Expected<NotificationRequest> bare = decodeRequest(Json::parse(R"({"identifier":"x",
       "content":{"title":null}})"));
@@ -97,6 +127,13 @@ TEST_F(NotificationContentTest, AbsentMembersAreEmptyAndWrongTypesFail) {
       {R"({"identifier":"x","content":{"title":5}})", "content.title"},
       {R"({"identifier":"x","content":{"userInfo":"category"}})", "content.userInfo"},
       {R"({"identifier":"x","content":{"attachments":{}}})", "content.attachments"},
+      {R"({"identifier":"x","content":{"threadIdentifier":1}})", "content.threadIdentifier"},
+      {R"({"identifier":"x","content":{"badge":"1"}})", "content.badge: expected an integer"},
+      {R"({"identifier":"x","content":{"badge":-2}})", "content.badge: expected 0 or more"},
+      {R"({"identifier":"x","content":{"sound":"default"}})", "content.sound: expected an object"},
+      {R"({"identifier":"x","content":{"sound":{}}})", "content.sound.name: missing"},
+      {R"({"identifier":"x","content":{"sound":{"name":"a","volume":-1}}})",
+       "content.sound.volume: expected a number from 0 to 1"},
       {R"({"identifier":"x","content":{"attachments":[{"identifier":"a","url":"file:///no/such"}]}})",
        "does not exist"},
       {R"({"identifier":"x","content":{"attachments":[{"identifier":"a","url":"not a url"}]}})",

@@ -13,15 +13,28 @@ namespace {
 // A remote notification's payload is a few kilobytes; anything near this is not a request.
 constexpr size_t kMaxRequestBytes = 1024 * 1024;
 
-Expected<std::string> readAll(std::istream& in, const std::string& what) {
-  Expected<std::string> contents = readStream(in, kMaxRequestBytes);
-  if (!contents && contents.error() == largerThan(kMaxRequestBytes))
-    return Error{what + " is " + contents.error()};
+Expected<std::string> readAll(std::istream& in, const std::string& what, size_t maxBytes,
+                              std::string_view limitNote) {
+  Expected<std::string> contents = readStream(in, maxBytes);
+  if (!contents && contents.error() == largerThan(maxBytes))
+    return Error{what + " is " + contents.error() + std::string(limitNote)};
   if (!contents) return Error{"cannot read " + what};
   return contents;
 }
 
 }  // namespace
+
+Expected<std::string> readSourceText(const std::string& source, std::istream& in,
+                                     std::string_view what, size_t maxBytes,
+                                     std::string_view limitNote) {
+  const std::string noun(what);
+  if (source == "-") return readAll(in, "the " + noun + " on standard input", maxBytes, limitNote);
+  std::error_code error;
+  std::ifstream file(source, std::ios::binary);
+  if (!file || std::filesystem::is_directory(source, error))
+    return Error{"cannot open the " + noun + " file " + source};
+  return readAll(file, "the " + noun + " file " + source, maxBytes, limitNote);
+}
 
 json::Json encodeRequest(const NotificationRequest& request) {
   return {{"identifier", request.identifier()}, {"content", encodeContent(request.content())}};
@@ -38,16 +51,7 @@ Expected<NotificationRequest> decodeRequest(const json::Json& value) {
 }
 
 Expected<NotificationRequest> readRequest(const std::string& source, std::istream& in) {
-  Expected<std::string> text = Error{""};
-  if (source == "-") {
-    text = readAll(in, "the request on standard input");
-  } else {
-    std::error_code error;
-    std::ifstream file(source, std::ios::binary);
-    if (!file || std::filesystem::is_directory(source, error))
-      return Error{"cannot open the request file " + source};
-    text = readAll(file, "the request file " + source);
-  }
+  const Expected<std::string> text = readSourceText(source, in, "request", kMaxRequestBytes);
   if (!text) return Error{text.error()};
   Expected<json::Json> document = json::parse(*text);
   if (!document) return Error{"request: " + document.error()};

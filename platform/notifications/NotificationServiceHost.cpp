@@ -13,6 +13,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/ExitStatus.h"
 #include "platform/net/Cancellation.h"
+#include "platform/notifications/RemoteNotification.h"
 #include "platform/notifications/StandardOutput.h"
 
 namespace platform {
@@ -89,6 +90,26 @@ NotificationContent serve(const std::shared_ptr<NotificationServiceExtension>& s
 
 std::string dump(const json::Json& value) { return value.dump(); }
 
+// A request as the host is handed it, and why the OS does not run the service on it (empty: it
+// does).
+struct Arrival {
+  NotificationRequest request;
+  std::string withoutService;
+};
+
+Expected<Arrival> fromRequest(const std::string& source, std::istream& in) {
+  Expected<NotificationRequest> request = readRequest(source, in);
+  if (!request) return Error{request.error()};
+  return Arrival{std::move(request).value(), ""};
+}
+
+Expected<Arrival> fromPayload(const std::string& source, std::istream& in) {
+  Expected<RemoteNotification> notification = readRemoteNotification(source, in);
+  if (!notification) return Error{notification.error()};
+  std::string without = notification->withoutServiceExtension();
+  return Arrival{std::move(notification->request), std::move(without)};
+}
+
 }  // namespace
 
 int runNotificationServiceExtension(const NotificationServiceFactory& makeService, int argc,
@@ -99,17 +120,22 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
       "Runs a notification service extension on one notification request, as the phone "
       "OS would",
       CommandLine::startedName(argc, argv, "notification-service"));
-  std::string requestSource = "-";
+  std::optional<std::string> requestSource;
+  std::optional<std::string> payloadSource;
   double budgetSeconds = 30;
   std::optional<std::string> outputFile;
   DeviceOptions device;
   line.program()
       .option("--request", requestSource,
               "the notification request as JSON: a file, or - for standard input")
+      .option("--payload", payloadSource,
+              "a push payload as the server sends it, instead: a file, or - for standard input")
       .option("--budget", budgetSeconds, "the time budget of the request in seconds")
       .option("--output", outputFile, "write the delivered request to this file")
       .deviceOptions(device);
   if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
+  if (requestSource && payloadSource)
+    return line.fail(err, kMalformed, "--request and --payload: give one of them");
   if (!(budgetSeconds > 0 && budgetSeconds <= kMaxBudgetSeconds)) {
     return line.fail(err, kMalformed,
                      "--budget: expected seconds above 0 and at most " +
@@ -118,22 +144,29 @@ int runNotificationServiceExtension(const NotificationServiceFactory& makeServic
   if (const Status configured = line.configureDevice(device); !configured)
     return line.fail(err, kMalformed, configured.error());
 
-  const Expected<NotificationRequest> request = readRequest(requestSource, in);
-  if (!request) return line.fail(err, kCannotServe, request.error());
-  std::shared_ptr<NotificationServiceExtension> service = makeService();
-  if (!service) return line.fail(err, kCannotServe, "the notification service cannot be created");
-
+  Expected<Arrival> arrival = payloadSource ? fromPayload(*payloadSource, in)
+                                            : fromRequest(requestSource.value_or("-"), in);
+  if (!arrival) return line.fail(err, kCannotServe, arrival.error());
+  const NotificationRequest& request = arrival->request;
+  NotificationContent delivered = request.content();
   const StandardOutputRedirect redirect(out);
-  const NotificationContent delivered =
-      serve(service, *request, durationFromSeconds(budgetSeconds), options);
-  const std::string document =
-      dump(encodeRequest(NotificationRequest(request->identifier(), delivered)));
+  if (arrival->withoutService.empty()) {
+    std::shared_ptr<NotificationServiceExtension> service = makeService();
+    if (!service) return line.fail(err, kCannotServe, "the notification service cannot be created");
+    delivered = serve(service, request, durationFromSeconds(budgetSeconds), options);
+  }
+  json::Json document = encodeRequest(NotificationRequest(request.identifier(), delivered));
+  if (payloadSource) {
+    document["service"] = arrival->withoutService.empty()
+                              ? json::Json{{"ran", true}}
+                              : json::Json{{"ran", false}, {"reason", arrival->withoutService}};
+  }
   if (!outputFile) {
-    printLine(document);
+    printLine(dump(document));
     return kServed;
   }
   std::ofstream file(*outputFile, std::ios::binary | std::ios::trunc);
-  file << document << "\n";
+  file << dump(document) << "\n";
   file.close();
   if (!file) return line.fail(err, kCannotServe, "cannot write the output file " + *outputFile);
   return kServed;

@@ -2,11 +2,15 @@
 // The notification service host: the command line that starts a notification service extension
 // the way the phone OS would and serves one notification request per run.
 //
-//   NAME [--request FILE|-] [--budget SECONDS] [--output FILE] [--now ISO] [--time-zone ID]
-//        [--locale ID]
+//   NAME [--request FILE|- | --payload FILE|-] [--budget SECONDS] [--output FILE] [--now ISO]
+//        [--time-zone ID] [--locale ID]
 //
 // Reads the request as JSON ({"identifier","content":{…}}, see NotificationRequest.h) from the
-// file or from standard input ("-", the default), creates the extension, calls didReceive on a
+// file or from standard input ("-", the default). With --payload it reads a push payload as the
+// app's server sends it instead and makes the request the OS would (RemoteNotification.h); when
+// the OS would not run the service on it (no alert, or no mutable-content 1) the extension is not
+// created and the notification is delivered as it came. Otherwise it creates the extension, calls
+// didReceive on a
 // thread of its own (the worker) and waits. When the budget (default 30 seconds, on the device's
 // clock, Device::clock()) runs out before the handler was called and didReceive returned, it calls
 // serviceExtensionTimeWillExpire() from its own thread, then abandons the request's downloads
@@ -18,7 +22,8 @@
 // the program ends without waiting for it.
 // The first content handed to the handler is delivered, later ones are ignored; without any, the
 // content as it arrived. The extension's lines and then the delivered request, as one line of
-// JSON, go to standard output (the request to --output instead, when given).
+// JSON, go to standard output (the request to --output instead, when given). For a payload the
+// request also says whether the service ran: "service":{"ran":true} or {"ran":false,"reason"}.
 // Exit status: 0 delivered (also the content as it arrived), 1 the request cannot be read or the
 // output cannot be written (reason on standard error), 2 malformed command line.
 

@@ -289,6 +289,38 @@ TEST_F(NotificationServiceHostTest, ReadsStandardInputWritesOutputFilesAndSetsTh
   EXPECT_EQ(written["content"]["title"], "de_DE Europe/Berlin 2024-03-08T23:30:00Z");
 }
 
+TEST_F(NotificationServiceHostTest, APayloadReachesTheServiceOnlyWhenTheOSWouldRunIt) {
+  onReceive_ = [](const NotificationRequest& request, ContentHandler handler) {
+    handler(titled(request, "reworked"));
+  };
+  const struct {
+    const char* payload;
+    bool runs;
+    const char* title;
+  } cases[] = {
+      {R"({"aps":{"alert":{"title":"As sent"},"mutable-content":1},"category":"forecast"})", true,
+       "reworked"},
+      {R"({"aps":{"alert":{"title":"As sent"}},"category":"forecast"})", false, "As sent"},
+      {R"({"aps":{"badge":2,"mutable-content":1}})", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.payload);
+    int made = 0;
+    const NotificationServiceFactory counted = [&] {
+      ++made;
+      return make()();
+    };
+    const RunResult r = run({"--payload", "-"}, counted, c.payload);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(made, c.runs ? 1 : 0);
+    EXPECT_EQ(r.delivered["service"]["ran"], c.runs);
+    EXPECT_EQ(r.delivered["service"].contains("reason"), !c.runs);
+    EXPECT_EQ(r.delivered["content"]["userInfo"], Json::parse(c.payload));
+    EXPECT_EQ(r.delivered["identifier"].get<std::string>().size(), 36u);
+    EXPECT_EQ(r.delivered["content"]["title"], c.title);
+  }
+}
+
 TEST_F(NotificationServiceHostTest, BadCommandLinesAndRequestsSayWhy) {
   onReceive_ = [](const NotificationRequest& request, ContentHandler handler) {
     handler(request.content());
@@ -319,6 +351,11 @@ TEST_F(NotificationServiceHostTest, BadCommandLinesAndRequestsSayWhy) {
       {{}, deep, 1, "nested deeper than"},
       {{}, R"({"content":{}})", 1, "request.identifier: missing"},
       {{}, R"({"identifier":"x","content":{"userInfo":[]}})", 1, "content.userInfo"},
+      {{"--request", "-", "--payload", "-"}, kRequest, 2, "give one of them"},
+      {{"--payload", "-"}, kRequest, 1, "payload.aps: missing"},
+      {{"--payload", "-"}, R"({"aps":{"alert":7}})", 1, "payload.aps.alert: expected a string"},
+      {{"--payload", "-"}, big, 1, "the push service's limit"},
+      {{"--payload", file}, "", 1, "cannot open the payload file"},
       {{"--output", (folder_.path() / "no" / "such" / "dir.json").string()},
        kRequest,
        1,

@@ -62,12 +62,6 @@ std::string languageCodes() {
   return codes;
 }
 
-fs::path executableDirectory() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::current_path(error) : self.parent_path();
-}
-
 struct Options {
   std::string out;
   bool demo = false;
@@ -197,8 +191,8 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     settings.workers = workers;
     settings.now = platform::toISO8601(deviceSettings->clock->now());
     settings.timeZone = deviceSettings->timeZoneIdentifier;
-    auto session =
-        GallerySession::open(options.out, executableDirectory(), options.demo, std::move(settings));
+    auto session = GallerySession::open(options.out, platform::runningProgramDirectory(),
+                                        options.demo, std::move(settings));
     if (!session) return fail(err, kCannotServe, session.error());
     auto drawing = (*session)->draw(err, terminal);
     if (!drawing) return fail(err, kCannotServe, drawing.error());

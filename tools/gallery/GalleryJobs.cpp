@@ -15,6 +15,7 @@
 #include "platform/foundation/Subprocess.h"
 #include "tools/gallery/GalleryPage.h"
 #include "tools/gallery/GalleryStores.h"
+#include "tools/push/PushDelivery.h"
 
 namespace nivora::tools {
 
@@ -413,10 +414,18 @@ const std::vector<SampleTexts>& fullMoonTexts() {
   return texts;
 }
 
-// The sample notifications: a localised forecast with a picture, and a push the service leaves
-// as it arrived (no category) whose picture only the content extension shows.
-std::vector<Json> sampleRequests(const std::string& picturesBase) {
+// A sample push: its name and the payload the server sends.
+struct SamplePush {
+  std::string name;
+  Json payload;
+};
+
+// The sample pushes: a localised forecast with a picture, and a push the OS delivers as it came
+// (not mutable) whose picture only the content extension shows.
+std::vector<SamplePush> samplePushes(const std::string& picturesBase) {
   Json forecast;
+  forecast["aps"] = {{"alert", {{"title", "Full Moon"}, {"body", "Tonight"}}},
+                     {"mutable-content", 1}};
   forecast["category"] = "forecast";
   for (const SampleTexts& texts : fullMoonTexts()) {
     forecast["t_" + texts.code] = texts.title;
@@ -425,22 +434,10 @@ std::vector<Json> sampleRequests(const std::string& picturesBase) {
   forecast["image_url"] = picturesBase + "/notification-1.png";
   forecast["image"] = picturesBase + "/notification-1.png";
   Json plain;
+  plain["aps"] = {
+      {"alert", {{"title", "The Moon enters Leo"}, {"body", "A warm, expressive day begins."}}}};
   plain["image"] = picturesBase + "/notification-2.png";
-
-  std::vector<Json> requests;
-  Json first;
-  first["identifier"] = "gallery-forecast";
-  first["content"]["title"] = "Full Moon";
-  first["content"]["body"] = "Tonight";
-  first["content"]["userInfo"] = std::move(forecast);
-  requests.push_back(std::move(first));
-  Json second;
-  second["identifier"] = "gallery-plain";
-  second["content"]["title"] = "The Moon enters Leo";
-  second["content"]["body"] = "A warm, expressive day begins.";
-  second["content"]["userInfo"] = std::move(plain);
-  requests.push_back(std::move(second));
-  return requests;
+  return {{"gallery-forecast", std::move(forecast)}, {"gallery-plain", std::move(plain)}};
 }
 
 // The PNG's size in pixels from its header; none for anything else.
@@ -460,71 +457,57 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
   GalleryJob job;
   job.id = "notification/" + language.code + "/" + device + "/preview";
   job.label = "notifications · " + language.code + " · " + device;
-  const std::vector<Json> requests = sampleRequests(context.picturesBase);
+  const std::vector<SamplePush> pushes = samplePushes(context.picturesBase);
   // The server's port changes from run to run; the pictures it serves do not.
-  for (const Json& request : sampleRequests("PICTURES")) job.decidedBy += request.dump() + "\n";
+  for (const SamplePush& push : samplePushes("PICTURES"))
+    job.decidedBy += push.payload.dump() + "\n";
   job.decidedBy += joined(deviceArguments(context, language)) + device + "\n";
   job.language = language.code;
   job.reads = {pushSuiteName() + "/*"};
-  job.run = [&context, requests, language, device](const JobPlace& place) -> Expected<Json> {
+  job.run = [&context, pushes, language, device](const JobPlace& place) -> Expected<Json> {
     const fs::path& dir = place.dir;
     Json kept = Json::array();
-    for (size_t i = 0; i < requests.size(); ++i) {
+    for (size_t i = 0; i < pushes.size(); ++i) {
       const std::string n = twoDigits(static_cast<int>(i));
-      const fs::path requestFile = dir / (n + "-request.json");
-      if (auto written = writeGalleryFile(requestFile, requests[i].dump()); !written) {
+      PushDelivery delivery;
+      delivery.binDir = context.binDir;
+      delivery.payloadFile = dir / (n + "-payload.json");
+      delivery.deliveredFile = dir / (n + "-delivered.json");
+      delivery.picture = dir / (n + "-preview.png");
+      if (auto written = writeGalleryFile(delivery.payloadFile, pushes[i].payload.dump());
+          !written) {
         return Error{written.error()};
       }
       // The service extension: its attachments go to a folder of the job's.
       const fs::path attachments = dir / (n + "-attachments");
       fs::create_directories(attachments);
-      std::vector<std::string> arguments = {"--request", requestFile.string(), "--budget", "20"};
+      delivery.serviceArguments = {"--budget", "20"};
       for (std::string& argument : deviceArguments(context, language)) {
-        arguments.push_back(argument);
+        delivery.serviceArguments.push_back(argument);
       }
-      platform::ProgramRun service;
-      service.program = context.binDir / "PushAugmenter";
-      service.arguments = arguments;
-      service.environment["NIVORA_APP_GROUPS_DIR"] = place.storeRoot.string();
-      service.environment["TMPDIR"] = attachments.string();
-      auto served = platform::runProgram(service);
-      if (!served) return Error{served.error()};
-      if (served->status != 0) return Error{failureOf("PushAugmenter", *served)};
-      std::string_view out = served->out;
-      while (!out.empty() && out.back() == '\n') out.remove_suffix(1);
-      auto delivered = parsedOutput(out.substr(out.rfind('\n') + 1), "PushAugmenter");
-      if (!delivered) return delivered;
+      delivery.serviceEnvironment = {{"NIVORA_APP_GROUPS_DIR", place.storeRoot.string()},
+                                     {"TMPDIR", attachments.string()}};
+      delivery.previewArguments = {"--device", device, "--wait", "20"};
+      auto delivered = deliverPush(delivery);
+      if (!delivered) return Error{delivered.error()};
+      const Json& content = member(delivered->request, "content");
       Json attachmentFiles = Json::array();
-      if (const Json& list = member(member(*delivered, "content"), "attachments");
-          list.is_array()) {
+      if (const Json& list = member(content, "attachments"); list.is_array()) {
         for (const Json& attachment : list) {
           std::string url = text(attachment, "url");
           if (url.starts_with("file://")) url.erase(0, 7);
           attachmentFiles.push_back(relativeFile(context, url));
         }
       }
-      // The content extension shows what the service delivered.
-      Json shown = *delivered;
-      shown["content"].erase("attachments");
-      const fs::path deliveredFile = dir / (n + "-delivered.json");
-      if (auto written = writeGalleryFile(deliveredFile, shown.dump()); !written) {
-        return Error{written.error()};
-      }
-      const fs::path picture = dir / (n + "-preview.png");
-      auto previewed = run(context, {"PushPreview",
-                                     {"show", "--notification", deliveredFile.string(), "--render",
-                                      picture.string(), "--device", device, "--wait", "20"},
-                                     {}});
-      if (!previewed) return Error{previewed.error()};
-      auto preview = parsedOutput(previewed->out, "PushPreview");
-      if (!preview) return preview;
       Json item;
-      item["request"] = requests[i];
-      item["delivered"] = member(*delivered, "content");
+      item["sample"] = pushes[i].name;
+      item["payload"] = pushes[i].payload;
+      item["service"] = delivered->service;
+      item["delivered"] = content;
       item["attachments"] = std::move(attachmentFiles);
-      item["preview"] = *preview;
-      item["file"] = relativeFile(context, picture.string());
-      const auto pixels = pngSize(picture);
+      item["preview"] = delivered->preview;
+      item["file"] = relativeFile(context, delivery.picture.string());
+      const auto pixels = pngSize(delivery.picture);
       const platform::DeviceProfile* profile = platform::deviceNamed(device);
       const double width = profile ? profile->screen.width : 0;
       item["width"] = width;
@@ -541,9 +524,8 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
     for (const Json& sample : member(output, "samples")) {
       Json model = sample;
       model.erase("file");
-      pictures.push_back(pictureIn(strip, static_cast<int>(pictures.size()),
-                                   text(member(sample, "request"), "identifier"), sample,
-                                   std::move(model)));
+      pictures.push_back(pictureIn(strip, static_cast<int>(pictures.size()), text(sample, "sample"),
+                                   sample, std::move(model)));
     }
     return pictures;
   };

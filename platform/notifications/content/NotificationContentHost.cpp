@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLSession.h"
 #include "platform/notifications/NotificationContentExtension.h"
+#include "platform/notifications/RemoteNotification.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
@@ -31,8 +32,9 @@ struct Options {
   std::string name;
   std::string device{kDefaultDevice};
   double waitSeconds = 10;
-  // show
-  std::string notification;
+  // show: one of the two
+  std::optional<std::string> notification;
+  std::optional<std::string> payload;
   std::vector<std::string> then;
   std::optional<std::string> render;
   std::optional<double> dismissAfter;
@@ -119,14 +121,22 @@ Json points(double value) { return Json::parse(formatPoints(value)); }
 
 std::string dump(const Json& value) { return value.dump(); }
 
+// A notification to show: a request, or the request the OS makes of a push payload.
+Expected<NotificationRequest> readShown(const std::string& source, bool payload, std::istream& in) {
+  if (!payload) return readRequest(source, in);
+  Expected<RemoteNotification> notification = readRemoteNotification(source, in);
+  if (!notification) return Error{notification.error()};
+  return std::move(notification->request);
+}
+
 int show(const Options& options, const DeviceScreen& screen,
          const NotificationContentExtensionFactory& makeController, std::istream& in,
          std::ostream& out, std::ostream& err) {
-  std::vector<std::string> sources{options.notification};
+  std::vector<std::string> sources{options.payload ? *options.payload : *options.notification};
   sources.insert(sources.end(), options.then.begin(), options.then.end());
   std::vector<NotificationRequest> requests;
   for (const std::string& source : sources) {
-    Expected<NotificationRequest> request = readRequest(source, in);
+    Expected<NotificationRequest> request = readShown(source, options.payload.has_value(), in);
     if (!request) return fail(options, err, kCannotServe, request.error());
     requests.push_back(std::move(*request));
   }
@@ -235,10 +245,15 @@ int run(const NotificationContentExtensionFactory& makeController, int argc,
       .deviceOptions(device);
   CommandLine::Command& showCommand =
       line.subcommand("show", "show notifications in the expanded view")
-          .requiredOption("--notification", options.notification,
-                          "the notification's request as JSON: a file, or - for standard input")
+          .exactlyOneOf(
+              "notification", "the notification to show",
+              {{"--notification", &options.notification,
+                "the notification's request as JSON: a file, or - for standard input"},
+               {"--payload", &options.payload,
+                "a push payload as the server sends it: a file, or - for standard input"}})
           .option("--then", options.then,
-                  "more notifications for the same controller, right after the first")
+                  "more notifications for the same controller, right after the first, in the "
+                  "same shape")
           .option("--render", options.render, "draw the expanded view into this PNG file")
           .option("--dismiss-after", options.dismissAfter,
                   "dismiss the notification after this many seconds");

@@ -2,8 +2,9 @@
 // The notification content host: the command line that starts a notification content extension
 // the way the phone OS does when the user expands a notification or picks one of its actions.
 //
-//   NAME show --notification FILE|- [--then FILE...] [--render FILE.png] [--wait SECONDS]
-//             [--dismiss-after SECONDS] [--device NAME] [--now ISO] [--time-zone ID] [--locale ID]
+//   NAME show (--notification FILE|- | --payload FILE|-) [--then FILE...] [--render FILE.png]
+//             [--wait SECONDS] [--dismiss-after SECONDS] [--device NAME] [--now ISO]
+//             [--time-zone ID] [--locale ID]
 //     -> {"label":TEXT|null,"image":{"width","height"}|null[,"dismissed":BOOL]}
 //   NAME respond --action ID [--wait SECONDS] [--device NAME] [--now ISO] [--time-zone ID]
 //                [--locale ID]
@@ -12,12 +13,13 @@
 // Both make the controller on the main thread and load its view, as wide as the device's screen
 // and as tall as its preferred content size (without one: as tall as its content reaches).
 //
-// show reads the notification — a request as NotificationRequest.h reads it — and those of
-// --then, and delivers them one right after the other on the main queue, delivered now (the
-// device's clock). It then runs the main run loop until the program is idle (no task of the
-// shared URL session outstanding and nothing queued on the main run loop) or --wait seconds
-// (default 10) have passed. With --dismiss-after, the user dismisses the notification that many
-// seconds after the delivery unless the program is idle by then: the host lets go of the
+// show reads the notification — a request as NotificationRequest.h reads it, or with --payload
+// the request the OS makes of a push payload (RemoteNotification.h), as it came — and those of
+// --then in the same shape, and delivers them one right after the other on the main queue,
+// delivered now (the device's clock). It then runs the main run loop until the program is idle (no
+// task of the shared URL session outstanding and nothing queued on the main run loop) or --wait
+// seconds (default 10) have passed. With --dismiss-after, the user dismisses the notification that
+// many seconds after the delivery unless the program is idle by then: the host lets go of the
 // controller and runs on until idle or the end of the wait, so that a late download can be seen
 // to change nothing (the host keeps the view to print and draw it). It prints the text of the
 // first label of the view in tree order, the size in points of the picture of its first image

@@ -134,6 +134,9 @@ function showCard(card, group) {
   if (delivered) {
     // A push: what the service delivered, as the lock screen lists it, above the expanded view.
     const content = (picture.model && picture.model.delivered) || {};
+    const service = (picture.model && picture.model.service) || {};
+    card.querySelector('.service').textContent = service.ran === false
+      ? `delivered as it came (${service.reason})` : 'delivered by the service';
     const attachment = ((picture.model && picture.model.attachments) || [])[0];
     delivered.replaceChildren(
       ...(attachment ? [el('img', { src: attachment, alt: 'the attached picture' })] : []),
@@ -176,7 +179,7 @@ function makeCard(group) {
     card.append(el('div', { class: 'meta', text: familyName(state.family) }));
   }
   if (group.section === 'notification') {
-    card.append(el('div', { class: 'meta', text: 'delivered by the service' }),
+    card.append(el('div', { class: 'meta service' }),
                 el('div', { class: 'delivered' }), el('div', { class: 'meta', text: 'expanded' }));
   }
   card.append(el('div', { class: 'frame' }, el('img', { class: 'picture', decoding: 'async' })));
