@@ -94,7 +94,9 @@ try {
     async image => { await image.decode(); return { id: image.dataset.id,
       natural: [image.naturalWidth, image.naturalHeight], shown: [image.width, image.height] }; })));
   const pictures = await sizes();
-  assert.equal(pictures.length, new Set(manifest.pictures.map(p => p.strip)).size);
+  // A card for each kind, language and device; its view chooses the family.
+  const cardOf = p => [p.section, p.kind, p.language, p.device].join('/');
+  assert.equal(pictures.length, new Set(manifest.pictures.map(cardOf)).size);
   const byId = new Map(manifest.pictures.map(p => [p.id, p]));
   for (const { id, natural, shown: drawn } of pictures) {
     const picture = byId.get(id);
@@ -117,8 +119,11 @@ try {
   await page.selectOption('#filter-section', '');
   await page.selectOption('#filter-language', '');
 
-  // The timeline slider steps through a strip's entries.
-  const card = page.locator('.card[data-strip^="widget/NivoraCalendarWidget/systemMedium/en"]');
+  // A card shows the family chosen in its view; the slider steps through that strip's entries.
+  const card = page.locator('.card[data-card="widget/NivoraCalendarWidget/en/iphone-15"]');
+  await card.locator('select.family').selectOption('systemMedium');
+  assert.match(await card.locator('img.picture').getAttribute('alt'),
+               /^Moon Calendar, medium, English, iPhone 15, \w{3} \d{1,2} May, \d\d:\d\d$/);
   const before = await card.locator('img.picture').getAttribute('src');
   const label = await card.locator('.moment').textContent();
   await card.locator('.slider').evaluate(slider => {
@@ -127,7 +132,9 @@ try {
   });
   assert.notEqual(await card.locator('img.picture').getAttribute('src'), before);
   assert.notEqual(await card.locator('.moment').textContent(), label);
-  assert.match(await card.locator('.moment').textContent(), /^3\/\d+ · 2024-05/);
+  // Times are the zone's, as people write them.
+  assert.match(await card.locator('.moment').textContent(), /^3\/\d+ · \w{3} \d{1,2} May, \d\d:\d\d$/);
+  assert.match(await card.locator('.slider').getAttribute('aria-valuetext'), /^3 of \d+, /);
 
   // Tap targets carry their link and are outlined on hover.
   const tap = card.locator('.tap').first();
@@ -136,7 +143,16 @@ try {
   assert.notEqual(await tap.evaluate(t => getComputedStyle(t).outlineColor), 'rgba(0, 0, 0, 0)');
   await page.screenshot({ path: path.join(work, 'gallery.png') });
 
-  // The comparison page shows the changed pictures with reference, current and difference.
+  // The compared gallery links to its comparison and marks the cards whose pictures changed.
+  await page.goto(`${base}/b/index.html`);
+  assert.equal(await page.locator('#filters a[href="compare.html"]').count(), 1);
+  const marked = new Set(showing.map(id => cardOf(manifest.pictures.find(p => p.id === id))));
+  assert.equal(await page.locator('.card.changed').count(), marked.size);
+  await page.check('#filter-changed');
+  assert.equal((await visible()).length, marked.size);
+
+  // The comparison page shows the changed pictures with reference, current and difference, and
+  // blinks between the two or lays one over the other.
   await page.goto(`${base}/b/compare.html`);
   const rows = page.locator('section[data-list="changed"] .card');
   assert.equal(await rows.count(), showing.length);
@@ -144,6 +160,14 @@ try {
     async image => { await image.decode(); return image.naturalWidth; })));
   assert.equal(images.length, 3);
   assert.ok(images.every(width => width > 0));
+  await rows.first().getByRole('button', { name: 'onion skin' }).click();
+  assert.equal(await rows.first().locator('.overlay img').count(), 2);
+  await rows.first().getByRole('button', { name: 'blink' }).click();
+  const blinking = rows.first().locator('figure img');
+  const first = await blinking.getAttribute('src');
+  await page.waitForFunction(([selector, was]) =>
+    document.querySelector(selector).getAttribute('src') !== was,
+    [`section[data-list="changed"] .card figure img`, first]);
   await page.screenshot({ path: path.join(work, 'compare.png') });
 
   // Offline, from the file system, the page works the same.
@@ -154,4 +178,12 @@ try {
   await browser.close();
   server.close();
 }
+step('accepting the change: the reference becomes this gallery, and nothing differs then');
+const accepted = path.join(work, 'accepted');
+fs.cpSync(a, accepted, { recursive: true });
+const took = gallery(b, ['--compare', accepted, '--accept']);
+assert.equal(took.accepted, accepted);
+assert.deepEqual([...took.compare.changed].sort(), showing);
+assert.deepEqual(gallery(b, ['--compare', accepted]).compare.changed, []);
+
 step(`passed; screenshots in ${work}`);

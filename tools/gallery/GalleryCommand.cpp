@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -20,10 +21,12 @@
 #include "platform/foundation/ExitStatus.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Subprocess.h"
+#include "platform/foundation/TemporaryDirectory.h"
 #include "platform/net/Network.h"
 #include "platform/net/testing/LoopbackServer.h"
 #include "tools/gallery/GalleryJobs.h"
 #include "tools/gallery/GalleryPage.h"
+#include "tools/gallery/GalleryServer.h"
 #include "tools/gallery/GallerySession.h"
 #include "tools/gallery/GalleryStores.h"
 #include "tools/gallery/SnapshotCompare.h"
@@ -62,6 +65,17 @@ std::string languageCodes() {
   return codes;
 }
 
+// Where a live gallery draws when not told: a folder of the user's cache, so that the next run
+// reuses what this one drew.
+fs::path defaultServeFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  const fs::path root = cache && *cache ? fs::path(cache)
+                        : home && *home ? fs::path(home) / ".cache"
+                                        : platform::temporaryDirectory();
+  return root / "nivora" / "gallery";
+}
+
 struct Options {
   std::string out;
   bool demo = false;
@@ -69,6 +83,10 @@ struct Options {
   std::string devices;
   std::optional<std::string> compare;
   bool accept = false;
+  bool serve = false;
+  std::optional<int> port;
+  bool open = false;
+  bool storeWritable = false;
   std::optional<int> tolerance;
   std::optional<int> jobs;
   std::optional<int> scale;
@@ -132,10 +150,28 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 "how far (0-255) a pixel's component may move before it counts as changed "
                 "(default 2)")
         .option("--jobs", options.jobs, "programs run at once (default: the number of cores)")
+        .flag("--serve", options.serve,
+              "serve the gallery live on 127.0.0.1: changes redraw what they decide and open pages "
+              "follow; the page edits records, runs intents and sends pushes (--out defaults to "
+              "a folder in the user's cache)")
+        .option("--port", options.port, "with --serve: the port (default, or taken: a free one)")
+        .flag("--open", options.open, "with --serve: open the page in the desktop's browser")
+        .flag("--store-writable", options.storeWritable,
+              "with --serve and without --demo: let the page change the user's own stores")
         .option("--scale", options.scale, "pixels a point: 1, 2 or 3 (default 2)")
         .deviceOptions(options.device);
     if (const std::optional<int> status = line.parse(argc, argv, out, err)) return *status;
+    if (options.out.empty() && options.serve) options.out = defaultServeFolder().string();
     if (options.out.empty()) return fail(err, kMalformed, "--out DIR is required");
+    if (!options.serve && (options.port || options.open || options.storeWritable)) {
+      return fail(err, kMalformed, "--port, --open and --store-writable go with --serve");
+    }
+    if (options.serve && (options.compare || options.accept)) {
+      return fail(err, kMalformed, "--compare and --accept do not go with --serve");
+    }
+    if (options.port && (*options.port < 0 || *options.port > 65535)) {
+      return fail(err, kMalformed, "--port: must be 0 to 65535");
+    }
 
     std::vector<GalleryLanguage> languages;
     if (options.languages == "all") {
@@ -194,6 +230,10 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     auto session = GallerySession::open(options.out, platform::runningProgramDirectory(),
                                         options.demo, std::move(settings));
     if (!session) return fail(err, kCannotServe, session.error());
+    if (options.serve) {
+      return serveGallery(
+          **session, {options.port.value_or(0), options.open, options.storeWritable}, out, err);
+    }
     auto drawing = (*session)->draw(err, terminal);
     if (!drawing) return fail(err, kCannotServe, drawing.error());
     const GalleryRunReport& report = drawing->report;

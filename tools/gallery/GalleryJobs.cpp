@@ -669,6 +669,10 @@ class Progress {
 
 }  // namespace
 
+Json samplePushPayload(const std::string& picturesBase) {
+  return samplePushes(picturesBase).front().payload;
+}
+
 Expected<std::vector<CatalogueWidget>> readCatalogue(const GalleryContext& context) {
   auto ran = run(context, {"NivoraWidgetExtension", {"catalogue", "--locale", "en_US"}, {}});
   if (!ran) return Error{ran.error()};

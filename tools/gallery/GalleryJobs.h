@@ -87,6 +87,10 @@ struct GalleryJob {
 // live page set them, else the gallery's, derived from its instant.
 platform::json::Json activityInput(const GalleryContext& context, const std::string& activity);
 
+// The gallery's first sample push, as the app's server sends it: a localised forecast whose
+// picture is at `picturesBase`/notification-1.png.
+platform::json::Json samplePushPayload(const std::string& picturesBase);
+
 // The widget kinds and families, as the extension's catalogue lists them.
 struct CatalogueWidget {
   std::string kind;

@@ -21,7 +21,9 @@ namespace {
 std::string document(std::string_view title, std::string_view body, std::string_view dataId,
                      const Json& data, std::string_view script) {
   std::string html = "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  // No icon: a browser would otherwise ask for /favicon.ico.
+  html += "<link rel=\"icon\" href=\"data:,\">\n<title>";
   html += title;
   html += "</title>\n<style>";
   html += page::kStyle;
@@ -90,12 +92,13 @@ std::string indexPageHtml(const Json& data) {
       "<details class=\"controls\" id=\"controls\"><summary>filters and controls</summary>"
       "<div class=\"filters\" id=\"live-controls\"></div>"
       "<div class=\"filters\" id=\"filters\"></div></details></header>\n"
-      "<main><div class=\"failures\" id=\"failures\" hidden></div>"
+      "<main><div class=\"failures\" id=\"failures\" hidden></div><div class=\"layout\">"
+      "<div id=\"cards\"></div>"
       "<details id=\"live\" hidden open><summary>stored records and the push lab</summary>"
-      "<h2>Stored records</h2><div class=\"tools\" id=\"records\"></div>"
       "<h2>Push lab</h2><div class=\"tools\"><section class=\"tool\" id=\"push-lab\" "
-      "aria-label=\"Push lab\"></section></div></details>"
-      "<div id=\"cards\"></div></main>\n"
+      "aria-label=\"Push lab\"></section></div>"
+      "<h2>Stored records</h2><div class=\"tools\" id=\"records\"></div></details>"
+      "</div></main>\n"
       "<aside class=\"link-panel\" id=\"link-panel\" hidden role=\"dialog\" "
       "aria-label=\"What a tap does\"></aside>";
   return document("Nivora gallery", body, "gallery-data", data, page::kIndexScript);

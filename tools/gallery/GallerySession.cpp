@@ -4,6 +4,7 @@
 #include "platform/defaults/Settings.h"
 #include "platform/foundation/DeviceCatalogue.h"
 #include "platform/foundation/Subprocess.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/net/Network.h"
 #include "platform/net/testing/LoopbackServer.h"
 #include "tools/gallery/GalleryPage.h"
@@ -121,6 +122,21 @@ void GallerySession::programsChanged() {
   state_->widgets.reset();
 }
 
+void GallerySession::setActivityInput(const std::string& activity, std::optional<Json> input) {
+  (activity == "moon-event" ? state_->context.moonEventInput : state_->context.onboardingInput) =
+      std::move(input);
+}
+
+Json GallerySession::activityInput(const std::string& activity) const {
+  GalleryContext context = state_->context;
+  context.now = state_->settings.now;
+  return tools::activityInput(context, activity);
+}
+
+void GallerySession::onProgress(std::function<void(size_t done, size_t total)> told) {
+  state_->context.onProgress = std::move(told);
+}
+
 fs::path GallerySession::languageStoreRoot(const std::string& languageCode) const {
   return state_->context.outDir / ".gallery" / "stores" / languageCode;
 }
@@ -167,6 +183,19 @@ Expected<GalleryDrawing> GallerySession::draw(std::ostream& progress, bool termi
   drawing.about["scale"] = settings.scale;
   drawing.about["data"] = state.demo ? "demo (appgroup seed-demo)" : state.source.string();
   drawing.about["pictures"] = drawing.report.pictures.size();
+  // The instant as the zone's clock shows it, "2025-01-10T10:00", for the page's picker.
+  if (const auto date = platform::parseISO8601(context.now); date && context.timeZone) {
+    if (const auto zone = platform::TimeZone::named(*context.timeZone)) {
+      const double wall = date->unixSeconds() + zone->secondsFromGMT(*date);
+      drawing.about["local time"] =
+          platform::toISO8601(platform::Date::fromUnix(wall)).substr(0, 16);
+    }
+  }
+  drawing.about["languages"] = Json::array();
+  for (const GalleryLanguage& language : settings.languages)
+    drawing.about["languages"].push_back(language.code);
+  drawing.about["devices"] = Json::array();
+  for (const std::string& device : settings.devices) drawing.about["devices"].push_back(device);
   if (auto written =
           writeGalleryFile(context.outDir / "gallery.json", galleryManifest(drawing).dump());
       !written) {
@@ -186,10 +215,10 @@ Json GallerySession::names() const {
   kinds["NivoraUIShowcase"] = "Toolkit Showcase";
   names["families"] = Json{{"systemSmall", "small"},
                            {"systemMedium", "medium"},
-                           {"lockScreen", "lock screen"},
+                           {"lock-screen", "lock screen"},
                            {"expanded", "expanded"},
-                           {"compactLeading", "compact leading"},
-                           {"compactTrailing", "compact trailing"},
+                           {"compact-leading", "compact leading"},
+                           {"compact-trailing", "compact trailing"},
                            {"minimal", "minimal"},
                            {"screen", "screen"}};
   Json& languages = names["languages"];

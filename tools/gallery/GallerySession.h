@@ -4,6 +4,7 @@
 // each time reusing what nothing changed.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -56,6 +57,15 @@ class GallerySession {
   void setSettings(GallerySettings settings);
   // The programs, their modules or the resources changed: the next draw digests them anew.
   void programsChanged();
+
+  // The Live Activity's inputs (see activityInput() in GalleryJobs.h) from the next draw on;
+  // none: the gallery's own.
+  void setActivityInput(const std::string& activity, std::optional<platform::json::Json> input);
+  platform::json::Json activityInput(const std::string& activity) const;
+
+  // Told of every job of a draw that ends (from the job's thread); with it set, a draw writes no
+  // progress of its own.
+  void onProgress(std::function<void(size_t done, size_t total)> told);
 
   // Copies the stores for each language, then runs every job, reusing those whose key is
   // unchanged, and writes gallery.json. Fails only when nothing could be drawn (the stores or

@@ -116,7 +116,7 @@ class HttplibServer final : public HTTPServer {
   const Route* routeFor(const HTTPServerRequest& request) const {
     for (const Route& route : routes_) {
       if (route.method != request.method) continue;
-      const bool prefix = route.path.ends_with('/');
+      const bool prefix = route.path.size() > 1 && route.path.ends_with('/');
       if (prefix ? request.path.starts_with(route.path) : request.path == route.path) return &route;
     }
     return nullptr;

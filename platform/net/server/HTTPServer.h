@@ -76,8 +76,9 @@ class HTTPServer {
   // "http://127.0.0.1:<port>"
   std::string origin() const;
 
-  // Answers `method` requests whose path is `path`, or starts with it when it ends in "/". The
-  // longest matching route wins; a path no route matches gets 404.
+  // Answers `method` requests whose path is `path`, or starts with it when it ends in "/" ("/"
+  // itself is the root alone). The longest matching route wins; a path no route matches gets
+  // 404.
   virtual void route(const std::string& method, const std::string& path, Handler handler) = 0;
   virtual void gate(Gate gate) = 0;
 

@@ -74,6 +74,8 @@ TEST_F(HTTPServerTest, RoutesByMethodAndPathTheLongestPrefixFirst) {
   });
   server_->route("GET", "/files/special",
                  [](const HTTPServerRequest&) { return HTTPServerResponse::text(200, "special"); });
+  server_->route("GET", "/",
+                 [](const HTTPServerRequest&) { return HTTPServerResponse::text(200, "root"); });
   server_->route("POST", "/echo", [](const HTTPServerRequest& request) {
     return HTTPServerResponse::json(
         201, request.body + request.header("x-token") + request.query.at("n"));
@@ -92,6 +94,7 @@ TEST_F(HTTPServerTest, RoutesByMethodAndPathTheLongestPrefixFirst) {
        "file /files/a b.png"},
       {"GET /files/special HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 200, "special"},
       {"GET /filesx HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404, "not found\n"},
+      {"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 200, "root"},
       {"POST /files/a HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 404,
        "not found\n"},
       {"POST /echo?n=7 HTTP/1.1\r\nHost: x\r\nX-Token: T\r\nContent-Length: 3\r\n"

@@ -331,7 +331,9 @@ async function api(path, body) {
     headers: { 'Content-Type': 'application/json', 'X-Nivora-Token': live.token } });
   let answer = {};
   try { answer = await response.json(); } catch (error) { answer = {}; }
-  if (!response.ok) throw new Error(answer.error || `${response.status} ${response.statusText}`);
+  if (!response.ok || answer.error) {
+    throw new Error(answer.error || `${response.status} ${response.statusText}`);
+  }
   return answer;
 }
 
@@ -346,17 +348,22 @@ async function refresh() {
   const response = await fetch('gallery.json', { cache: 'no-store' });
   if (!response.ok) throw new Error(`gallery.json: ${response.status}`);
   const next = await response.json();
-  const before = new Map(data.pictures.map(p => [p.id, p.digest]));
-  const changed = next.pictures.filter(p => before.get(p.id) !== p.digest).map(p => p.id);
+  const shownBefore = picture => picture.digest + JSON.stringify(picture.model);
+  const before = new Map(data.pictures.map(p => [p.id, p]));
+  const changed = next.pictures.filter(p => !before.has(p.id) || before.get(p.id).digest !== p.digest)
+    .map(p => p.id);
   const sameCards = next.pictures.length === data.pictures.length &&
     next.pictures.every(p => before.has(p.id));
+  // The cards whose pictures or models changed; the others stay as they are, focus and all.
+  const touched = new Set(next.pictures.filter(p => !before.has(p.id) ||
+    shownBefore(before.get(p.id)) !== shownBefore(p)).map(cardKey));
   data = { ...data, about: next.about, pictures: next.pictures };
   document.getElementById('about').textContent = aboutText();
   if (sameCards) {
     groups = groupPictures();
     for (const card of document.querySelectorAll('.card[data-card]')) {
       const group = groups.get(card.dataset.card);
-      if (group) showCard(card, group);
+      if (group && touched.has(group.key)) showCard(card, group);
     }
     applyFilters();
   } else {
@@ -505,8 +512,7 @@ function buildPushLab() {
       send.disabled = false;
     }
   });
-  lab.append(el('h3', { text: 'Push lab' }),
-    el('div', { class: 'meta', text: live.pushShape }), area,
+  lab.append(el('div', { class: 'meta', text: live.pushShape }), area,
     el('div', { class: 'row' }, el('label', { class: 'field' }, 'language', language),
        el('label', { class: 'field' }, 'device', device), send),
     message, result);
@@ -559,6 +565,7 @@ $('#controls').open = window.matchMedia('(min-width: 700px)').matches;
 render();
 if (live) {
   $('#live').hidden = false;
+  $('.layout').classList.add('live');
   buildControls();
   buildEditors();
   buildPushLab();
