@@ -6,6 +6,7 @@
 //                                   nothing decodes it, for programs that only store pictures
 //   picture_server --png [BYTES]    a real PNG of noise pixels, about BYTES in all (default
 //                                   1048576), stored without compression so its size is known
+//   picture_server --png-size WxH   a real PNG of noise pixels, W x H (each 1...8192)
 //   picture_server --file FILE      the file's bytes
 
 #include <signal.h>
@@ -59,13 +60,9 @@ void appendChunk(std::string& png, std::string_view type, std::string_view data)
   appendBigEndian(png, crc32(typed));
 }
 
-// An RGB PNG 512 pixels wide, as many rows tall as `bytes` allows (at least one), its rows of
-// noise in zlib's stored blocks.
-std::string noisePNG(long bytes) {
-  constexpr std::uint32_t kWidth = 512;
-  constexpr size_t kRow = 1 + kWidth * 3;  // filter byte, then the pixels
-  const std::uint32_t height =
-      static_cast<std::uint32_t>(std::max<long>(1, bytes / static_cast<long>(kRow)));
+// An RGB PNG of `width` x `height` pixels of noise, its rows in zlib's stored blocks.
+std::string noisePNG(std::uint32_t width, std::uint32_t height) {
+  const size_t kRow = 1 + static_cast<size_t>(width) * 3;  // filter byte, then the pixels
   Noise noise;
   std::string raw;
   raw.reserve(kRow * height);
@@ -92,7 +89,7 @@ std::string noisePNG(long bytes) {
   appendBigEndian(zlib, (b << 16) | a);
 
   std::string header;
-  appendBigEndian(header, kWidth);
+  appendBigEndian(header, width);
   appendBigEndian(header, height);
   header +=
       std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
@@ -103,6 +100,12 @@ std::string noisePNG(long bytes) {
   return png;
 }
 
+// A PNG 512 pixels wide, as many rows tall as `bytes` allows (at least one).
+std::string noisePNG(long bytes) {
+  constexpr long kRow = 1 + 512 * 3;
+  return noisePNG(512, static_cast<std::uint32_t>(std::max<long>(1, bytes / kRow)));
+}
+
 bool parseBytes(const char* text, long& bytes) {
   char* end = nullptr;
   bytes = std::strtol(text, &end, 10);
@@ -110,7 +113,9 @@ bool parseBytes(const char* text, long& bytes) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: picture_server [BYTES] | --png [BYTES] | --file FILE\n");
+  std::fprintf(stderr,
+               "usage: picture_server [BYTES] | --png [BYTES] | --png-size WIDTHxHEIGHT | "
+               "--file FILE\n");
   return 2;
 }
 
@@ -128,6 +133,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     picture.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } else if (mode == "--png-size") {
+    unsigned width = 0, height = 0;
+    char end = 0;
+    if (argc != 3 || std::sscanf(argv[2], "%ux%u%c", &width, &height, &end) != 2 || width == 0 ||
+        height == 0 || width > 8192 || height > 8192) {
+      return usage();
+    }
+    picture = noisePNG(width, height);
   } else if (mode == "--png") {
     if (argc > 3 || (argc == 3 && !parseBytes(argv[2], bytes))) return usage();
     picture = noisePNG(bytes);

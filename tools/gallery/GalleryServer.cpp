@@ -824,6 +824,11 @@ int LiveGallery::run(std::ostream& out) {
     return platform::kCannotServe;
   }
   watcher_ = std::move(*watcher);
+  // From here on Ctrl-C ends the gallery in order (after the draw under way, if any).
+  stopRequested = false;
+  signalledWatcher = watcher_.get();
+  const auto previousInt = std::signal(SIGINT, onStopSignal);
+  const auto previousTerm = std::signal(SIGTERM, onStopSignal);
   const fs::path store = session_.sourceRoot();
   const fs::path bin = session_.binDir();
   const fs::path out_dir = session_.outDir();
@@ -857,6 +862,9 @@ int LiveGallery::run(std::ostream& out) {
       options_.port,
       {.maxBodyBytes = 1024 * 1024, .readTimeoutSeconds = 5, .threads = kServerThreads});
   if (!listening) {
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    signalledWatcher = nullptr;
     err_ << "gallery: " << listening.error() << "\n";
     return platform::kCannotServe;
   }
@@ -882,10 +890,6 @@ int LiveGallery::run(std::ostream& out) {
     }
   }
 
-  stopRequested = false;
-  signalledWatcher = watcher_.get();
-  const auto previousInt = std::signal(SIGINT, onStopSignal);
-  const auto previousTerm = std::signal(SIGTERM, onStopSignal);
   while (!stopRequested) {
     bool storeChanged = false;
     bool programsChanged = false;
