@@ -75,6 +75,8 @@ fs::path executableDirectory() {
 struct Options {
   std::string out;
   bool demo = false;
+  bool stress = false;
+  bool strict = false;
   std::string languages = "all";
   std::string devices;
   std::optional<std::string> compare;
@@ -126,6 +128,12 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
         .flag("--demo", options.demo,
               "draw from a throw-away store seeded with true demo data (appgroup seed-demo) "
               "instead of the current stores")
+        .flag("--stress", options.stress,
+              "like --demo, with the hardest real content of each language (appgroup seed-demo "
+              "--stress)")
+        .flag("--strict", options.strict,
+              "exit 1 when any picture carries a drawing warning (a missing glyph, a cut text, "
+              "something outside its frame, a picture left out)")
         .option("--languages", options.languages,
                 "saved languages, comma-separated: " + languageCodes() + " (default all)")
         .option("--devices", options.devices,
@@ -228,28 +236,28 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     context.picturesBase = server.url("/pictures");
 
-    fs::path source = platform::appGroupsRoot();
-    if (options.demo) {
-      source = work / "stores" / "demo";
-      std::vector<std::string> arguments = {"seed-demo",
-                                            "--days",
-                                            std::to_string(kDemoDays),
-                                            "--pictures",
-                                            context.picturesBase,
-                                            "--now",
-                                            context.now,
-                                            "--time-zone",
-                                            *context.timeZone};
-      auto seeded =
-          platform::runProgram({.program = context.binDir / "appgroup",
-                                .arguments = arguments,
-                                .environment = {{"NIVORA_APP_GROUPS_DIR", source.string()}}});
-      if (!seeded) return fail(err, kCannotServe, seeded.error());
-      if (seeded->status != 0) {
-        return fail(err, kCannotServe, "appgroup seed-demo: " + seeded->err);
-      }
-    }
+    const bool demo = options.demo || options.stress;
     for (const GalleryLanguage& language : languages) {
+      // Demo data: what the main app stores for a user of each language, seeded apart.
+      fs::path source = platform::appGroupsRoot();
+      if (demo) {
+        source = work / "stores" / "demo" / language.code;
+        std::vector<std::string> arguments = {"seed-demo",   "--days",
+                                              std::to_string(kDemoDays),
+                                              "--pictures",  context.picturesBase,
+                                              "--now",       context.now,
+                                              "--time-zone", *context.timeZone,
+                                              "--language",  language.code};
+        if (options.stress) arguments.push_back("--stress");
+        auto seeded =
+            platform::runProgram({.program = context.binDir / "appgroup",
+                                  .arguments = arguments,
+                                  .environment = {{"NIVORA_APP_GROUPS_DIR", source.string()}}});
+        if (!seeded) return fail(err, kCannotServe, seeded.error());
+        if (seeded->status != 0) {
+          return fail(err, kCannotServe, "appgroup seed-demo: " + seeded->err);
+        }
+      }
       const fs::path root = work / "stores" / language.code;
       auto digest = copyStoresForLanguage(source, root, language.code, context.picturesBase);
       if (!digest) return fail(err, kCannotServe, digest.error());
@@ -275,7 +283,9 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     about["now"] = context.now;
     about["time zone"] = *context.timeZone;
     about["scale"] = scale;
-    about["data"] = options.demo ? "demo (appgroup seed-demo)" : source.string();
+    about["data"] = options.stress ? "stress (appgroup seed-demo --stress)"
+                    : options.demo ? "demo (appgroup seed-demo)"
+                                   : platform::appGroupsRoot().string();
     about["pictures"] = report.pictures.size();
     Json manifest;
     manifest["about"] = about;
@@ -299,6 +309,12 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     summary["reused"] = report.reused;
     summary["failed"] = Json::array();
     for (const std::string& failure : report.failures) summary["failed"].push_back(failure);
+    Json warned = Json::array();
+    for (const GalleryPicture& picture : report.pictures) {
+      if (!picture.warnings.empty()) warned.push_back(picture.id);
+    }
+    const bool anyWarning = !warned.empty();
+    summary["withWarnings"] = std::move(warned);
     bool changed = false;
     if (options.compare) {
       auto compared =
@@ -329,6 +345,10 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     out << summary.dump() << "\n";
     if (!report.failures.empty()) return kCannotServe;
+    if (options.strict && anyWarning) {
+      err << kProgram << ": --strict: pictures with drawing warnings (see \"withWarnings\")\n";
+      return kCannotServe;
+    }
     return changed ? kCannotServe : kServed;
   });
 }

@@ -136,6 +136,9 @@ GalleryPicture pictureIn(const Strip& strip, int position, std::string moment, c
   picture.width = number(drawn, "width");
   picture.height = number(drawn, "height");
   if (const Json& taps = member(drawn, "tapTargets"); taps.is_array()) picture.tapTargets = taps;
+  if (const Json& warnings = member(drawn, "warnings"); warnings.is_array()) {
+    picture.warnings = warnings;
+  }
   picture.model = std::move(model);
   return picture;
 }
@@ -172,6 +175,7 @@ GalleryJob widgetJob(const GalleryContext& context, const std::string& kind,
         item["width"] = member(render, "width");
         item["height"] = member(render, "height");
         item["tapTargets"] = member(render, "tapTargets");
+        if (render.contains("warnings")) item["warnings"] = member(render, "warnings");
         kept.push_back(std::move(item));
       }
     }
@@ -456,6 +460,7 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
       item["delivered"] = member(*delivered, "content");
       item["attachments"] = std::move(attachmentFiles);
       item["preview"] = *preview;
+      if (preview->contains("warnings")) item["warnings"] = member(*preview, "warnings");
       item["file"] = relativeFile(context, picture.string());
       const auto pixels = pngSize(picture);
       const platform::DeviceProfile* profile = platform::deviceNamed(device);
@@ -506,6 +511,7 @@ GalleryJob showcaseJob(const GalleryContext& context, const std::string& device)
   job.pictures = [device](const Json& output) {
     Json drawn = member(output, "screen");
     drawn["file"] = member(output, "file");
+    if (output.contains("warnings")) drawn["warnings"] = member(output, "warnings");
     Json model = output;
     model.erase("file");
     return std::vector<GalleryPicture>{

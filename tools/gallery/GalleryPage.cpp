@@ -60,6 +60,12 @@ pre { font: 11px/1.35 ui-monospace, monospace; white-space: pre-wrap; word-break
 .side figure { margin: 0; }
 .side figcaption { color: var(--dim); font-size: 12px; }
 .changed { color: #ff8a8a; } .added { color: #8aff9a; } .removed { color: #ffc28a; }
+.warned { color: #ff8a8a; }
+.warn-box { position: absolute; outline: 1px solid #ff5a5a; background: #ff5a5a22;
+            pointer-events: none; }
+.strip img.has-warnings { border-bottom-color: #ff5a5a; }
+ul.warnings { margin: 0 0 6px; padding-left: 18px; color: #ffb0b0; font-size: 12px;
+              max-width: 720px; }
 )CSS";
 
 constexpr std::string_view kIndexScript = R"JS(
@@ -101,7 +107,7 @@ function showPicture(card, pictures, index) {
   img.height = picture.height;
   img.alt = picture.id;
   img.dataset.id = picture.id;
-  frame.querySelectorAll('.tap').forEach(t => t.remove());
+  frame.querySelectorAll('.tap, .warn-box').forEach(t => t.remove());
   for (const target of picture.tapTargets || []) {
     const link = target.url || target.intent || '';
     const tap = el('div', {class: 'tap', title: link, style: {
@@ -112,6 +118,17 @@ function showPicture(card, pictures, index) {
   card.querySelector('.moment').textContent =
     `${index + 1}/${pictures.length} · ${picture.moment}`;
   card.querySelector('.slider').value = index;
+  // What a person would miss on it: each warning listed, its frame outlined on the picture.
+  const warnings = picture.warnings || [];
+  for (const w of warnings) {
+    if (w.frame) frame.append(el('div', {class: 'warn-box', title: w.kind, style: {
+      left: w.frame.x + 'px', top: w.frame.y + 'px', width: w.frame.width + 'px',
+      height: w.frame.height + 'px'}}));
+  }
+  card.querySelector('ul.warnings').replaceChildren(...warnings.map(w => el('li', {text:
+    [w.kind, w.view, w.characters && w.characters.join(' '), w.picture,
+     w.shown !== undefined ? `"${w.text}" shows as "${w.shown}"` : w.text && `"${w.text}"`,
+     w.detail].filter(Boolean).join(' · ')})));
   card.querySelector('pre').textContent = JSON.stringify(picture.model, null, 2);
   // A push: what the service delivered, as the lock screen would list it, above the expanded view.
   const delivered = card.querySelector('.delivered');
@@ -129,13 +146,16 @@ for (const [strip, pictures] of strips) {
   const first = pictures[0];
   const card = el('div', {class: 'card', 'data-strip': strip});
   for (const f of filters) card.dataset[f] = first[f];
+  const warned = pictures.filter(p => (p.warnings || []).length).length;
+  card.dataset.warnings = warned;
   card.append(el('h3', {text: `${first.kind} · ${first.family}`}),
+    ...(warned ? [el('div', {class: 'meta warned', text: `${warned} of ${pictures.length} with warnings`})] : []),
     el('div', {class: 'meta', text: [first.language, first.device].filter(x => x && x !== '-')
       .join(' · ')}),
     ...(first.section === 'notification'
       ? [el('div', {class: 'meta', text: 'delivered by the service'}),
          el('div', {class: 'delivered'}), el('div', {class: 'meta', text: 'expanded'})] : []),
-    el('div', {class: 'frame'}, el('img', {class: 'picture'})));
+    el('div', {class: 'frame'}, el('img', {class: 'picture'})), el('ul', {class: 'warnings'}));
   const slider = el('input', {type: 'range', class: 'slider', min: 0, max: pictures.length - 1,
                               value: 0, 'aria-label': 'position in the strip'});
   slider.disabled = pictures.length < 2;
@@ -145,6 +165,7 @@ for (const [strip, pictures] of strips) {
     const thumbs = el('div', {class: 'strip'});
     pictures.forEach((picture, i) => {
       const thumb = el('img', {src: picture.file, alt: picture.moment, loading: 'lazy'});
+      if ((picture.warnings || []).length) thumb.classList.add('has-warnings');
       thumb.addEventListener('click', () => showPicture(card, pictures, i));
       thumbs.append(thumb);
     });
@@ -173,12 +194,16 @@ for (const f of filters) {
 }
 const taps = el('input', {type: 'checkbox', id: 'show-taps'});
 taps.addEventListener('change', () => document.body.classList.toggle('show-taps', taps.checked));
-bar.append(el('label', {text: 'tap targets'}, taps), el('span', {id: 'visible-count'}));
+const withWarnings = el('input', {type: 'checkbox', id: 'with-warnings'});
+withWarnings.addEventListener('change', applyFilters);
+bar.append(el('label', {text: 'tap targets'}, taps),
+           el('label', {text: 'with warnings'}, withWarnings), el('span', {id: 'visible-count'}));
 function applyFilters() {
   let shown = 0;
   for (const card of document.querySelectorAll('.card')) {
     const match = filters.every(f => !selects[f].value || card.dataset[f] === selects[f].value ||
-                                     card.dataset[f] === '' || card.dataset[f] === '-');
+                                     card.dataset[f] === '' || card.dataset[f] === '-') &&
+                  (!withWarnings.checked || Number(card.dataset.warnings) > 0);
     card.hidden = !match;
     if (match) ++shown;
   }

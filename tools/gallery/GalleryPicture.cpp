@@ -20,6 +20,7 @@ Json toJson(const GalleryPicture& picture) {
   json["height"] = picture.height;
   json["tapTargets"] = picture.tapTargets;
   json["model"] = picture.model;
+  json["warnings"] = picture.warnings;
   return json;
 }
 
@@ -48,6 +49,8 @@ bool fromJson(const Json& json, GalleryPicture& picture) {
   picture.position = static_cast<int>(position);
   picture.tapTargets = json["tapTargets"];
   picture.model = json["model"];
+  // Galleries drawn before pictures carried warnings have none.
+  picture.warnings = json["warnings"].is_array() ? json["warnings"] : Json::array();
   return true;
 }
 

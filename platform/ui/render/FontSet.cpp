@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -47,12 +48,40 @@ std::string xmlEscaped(const std::string& text) {
   return out;
 }
 
-std::filesystem::path cacheDirectory() {
+// The scan-time rules that leave the emoji characters to the emoji family: every other fallback
+// family's character set loses them, so the text library takes them from the colour face even
+// where an earlier face has a plain glyph for one (the symbol faces draw the zodiac signs).
+std::string emojiRules(const FontMap& map) {
+  if (map.emojiFamily.empty()) return "";
+  std::string ranges;
+  for (const CodePointRange& range : emojiCodePoints()) {
+    ranges += "<range><int>" + std::to_string(range.first) + "</int><int>" +
+              std::to_string(range.last) + "</int></range>";
+  }
+  std::string rules;
+  for (const std::string& family : map.fallbackFamilies) {
+    if (family == map.emojiFamily) continue;
+    rules += "<match target=\"scan\"><test name=\"family\"><string>" + xmlEscaped(family) +
+             "</string></test><edit name=\"charset\" mode=\"assign\"><minus><name>charset</name>"
+             "<charset>" +
+             ranges + "</charset></minus></edit></match>";
+  }
+  return rules;
+}
+
+// The cache of a set of rules: what discovery stores depends on them, and the font library
+// checks a folder's cache only against the folder's time.
+std::filesystem::path cacheDirectory(std::string_view rules) {
   std::error_code ec;
-  std::filesystem::path dir = nivoraCacheDirectory("fontconfig");
-  if (dir.empty()) dir = std::filesystem::temp_directory_path(ec) / "nivora" / "fontconfig";
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (char c : rules) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char name[40] = "fontconfig";
+  if (!rules.empty())
+    std::snprintf(name, sizeof name, "fontconfig-%016llx", static_cast<unsigned long long>(hash));
+  std::filesystem::path dir = nivoraCacheDirectory(name);
+  if (dir.empty()) dir = std::filesystem::temp_directory_path(ec) / "nivora" / name;
   std::filesystem::create_directories(dir, ec);
-  if (ec) dir = std::filesystem::temp_directory_path(ec) / "nivora-fontconfig";
+  if (ec) dir = std::filesystem::temp_directory_path(ec) / ("nivora-" + std::string(name));
   std::filesystem::create_directories(dir, ec);
   return dir;
 }
@@ -99,16 +128,17 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
     const auto path = directory / file;
     if (!std::filesystem::is_regular_file(path)) return Error{"missing font file " + path.string()};
   }
+  const std::string rules = emojiRules(*map);
   impl->faces = std::move(map->faces);
   impl->systemFamily = std::move(map->systemFamily);
   impl->fallbackFamilies = std::move(map->fallbackFamilies);
 
   // A configuration holding only the packaged folder, with our own cache folder.
-  const std::filesystem::path cache = cacheDirectory();
+  const std::filesystem::path cache = cacheDirectory(rules);
   const std::string xml = "<?xml version=\"1.0\"?><fontconfig><dir>" +
                           xmlEscaped(std::filesystem::absolute(directory).string()) +
-                          "</dir><cachedir>" + xmlEscaped(cache.string()) +
-                          "</cachedir></fontconfig>";
+                          "</dir><cachedir>" + xmlEscaped(cache.string()) + "</cachedir>" + rules +
+                          "</fontconfig>";
   const CacheLock lock(cache);
   FcConfig* config = FcConfigCreate();
   if (!config ||
@@ -451,6 +481,61 @@ void FontSet::Impl::placeLines(TextLayout& laid, const TextStyle& style) const {
     y += above + below;
   }
   laid.height = y;
+}
+
+std::string FontSet::Impl::shownText(const TextLayout& laid) {
+  const std::string_view text = pango_layout_get_text(laid.layout);
+  std::string shown;
+  for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l; l = l->next) {
+    if (!shown.empty()) shown += '\n';
+    std::vector<const PangoItem*> items;
+    for (GSList* r = static_cast<PangoLayoutLine*>(l->data)->runs; r; r = r->next) {
+      items.push_back(static_cast<PangoGlyphItem*>(r->data)->item);
+    }
+    // Runs come in visual order; the ellipsis run stands for the characters it hides.
+    std::sort(items.begin(), items.end(),
+              [](const PangoItem* a, const PangoItem* b) { return a->offset < b->offset; });
+    for (const PangoItem* item : items) {
+      if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) {
+        shown += "\u2026";
+        continue;
+      }
+      const size_t at = std::min(static_cast<size_t>(std::max(0, item->offset)), text.size());
+      shown += text.substr(at, std::min(static_cast<size_t>(std::max(0, item->length)),
+                                        text.size() - at));
+    }
+  }
+  for (const std::string_view mark : {"\u200E", "\u200F"}) {
+    for (size_t at = shown.find(mark); at != std::string::npos; at = shown.find(mark, at)) {
+      shown.erase(at, mark.size());
+    }
+  }
+  return shown;
+}
+
+std::vector<uint32_t> FontSet::Impl::missingCharacters(PangoLayout* layout) {
+  std::vector<uint32_t> missing;
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+    for (GSList* r = static_cast<PangoLayoutLine*>(l->data)->runs; r; r = r->next) {
+      const PangoGlyphString* glyphs = static_cast<PangoGlyphItem*>(r->data)->glyphs;
+      for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        const PangoGlyph glyph = glyphs->glyphs[i].glyph;
+        if (!(glyph & PANGO_GLYPH_UNKNOWN_FLAG)) continue;
+        const uint32_t c = glyph & ~PANGO_GLYPH_UNKNOWN_FLAG;
+        if (std::find(missing.begin(), missing.end(), c) == missing.end()) missing.push_back(c);
+      }
+    }
+  }
+  return missing;
+}
+
+bool FontSet::Impl::isColourRun(const PangoGlyphItem* run) {
+  PangoFont* font = run->item->analysis.font;
+  if (!font || !PANGO_IS_FC_FONT(font)) return false;
+  FcBool colour = FcFalse;
+  return FcPatternGetBool(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_COLOR, 0, &colour) ==
+             FcResultMatch &&
+         colour;
 }
 
 }  // namespace platform::ui
