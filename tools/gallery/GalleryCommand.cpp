@@ -257,6 +257,10 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
         if (seeded->status != 0) {
           return fail(err, kCannotServe, "appgroup seed-demo: " + seeded->err);
         }
+        if (auto printed = platform::json::parse(seeded->out); printed && printed->is_object()) {
+          const Json& title = (*printed)["moonEvent"]["eventTitle"];
+          if (title.is_string()) context.moonEventTitles[language.code] = title.get<std::string>();
+        }
       }
       const fs::path root = work / "stores" / language.code;
       auto digest = copyStoresForLanguage(source, root, language.code, context.picturesBase);

@@ -246,9 +246,12 @@ GalleryJob activityJob(const GalleryContext& context, const std::string& activit
   };
   std::vector<Moment> moments;
   if (activity == "moon-event") {
+    const auto title = context.moonEventTitles.find(language.code);
     const std::string attributes =
-        R"({"eventId":"gallery-full-moon","eventType":"full_moon","eventTitle":"Full Moon in Cancer","eventEndDate":)" +
-        Json(event).dump() + "}";
+        R"({"eventId":"gallery-full-moon","eventType":"full_moon","eventTitle":)" +
+        Json(title == context.moonEventTitles.end() ? "Full Moon in Cancer" : title->second)
+            .dump() +
+        R"(,"eventEndDate":)" + Json(event).dump() + "}";
     for (const ActivityMoment& moment : activityMoments()) {
       const double at = event + moment.offset;
       std::vector<std::string> arguments = {

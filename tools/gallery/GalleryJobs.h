@@ -47,6 +47,9 @@ struct GalleryContext {
   std::map<std::string, std::string> storeDigests;
   // Base address of the pictures the gallery serves ("http://127.0.0.1:PORT/pictures").
   std::string picturesBase;
+  // The moon-event activity's title by language code, as the demo data writes it for that
+  // language (appgroup seed-demo); "Full Moon in Cancer" for a language without one.
+  std::map<std::string, std::string> moonEventTitles;
 };
 
 struct GalleryJob {
