@@ -1,11 +1,8 @@
 #include "platform/foundation/Utf8.h"
 
-#include <unicode/uchar.h>
-#include <unicode/uset.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <climits>
 
 namespace platform {
@@ -62,21 +59,6 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     }
   }
   return out;
-}
-
-std::vector<CodePointRange> emojiCodePoints() {
-  std::vector<CodePointRange> ranges;
-  UErrorCode status = U_ZERO_ERROR;
-  const USet* set = u_getBinaryPropertySet(UCHAR_EMOJI, &status);  // owned by ICU
-  if (U_FAILURE(status) || !set) return ranges;
-  for (int32_t i = 0, n = uset_getRangeCount(set); i < n; ++i) {
-    UChar32 first = 0, last = 0;
-    if (uset_getItem(set, i, &first, &last, nullptr, 0, &status) != 0 || U_FAILURE(status)) break;
-    if (last < 0x100) continue;
-    ranges.push_back({static_cast<uint32_t>(std::max<UChar32>(first, 0x100)),
-                      static_cast<uint32_t>(last)});
-  }
-  return ranges;
 }
 
 }  // namespace platform

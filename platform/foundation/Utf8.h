@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
@@ -39,13 +38,5 @@ void appendUtf8(std::string& out, uint32_t codePoint);
 // UTF-16 code units (in the byte order given) to UTF-8; an unpaired surrogate becomes U+FFFD.
 // None for an odd number of bytes (or more than INT32_MAX units).
 std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian);
-
-// The code points above U+00FF with Unicode's Emoji property (the character database this
-// machine's ICU holds), as closed ranges in ascending order: what a colour emoji face draws.
-struct CodePointRange {
-  uint32_t first = 0, last = 0;
-  bool operator==(const CodePointRange&) const = default;
-};
-std::vector<CodePointRange> emojiCodePoints();
 
 }  // namespace platform

@@ -32,10 +32,8 @@ json::Json warningsJson(const std::vector<DrawingWarning>& warnings) {
     }
     if (w.kind == DrawingWarning::Kind::pictureLeftOut) item["picture"] = w.picture;
     if (!w.detail.empty()) item["detail"] = w.detail;
-    item["frame"] = {{"x", w.frame.x},
-                     {"y", w.frame.y},
-                     {"width", w.frame.width},
-                     {"height", w.frame.height}};
+    item["frame"] = {
+        {"x", w.frame.x}, {"y", w.frame.y}, {"width", w.frame.width}, {"height", w.frame.height}};
     list.push_back(std::move(item));
   }
   return list;

@@ -25,7 +25,7 @@ struct DrawingWarning {
   std::string shown;
   std::vector<std::string> characters;  // "U+264B ♋", each once, in the order they come
   std::string picture;
-  Rect frame;  // in points on the canvas, before any effect transform
+  Rect frame;          // in points on the canvas, before any effect transform
   std::string detail;  // outsideFrame: which edge ("right edge of its frame", "the canvas")
 
   bool operator==(const DrawingWarning&) const = default;

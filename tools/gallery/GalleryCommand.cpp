@@ -242,12 +242,17 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
       fs::path source = platform::appGroupsRoot();
       if (demo) {
         source = work / "stores" / "demo" / language.code;
-        std::vector<std::string> arguments = {"seed-demo",   "--days",
+        std::vector<std::string> arguments = {"seed-demo",
+                                              "--days",
                                               std::to_string(kDemoDays),
-                                              "--pictures",  context.picturesBase,
-                                              "--now",       context.now,
-                                              "--time-zone", *context.timeZone,
-                                              "--language",  language.code};
+                                              "--pictures",
+                                              context.picturesBase,
+                                              "--now",
+                                              context.now,
+                                              "--time-zone",
+                                              *context.timeZone,
+                                              "--language",
+                                              language.code};
         if (options.stress) arguments.push_back("--stress");
         auto seeded =
             platform::runProgram({.program = context.binDir / "appgroup",

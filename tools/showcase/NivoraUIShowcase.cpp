@@ -242,18 +242,18 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                           {"IS_IPHONE_BIG", DeviceType::IS_IPHONE_BIG()},
                           {"IS_IPHONE_6_OR_LESS", DeviceType::IS_IPHONE_6_OR_LESS()}};
   Json output{{"model", std::string(rawValue(deviceModel()))},
-                    {"screen",
-                     {{"width", points(ScreenSize::SCREEN_WIDTH())},
-                      {"height", points(ScreenSize::SCREEN_HEIGHT())},
-                      {"maxLength", points(ScreenSize::SCREEN_MAX_LENGTH())},
-                      {"scale", points(ScreenSize::screenScale())}}},
-                    {"idiom", platform::UIDevice::current().userInterfaceIdiom() ==
-                                      platform::UIUserInterfaceIdiom::pad
-                                  ? "pad"
-                                  : "phone"},
-                    {"flags", flags},
-                    {"titleFontSize", points(OnboardingTypography::titleFontSize())},
-                    {"frames", std::move(frames)}};
+              {"screen",
+               {{"width", points(ScreenSize::SCREEN_WIDTH())},
+                {"height", points(ScreenSize::SCREEN_HEIGHT())},
+                {"maxLength", points(ScreenSize::SCREEN_MAX_LENGTH())},
+                {"scale", points(ScreenSize::screenScale())}}},
+              {"idiom", platform::UIDevice::current().userInterfaceIdiom() ==
+                                platform::UIUserInterfaceIdiom::pad
+                            ? "pad"
+                            : "phone"},
+              {"flags", flags},
+              {"titleFontSize", points(OnboardingTypography::titleFontSize())},
+              {"frames", std::move(frames)}};
   if (!warnings.empty()) output["warnings"] = platform::ui::warningsJson(warnings);
   out << output.dump() << "\n";
   platform::setLayoutLogSink(nullptr);

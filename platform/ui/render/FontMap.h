@@ -27,8 +27,8 @@ struct FontMap {
   std::map<std::string, Face, std::less<>> faces;
   std::string systemFamily = "Inter";
   std::vector<std::string> fallbackFamilies;
-  // The fallback family marked "emoji": true, which draws the emoji characters the primary face
-  // lacks (the other fallback families leave them to it); empty when none is marked.
+  // The fallback family marked "emoji": true, which draws the emoji (the characters emoji by
+  // default, and those U+FE0F asks to be) before any other face; empty when none is marked.
   std::string emojiFamily;
   // Every file the map names, in order: plain names inside the map's folder.
   std::vector<std::string> files;

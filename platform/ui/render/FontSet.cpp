@@ -48,26 +48,20 @@ std::string xmlEscaped(const std::string& text) {
   return out;
 }
 
-// The scan-time rules that leave the emoji characters to the emoji family: every other fallback
-// family's character set loses them, so the text library takes them from the colour face even
-// where an earlier face has a plain glyph for one (the symbol faces draw the zodiac signs).
-std::string emojiRules(const FontMap& map) {
-  if (map.emojiFamily.empty()) return "";
-  std::string ranges;
-  for (const CodePointRange& range : emojiCodePoints()) {
-    ranges += "<range><int>" + std::to_string(range.first) + "</int><int>" +
-              std::to_string(range.last) + "</int></range>";
-  }
-  std::string rules;
-  for (const std::string& family : map.fallbackFamilies) {
-    if (family == map.emojiFamily) continue;
-    rules += "<match target=\"scan\"><test name=\"family\"><string>" + xmlEscaped(family) +
-             "</string></test><edit name=\"charset\" mode=\"assign\"><minus><name>charset</name>"
-             "<charset>" +
-             ranges + "</charset></minus></edit></match>";
-  }
-  return rules;
-}
+// Faces without outlines (the colour emoji face: pictures at one pixel size) scaled to the size
+// asked for, the factor between the two in their matrix; without it the drawing library draws
+// their pictures at the face's own pixel size.
+constexpr std::string_view kBitmapScaling =
+    "<match target=\"font\"><test name=\"outline\" compare=\"eq\"><bool>false</bool></test>"
+    "<edit name=\"pixelsizefixupfactor\" mode=\"assign\"><divide>"
+    "<name target=\"pattern\">pixelsize</name><name target=\"font\">pixelsize</name>"
+    "</divide></edit></match>"
+    "<match target=\"font\"><test name=\"outline\" compare=\"eq\"><bool>false</bool></test>"
+    "<edit name=\"matrix\" mode=\"assign\"><times><name>matrix</name><matrix>"
+    "<name>pixelsizefixupfactor</name><double>0</double><double>0</double>"
+    "<name>pixelsizefixupfactor</name></matrix></times></edit>"
+    "<edit name=\"size\" mode=\"assign\"><divide><name>size</name>"
+    "<name>pixelsizefixupfactor</name></divide></edit></match>";
 
 // The cache of a set of rules: what discovery stores depends on them, and the font library
 // checks a folder's cache only against the folder's time.
@@ -128,7 +122,14 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
     const auto path = directory / file;
     if (!std::filesystem::is_regular_file(path)) return Error{"missing font file " + path.string()};
   }
-  const std::string rules = emojiRules(*map);
+  // The text library asks for the generic family "emoji" for the emoji it finds (characters emoji
+  // by default, the zodiac signs among them, and those U+FE0F asks to be): the emoji face serves
+  // it, ahead of any face with a plain glyph for them.
+  std::string rules(kBitmapScaling);
+  if (!map->emojiFamily.empty()) {
+    rules += "<alias binding=\"same\"><family>emoji</family><prefer><family>" +
+             xmlEscaped(map->emojiFamily) + "</family></prefer></alias>";
+  }
   impl->faces = std::move(map->faces);
   impl->systemFamily = std::move(map->systemFamily);
   impl->fallbackFamilies = std::move(map->fallbackFamilies);
@@ -147,6 +148,24 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
       !FcConfigBuildFonts(config)) {
     if (config) FcConfigDestroy(config);
     return Error{"cannot build the font configuration for " + directory.string()};
+  }
+  // A family no packaged file has would be skipped silently by the text library.
+  std::vector<std::string> families = impl->fallbackFamilies;
+  families.push_back(impl->systemFamily);
+  for (const auto& [name, face] : impl->faces) families.push_back(face.family);
+  for (const std::string& family : families) {
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString,
+                                        reinterpret_cast<const FcChar8*>(family.c_str()), nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* found = FcFontList(config, pattern, objects);
+    const bool known = found && found->nfont > 0;
+    if (found) FcFontSetDestroy(found);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (!known) {
+      FcConfigDestroy(config);
+      return Error{mapFile.string() + ": no packaged file has the family \"" + family + "\""};
+    }
   }
   // Every fontconfig user in the process (the drawing library too) sees only this set.
   FcConfigSetCurrent(config);
@@ -501,8 +520,8 @@ std::string FontSet::Impl::shownText(const TextLayout& laid) {
         continue;
       }
       const size_t at = std::min(static_cast<size_t>(std::max(0, item->offset)), text.size());
-      shown += text.substr(at, std::min(static_cast<size_t>(std::max(0, item->length)),
-                                        text.size() - at));
+      shown += text.substr(
+          at, std::min(static_cast<size_t>(std::max(0, item->length)), text.size() - at));
     }
   }
   for (const std::string_view mark : {"\u200E", "\u200F"}) {
