@@ -38,7 +38,7 @@ const Planets& planetNames(Language language) {
                              "Saturn",  "Uranus", "Neptune", "Pluto"};
   static const Planets fr = {"Mercure", "Vénus",  "Mars",    "Jupiter",
                              "Saturne", "Uranus", "Neptune", "Pluton"};
-  static const Planets de = {"Merkur", "Venus",  "Mars",    "Jupiter",
+  static const Planets de = {"Merkur", "Venus",  "Mars",   "Jupiter",
                              "Saturn", "Uranus", "Neptun", "Pluto"};
   static const Planets es = {"Mercurio", "Venus", "Marte",   "Júpiter",
                              "Saturno",  "Urano", "Neptuno", "Plutón"};
@@ -77,20 +77,24 @@ const Planets& planetNames(Language language) {
 const Signs& signNames(Language language) {
   static const Signs en = {"Aries", "Taurus",  "Gemini",      "Cancer",    "Leo",      "Virgo",
                            "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
-  static const Signs fr = {"Bélier",  "Taureau",  "Gémeaux",    "Cancer",     "Lion",    "Vierge",
-                           "Balance", "Scorpion", "Sagittaire", "Capricorne", "Verseau", "Poissons"};
-  static const Signs es = {"Aries", "Tauro",    "Géminis",  "Cáncer",      "Leo",     "Virgo",
+  static const Signs fr = {"Bélier",     "Taureau",    "Gémeaux", "Cancer",
+                           "Lion",       "Vierge",     "Balance", "Scorpion",
+                           "Sagittaire", "Capricorne", "Verseau", "Poissons"};
+  static const Signs es = {"Aries", "Tauro",    "Géminis",   "Cáncer",      "Leo",     "Virgo",
                            "Libra", "Escorpio", "Sagitario", "Capricornio", "Acuario", "Piscis"};
-  static const Signs it = {"Ariete",   "Toro",      "Gemelli",    "Cancro",     "Leone",    "Vergine",
-                           "Bilancia", "Scorpione", "Sagittario", "Capricorno", "Acquario", "Pesci"};
-  static const Signs pt = {"Carneiro", "Touro",     "Gémeos",    "Caranguejo",  "Leão",    "Virgem",
-                           "Balança",  "Escorpião", "Sagitário", "Capricórnio", "Aquário", "Peixes"};
+  static const Signs it = {"Ariete",     "Toro",       "Gemelli",  "Cancro",
+                           "Leone",      "Vergine",    "Bilancia", "Scorpione",
+                           "Sagittario", "Capricorno", "Acquario", "Pesci"};
+  static const Signs pt = {"Carneiro",  "Touro",       "Gémeos",  "Caranguejo",
+                           "Leão",      "Virgem",      "Balança", "Escorpião",
+                           "Sagitário", "Capricórnio", "Aquário", "Peixes"};
   static const Signs de = {"Widder", "Stier",    "Zwillinge", "Krebs",     "Löwe",       "Jungfrau",
                            "Waage",  "Skorpion", "Schütze",   "Steinbock", "Wassermann", "Fische"};
   static const Signs ru = {"Овен", "Телец",    "Близнецы", "Рак",     "Лев",     "Дева",
                            "Весы", "Скорпион", "Стрелец",  "Козерог", "Водолей", "Рыбы"};
-  static const Signs ko = {"양자리",   "황소자리", "쌍둥이자리", "게자리",   "사자자리", "처녀자리",
-                           "천칭자리", "전갈자리", "사수자리",   "염소자리", "물병자리", "물고기자리"};
+  static const Signs ko = {"양자리",   "황소자리", "쌍둥이자리", "게자리",
+                           "사자자리", "처녀자리", "천칭자리",   "전갈자리",
+                           "사수자리", "염소자리", "물병자리",   "물고기자리"};
   static const Signs zh = {"白羊座", "金牛座", "双子座", "巨蟹座", "狮子座", "处女座",
                            "天秤座", "天蝎座", "射手座", "摩羯座", "水瓶座", "双鱼座"};
   static const Signs zht = {"牡羊座", "金牛座", "雙子座", "巨蟹座", "獅子座", "處女座",
@@ -122,22 +126,24 @@ const Signs& signNames(Language language) {
 
 // German: "in" with the dative, the article merged where it can be ("im Krebs", "in der Waage",
 // "in den Fischen"), and the accusative with "in das Tierkreiszeichen" needing none.
-const Signs kGermanInSign = {"im Widder",   "im Stier",     "in den Zwillingen", "im Krebs",
-                             "im Löwen",    "in der Jungfrau", "in der Waage",   "im Skorpion",
-                             "im Schützen", "im Steinbock", "im Wassermann",     "in den Fischen"};
+const Signs kGermanInSign = {"im Widder",    "im Stier",      "in den Zwillingen",
+                             "im Krebs",     "im Löwen",      "in der Jungfrau",
+                             "in der Waage", "im Skorpion",   "im Schützen",
+                             "im Steinbock", "im Wassermann", "in den Fischen"};
 // Russian: "в" with the prepositional ("во Льве": the cluster takes "во"), and the genitive after
 // "в знак".
 const Signs kRussianInSign = {"в Овне",     "в Тельце",   "в Близнецах", "в Раке",
                               "во Льве",    "в Деве",     "в Весах",     "в Скорпионе",
                               "в Стрельце", "в Козероге", "в Водолее",   "в Рыбах"};
-const Signs kRussianSignGenitive = {"Овна", "Тельца",    "Близнецов", "Рака",    "Льва",    "Девы",
-                                    "Весов", "Скорпиона", "Стрельца", "Козерога", "Водолея", "Рыб"};
+const Signs kRussianSignGenitive = {"Овна",     "Тельца",   "Близнецов", "Рака",
+                                    "Льва",     "Девы",     "Весов",     "Скорпиона",
+                                    "Стрельца", "Козерога", "Водолея",   "Рыб"};
 
 // French and Italian name a sign with its article after "du signe" / "del segno": "du Bélier",
 // "de la Vierge", "des Poissons"; "dell’Ariete", "dello Scorpione", "dei Pesci".
-const Signs kFrenchOfSign = {"du ",    "du ",    "des ", "du ", "du ", "de la ",
-                             "de la ", "du ",    "du ",  "du ", "du ", "des "};
-const Signs kItalianOfSign = {"dell’", "del ", "dei ",   "del ", "del ", "della ",
+const Signs kFrenchOfSign = {"du ",    "du ", "des ", "du ", "du ", "de la ",
+                             "de la ", "du ", "du ",  "du ", "du ", "des "};
+const Signs kItalianOfSign = {"dell’",  "del ",   "dei ", "del ", "del ",  "della ",
                               "della ", "dello ", "del ", "del ", "dell’", "dei "};
 
 // Korean particles follow the last syllable: with a final consonant 이 and 으로 (ㄹ takes 로),
@@ -158,17 +164,16 @@ std::string towardParticle(std::string_view word) {
 }
 
 const std::vector<std::string>& baseAffirmations(Language language) {
-  static const std::vector<std::string> en = {
-      "I trust the rhythm of my life.",
-      "I grow a little every day, like the waxing Moon.",
-      "I let go of what no longer serves me.",
-      "My calm is stronger than any storm.",
-      "I am allowed to rest and begin again.",
-      "I speak kindly to myself.",
-      "Every ending makes room for something new.",
-      "I follow my curiosity with an open heart.",
-      "I have everything I need for today.",
-      "My light returns, one night at a time."};
+  static const std::vector<std::string> en = {"I trust the rhythm of my life.",
+                                              "I grow a little every day, like the waxing Moon.",
+                                              "I let go of what no longer serves me.",
+                                              "My calm is stronger than any storm.",
+                                              "I am allowed to rest and begin again.",
+                                              "I speak kindly to myself.",
+                                              "Every ending makes room for something new.",
+                                              "I follow my curiosity with an open heart.",
+                                              "I have everything I need for today.",
+                                              "My light returns, one night at a time."};
   static const std::vector<std::string> fr = {
       "J’ai confiance dans le rythme de ma vie.",
       "Je grandis un peu chaque jour, comme la lune croissante.",
@@ -191,62 +196,66 @@ const std::vector<std::string>& baseAffirmations(Language language) {
       "Ich folge meiner Neugier mit offenem Herzen.",
       "Ich habe alles, was ich heute brauche.",
       "Mein Licht kehrt zurück, Nacht für Nacht."};
-  static const std::vector<std::string> es = {
-      "Confío en el ritmo de mi vida.",
-      "Crezco un poco cada día, como la luna creciente.",
-      "Suelto lo que ya no me sirve.",
-      "Mi calma es más fuerte que cualquier tormenta.",
-      "Tengo permiso para descansar y volver a empezar.",
-      "Me hablo con cariño.",
-      "Cada final deja espacio para algo nuevo.",
-      "Sigo mi curiosidad con el corazón abierto.",
-      "Tengo todo lo que necesito para hoy.",
-      "Mi luz regresa, noche tras noche."};
-  static const std::vector<std::string> it = {
-      "Mi fido del ritmo della mia vita.",
-      "Cresco un po’ ogni giorno, come la luna crescente.",
-      "Lascio andare ciò che non mi serve più.",
-      "La mia calma è più forte di qualsiasi tempesta.",
-      "Mi è concesso riposare e ricominciare.",
-      "Mi parlo con gentilezza.",
-      "Ogni fine fa spazio a qualcosa di nuovo.",
-      "Seguo la mia curiosità con il cuore aperto.",
-      "Ho tutto ciò che mi serve per oggi.",
-      "La mia luce ritorna, una notte alla volta."};
-  static const std::vector<std::string> ru = {
-      "Я доверяю ритму своей жизни.",
-      "Я расту понемногу каждый день, как растущая луна.",
-      "Я отпускаю то, что мне больше не служит.",
-      "Моё спокойствие сильнее любой бури.",
-      "Я имею право отдохнуть и начать заново.",
-      "Я говорю с собой по-доброму.",
-      "Каждый конец освобождает место для нового.",
-      "Я следую за своим любопытством с открытым сердцем.",
-      "У меня есть всё, что нужно на сегодня.",
-      "Мой свет возвращается — ночь за ночью."};
-  static const std::vector<std::string> ko = {
-      "나는 내 삶의 리듬을 믿는다.",
-      "차오르는 달처럼 나는 매일 조금씩 자란다.",
-      "더 이상 나에게 도움이 되지 않는 것은 놓아준다.",
-      "나의 평온은 어떤 폭풍보다 강하다.",
-      "나는 쉬어도 되고, 다시 시작해도 된다.",
-      "나는 나 자신에게 다정하게 말한다.",
-      "모든 끝은 새로운 것을 위한 자리를 만든다.",
-      "나는 열린 마음으로 호기심을 따라간다.",
-      "나는 오늘 필요한 모든 것을 가지고 있다.",
-      "나의 빛은 하룻밤씩 돌아온다."};
-  static const std::vector<std::string> zh = {
-      "我信任我生命的节奏。",         "我每天成长一点点，就像渐盈的月亮。",
-      "我放下不再适合我的东西。",     "我的平静比任何风暴都强大。",
-      "我可以休息，也可以重新开始。", "我温柔地对自己说话。",
-      "每一次结束，都为新的事物腾出空间。", "我怀着开放的心追随我的好奇心。",
-      "今天我所需要的一切，我都拥有。", "我的光芒正在回来，一夜又一夜。"};
-  static const std::vector<std::string> zht = {
-      "我信任我生命的節奏。",         "我每天成長一點點，就像漸盈的月亮。",
-      "我放下不再適合我的東西。",     "我的平靜比任何風暴都強大。",
-      "我可以休息，也可以重新開始。", "我溫柔地對自己說話。",
-      "每一次結束，都為新的事物騰出空間。", "我懷著開放的心追隨我的好奇心。",
-      "今天我所需要的一切，我都擁有。", "我的光芒正在回來，一夜又一夜。"};
+  static const std::vector<std::string> es = {"Confío en el ritmo de mi vida.",
+                                              "Crezco un poco cada día, como la luna creciente.",
+                                              "Suelto lo que ya no me sirve.",
+                                              "Mi calma es más fuerte que cualquier tormenta.",
+                                              "Tengo permiso para descansar y volver a empezar.",
+                                              "Me hablo con cariño.",
+                                              "Cada final deja espacio para algo nuevo.",
+                                              "Sigo mi curiosidad con el corazón abierto.",
+                                              "Tengo todo lo que necesito para hoy.",
+                                              "Mi luz regresa, noche tras noche."};
+  static const std::vector<std::string> it = {"Mi fido del ritmo della mia vita.",
+                                              "Cresco un po’ ogni giorno, come la luna crescente.",
+                                              "Lascio andare ciò che non mi serve più.",
+                                              "La mia calma è più forte di qualsiasi tempesta.",
+                                              "Mi è concesso riposare e ricominciare.",
+                                              "Mi parlo con gentilezza.",
+                                              "Ogni fine fa spazio a qualcosa di nuovo.",
+                                              "Seguo la mia curiosità con il cuore aperto.",
+                                              "Ho tutto ciò che mi serve per oggi.",
+                                              "La mia luce ritorna, una notte alla volta."};
+  static const std::vector<std::string> ru = {"Я доверяю ритму своей жизни.",
+                                              "Я расту понемногу каждый день, как растущая луна.",
+                                              "Я отпускаю то, что мне больше не служит.",
+                                              "Моё спокойствие сильнее любой бури.",
+                                              "Я имею право отдохнуть и начать заново.",
+                                              "Я говорю с собой по-доброму.",
+                                              "Каждый конец освобождает место для нового.",
+                                              "Я следую за своим любопытством с открытым сердцем.",
+                                              "У меня есть всё, что нужно на сегодня.",
+                                              "Мой свет возвращается — ночь за ночью."};
+  static const std::vector<std::string> ko = {"나는 내 삶의 리듬을 믿는다.",
+                                              "차오르는 달처럼 나는 매일 조금씩 자란다.",
+                                              "더 이상 나에게 도움이 되지 않는 것은 놓아준다.",
+                                              "나의 평온은 어떤 폭풍보다 강하다.",
+                                              "나는 쉬어도 되고, 다시 시작해도 된다.",
+                                              "나는 나 자신에게 다정하게 말한다.",
+                                              "모든 끝은 새로운 것을 위한 자리를 만든다.",
+                                              "나는 열린 마음으로 호기심을 따라간다.",
+                                              "나는 오늘 필요한 모든 것을 가지고 있다.",
+                                              "나의 빛은 하룻밤씩 돌아온다."};
+  static const std::vector<std::string> zh = {"我信任我生命的节奏。",
+                                              "我每天成长一点点，就像渐盈的月亮。",
+                                              "我放下不再适合我的东西。",
+                                              "我的平静比任何风暴都强大。",
+                                              "我可以休息，也可以重新开始。",
+                                              "我温柔地对自己说话。",
+                                              "每一次结束，都为新的事物腾出空间。",
+                                              "我怀着开放的心追随我的好奇心。",
+                                              "今天我所需要的一切，我都拥有。",
+                                              "我的光芒正在回来，一夜又一夜。"};
+  static const std::vector<std::string> zht = {"我信任我生命的節奏。",
+                                               "我每天成長一點點，就像漸盈的月亮。",
+                                               "我放下不再適合我的東西。",
+                                               "我的平靜比任何風暴都強大。",
+                                               "我可以休息，也可以重新開始。",
+                                               "我溫柔地對自己說話。",
+                                               "每一次結束，都為新的事物騰出空間。",
+                                               "我懷著開放的心追隨我的好奇心。",
+                                               "今天我所需要的一切，我都擁有。",
+                                               "我的光芒正在回來，一夜又一夜。"};
   static const std::vector<std::string> pt = {
       "Confio no ritmo da minha vida.",
       "Cresço um pouco todos os dias, como a lua crescente.",
@@ -582,7 +591,8 @@ class LanguageTexts final : public DemoTexts {
                         : "Pleine lune en " + name;
         break;
       case Language::de:
-        title = stress_ ? "Supervollmond im Tierkreiszeichen " + name : "Vollmond " + std::string(kGermanInSign[s]);
+        title = stress_ ? "Supervollmond im Tierkreiszeichen " + name
+                        : "Vollmond " + std::string(kGermanInSign[s]);
         break;
       case Language::es:
         title = stress_ ? "Superluna llena en el signo de " + name : "Luna llena en " + name;
@@ -619,7 +629,10 @@ class LanguageTexts final : public DemoTexts {
     if (!stress_) return list;
     // The hardest of what the editors write: the longest text, emoji, the symbols, line feeds,
     // quotations in right-to-left scripts and numbers in other scripts.
-    list[0] = longestAffirmation(language_);
+    // Today's (the first) holds a little of everything before the longest text, so that one
+    // drawing shows it all.
+    list[0] =
+        std::string("🌕✨ «שָׁלוֹם» · «سَلام» · ١٢ · १२ · ๑๒ · １２ ♋\n") + longestAffirmation(language_);
     list[1] = "🌕✨ " + list[1] + " 💫🌙";
     list[2] = "☉ ☽ ☿ ♀ ♂ ♃ ♄ ♅ ♆ ♇\n♈ ♉ ♊ ♋ ♌ ♍ ♎ ♏ ♐ ♑ ♒ ♓";
     std::string lines = list[3];
@@ -665,16 +678,17 @@ class LanguageTexts final : public DemoTexts {
     const platform::Locale locale{std::string(locale_)};
     // Portuguese names the month in running text ("30 de jan."), where its locale's short form
     // is numeric.
-    const std::string pattern = language_ == Language::pt
-                                    ? "d 'de' MMM"
-                                    : platform::localizedDatePattern("MMMd", locale).value_or("d MMM");
+    const std::string pattern =
+        language_ == Language::pt
+            ? "d 'de' MMM"
+            : platform::localizedDatePattern("MMMd", locale).value_or("d MMM");
     if (language_ == Language::en) {
       const int month = std::stoi(
           platform::DateFormatter("M", locale, platform::TimeZone::utc()).string(instant));
       return std::to_string(dayOfMonth(instant)) + " " + months[month - 1];
     }
-    std::string text = platform::DateFormatter(pattern, locale, platform::TimeZone::utc())
-                           .string(instant);
+    std::string text =
+        platform::DateFormatter(pattern, locale, platform::TimeZone::utc()).string(instant);
     // French writes the first of the month as an ordinal.
     if (language_ == Language::fr && text.starts_with("1 ")) text.replace(0, 1, "1er");
     return text;
