@@ -29,6 +29,12 @@ Language languageOf(std::string_view code) {
   return Language::en;
 }
 
+// The one of ten values that is `language`'s, in the order of Language.
+template <typename T>
+const T& ofLanguage(Language language, const std::array<const T*, 10>& values) {
+  return *values[static_cast<size_t>(language)];
+}
+
 using Planets = std::array<const char*, 8>;  // Mercury ... Pluto
 using Signs = std::array<const char*, 12>;   // Aries ... Pisces
 
@@ -50,28 +56,7 @@ const Planets& planetNames(Language language) {
   static const Planets zh = {"水星", "金星", "火星", "木星", "土星", "天王星", "海王星", "冥王星"};
   static const Planets pt = {"Mercúrio", "Vénus", "Marte",   "Júpiter",
                              "Saturno",  "Úrano", "Neptuno", "Plutão"};
-  switch (language) {
-    case Language::fr:
-      return fr;
-    case Language::de:
-      return de;
-    case Language::es:
-      return es;
-    case Language::it:
-      return it;
-    case Language::ru:
-      return ru;
-    case Language::ko:
-      return ko;
-    case Language::zh:
-    case Language::zht:
-      return zh;
-    case Language::pt:
-      return pt;
-    case Language::en:
-      break;
-  }
-  return en;
+  return ofLanguage<Planets>(language, {&en, &fr, &de, &es, &it, &ru, &ko, &zh, &zh, &pt});
 }
 
 const Signs& signNames(Language language) {
@@ -99,29 +84,7 @@ const Signs& signNames(Language language) {
                            "天秤座", "天蝎座", "射手座", "摩羯座", "水瓶座", "双鱼座"};
   static const Signs zht = {"牡羊座", "金牛座", "雙子座", "巨蟹座", "獅子座", "處女座",
                             "天秤座", "天蠍座", "射手座", "摩羯座", "水瓶座", "雙魚座"};
-  switch (language) {
-    case Language::fr:
-      return fr;
-    case Language::de:
-      return de;
-    case Language::es:
-      return es;
-    case Language::it:
-      return it;
-    case Language::ru:
-      return ru;
-    case Language::ko:
-      return ko;
-    case Language::zh:
-      return zh;
-    case Language::zht:
-      return zht;
-    case Language::pt:
-      return pt;
-    case Language::en:
-      break;
-  }
-  return en;
+  return ofLanguage<Signs>(language, {&en, &fr, &de, &es, &it, &ru, &ko, &zh, &zht, &pt});
 }
 
 // German: "in" with the dative, the article merged where it can be ("im Krebs", "in der Waage",
@@ -267,29 +230,8 @@ const std::vector<std::string>& baseAffirmations(Language language) {
       "Sigo a minha curiosidade de coração aberto.",
       "Tenho tudo aquilo de que preciso para hoje.",
       "A minha luz regressa, uma noite de cada vez."};
-  switch (language) {
-    case Language::fr:
-      return fr;
-    case Language::de:
-      return de;
-    case Language::es:
-      return es;
-    case Language::it:
-      return it;
-    case Language::ru:
-      return ru;
-    case Language::ko:
-      return ko;
-    case Language::zh:
-      return zh;
-    case Language::zht:
-      return zht;
-    case Language::pt:
-      return pt;
-    case Language::en:
-      break;
-  }
-  return en;
+  return ofLanguage<std::vector<std::string>>(language,
+                                              {&en, &fr, &de, &es, &it, &ru, &ko, &zh, &zht, &pt});
 }
 
 // The longest affirmation of each language, as long as the main app's editors write them.
