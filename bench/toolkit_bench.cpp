@@ -8,6 +8,7 @@
 
 #include "NivoraUI/GradientViews.h"
 #include "NivoraUI/VisualEffectView.h"
+#include "platform/ui/render/Renderer.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
