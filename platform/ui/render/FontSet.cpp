@@ -126,6 +126,20 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
   // by default, the zodiac signs among them, and those U+FE0F asks to be): the emoji face serves
   // it, ahead of any face with a plain glyph for them.
   std::string rules(kBitmapScaling);
+  // Only the faces the map names: a collection file's other faces (the Japanese, Korean and
+  // traditional Chinese faces beside Noto Sans CJK SC, with the same characters) would only make
+  // every fallback search longer.
+  rules += "<selectfont><rejectfont><pattern/></rejectfont><acceptfont>";
+  {
+    std::vector<std::string> named = map->fallbackFamilies;
+    named.push_back(map->systemFamily);
+    for (const auto& [name, face] : map->faces) named.push_back(face.family);
+    for (const std::string& family : named) {
+      rules += "<pattern><patelt name=\"family\"><string>" + xmlEscaped(family) +
+               "</string></patelt></pattern>";
+    }
+  }
+  rules += "</acceptfont></selectfont>";
   if (!map->emojiFamily.empty()) {
     rules += "<alias binding=\"same\"><family>emoji</family><prefer><family>" +
              xmlEscaped(map->emojiFamily) + "</family></prefer></alias>";
