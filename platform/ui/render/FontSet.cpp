@@ -126,20 +126,6 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
   // by default, the zodiac signs among them, and those U+FE0F asks to be): the emoji face serves
   // it, ahead of any face with a plain glyph for them.
   std::string rules(kBitmapScaling);
-  // Only the faces the map names: a collection file's other faces (the Japanese, Korean and
-  // traditional Chinese faces beside Noto Sans CJK SC, with the same characters) would only make
-  // every fallback search longer.
-  rules += "<selectfont><rejectfont><pattern/></rejectfont><acceptfont>";
-  {
-    std::vector<std::string> named = map->fallbackFamilies;
-    named.push_back(map->systemFamily);
-    for (const auto& [name, face] : map->faces) named.push_back(face.family);
-    for (const std::string& family : named) {
-      rules += "<pattern><patelt name=\"family\"><string>" + xmlEscaped(family) +
-               "</string></patelt></pattern>";
-    }
-  }
-  rules += "</acceptfont></selectfont>";
   if (!map->emojiFamily.empty()) {
     rules += "<alias binding=\"same\"><family>emoji</family><prefer><family>" +
              xmlEscaped(map->emojiFamily) + "</family></prefer></alias>";
@@ -163,10 +149,33 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
     if (config) FcConfigDestroy(config);
     return Error{"cannot build the font configuration for " + directory.string()};
   }
-  // A family no packaged file has would be skipped silently by the text library.
   std::vector<std::string> families = impl->fallbackFamilies;
   families.push_back(impl->systemFamily);
   for (const auto& [name, face] : impl->faces) families.push_back(face.family);
+  // Only the faces of the families the map names stay in the set: a collection file's other faces
+  // (the Japanese, Korean and traditional Chinese faces beside Noto Sans CJK SC, with the same
+  // characters) would only make every fallback search longer. (The font library's own way,
+  // <selectfont>, leaks the patterns it parses.)
+  if (FcFontSet* all = FcConfigGetFonts(config, FcSetSystem)) {
+    int kept = 0;
+    for (int i = 0; i < all->nfont; ++i) {
+      bool named = false;
+      FcChar8* family = nullptr;
+      for (int n = 0;
+           !named && FcPatternGetString(all->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
+           ++n) {
+        named = std::find(families.begin(), families.end(),
+                          reinterpret_cast<const char*>(family)) != families.end();
+      }
+      if (named) {
+        all->fonts[kept++] = all->fonts[i];
+      } else {
+        FcPatternDestroy(all->fonts[i]);
+      }
+    }
+    all->nfont = kept;
+  }
+  // A family no packaged file has would be skipped silently by the text library.
   for (const std::string& family : families) {
     FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString,
                                         reinterpret_cast<const FcChar8*>(family.c_str()), nullptr);
