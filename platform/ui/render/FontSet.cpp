@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -63,19 +62,12 @@ constexpr std::string_view kBitmapScaling =
     "<edit name=\"size\" mode=\"assign\"><divide><name>size</name>"
     "<name>pixelsizefixupfactor</name></divide></edit></match>";
 
-// The cache of a set of rules: what discovery stores depends on them, and the font library
-// checks a folder's cache only against the folder's time.
-std::filesystem::path cacheDirectory(std::string_view rules) {
+std::filesystem::path cacheDirectory() {
   std::error_code ec;
-  uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (char c : rules) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  char name[40] = "fontconfig";
-  if (!rules.empty())
-    std::snprintf(name, sizeof name, "fontconfig-%016llx", static_cast<unsigned long long>(hash));
-  std::filesystem::path dir = nivoraCacheDirectory(name);
-  if (dir.empty()) dir = std::filesystem::temp_directory_path(ec) / "nivora" / name;
+  std::filesystem::path dir = nivoraCacheDirectory("fontconfig");
+  if (dir.empty()) dir = std::filesystem::temp_directory_path(ec) / "nivora" / "fontconfig";
   std::filesystem::create_directories(dir, ec);
-  if (ec) dir = std::filesystem::temp_directory_path(ec) / ("nivora-" + std::string(name));
+  if (ec) dir = std::filesystem::temp_directory_path(ec) / "nivora-fontconfig";
   std::filesystem::create_directories(dir, ec);
   return dir;
 }
@@ -135,7 +127,7 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
   impl->fallbackFamilies = std::move(map->fallbackFamilies);
 
   // A configuration holding only the packaged folder, with our own cache folder.
-  const std::filesystem::path cache = cacheDirectory(rules);
+  const std::filesystem::path cache = cacheDirectory();
   const std::string xml = "<?xml version=\"1.0\"?><fontconfig><dir>" +
                           xmlEscaped(std::filesystem::absolute(directory).string()) +
                           "</dir><cachedir>" + xmlEscaped(cache.string()) + "</cachedir>" + rules +
