@@ -9,15 +9,18 @@ namespace {
 
 using DL = DisplayList;
 
-void emit(const LayoutBox& box, std::vector<DL::Command>& out) {
+// `view`: the id of the nearest named box around `box`.
+void emit(const LayoutBox& box, std::vector<DL::Command>& out, const std::string& outerView) {
+  const std::string& view = box.id.empty() ? outerView : box.id;
+  auto emitChild = [&](const LayoutBox& child) { emit(child, out, view); };
   if (const auto* text = std::get_if<TextDraw>(&box.draw)) {
-    if (!text->text.empty()) out.push_back(DL::DrawText{*text, box.frame});
+    if (!text->text.empty()) out.push_back(DL::DrawText{*text, box.frame, view});
     return;
   }
   if (const auto* image = std::get_if<ImageDraw>(&box.draw)) {
     if (!image->missing && box.frame.width > 0 && box.frame.height > 0) {
       out.push_back(
-          DL::DrawImage{image->assetName, image->bitmap, image->interpolation, box.frame});
+          DL::DrawImage{image->assetName, image->bitmap, image->interpolation, box.frame, view});
     }
     return;
   }
@@ -26,12 +29,12 @@ void emit(const LayoutBox& box, std::vector<DL::Command>& out) {
     if (shape->strokePaint) {
       out.push_back(DL::StrokePath{shape->path, shape->stroke, *shape->strokePaint, box.frame});
     }
-    for (const auto& child : box.children) emit(child, out);
+    for (const auto& child : box.children) emitChild(child);
     return;
   }
   const auto* effect = std::get_if<EffectDraw>(&box.draw);
   if (!effect) {
-    for (const auto& child : box.children) emit(child, out);
+    for (const auto& child : box.children) emitChild(child);
     return;
   }
   if (effect->opacity <= 0) return;
@@ -46,12 +49,12 @@ void emit(const LayoutBox& box, std::vector<DL::Command>& out) {
   }
   if (effect->masked && box.children.size() == 2) {
     out.push_back(DL::BeginMask{});
-    emit(box.children[0], out);
+    emitChild(box.children[0]);
     out.push_back(DL::BeginMaskShape{});
-    emit(box.children[1], out);
+    emitChild(box.children[1]);
     out.push_back(DL::EndMask{});
   } else {
-    for (const auto& child : box.children) emit(child, out);
+    for (const auto& child : box.children) emitChild(child);
   }
   if (effect->shadowColor) out.push_back(DL::EndShadow{});
   if (effect->opacity < 1) out.push_back(DL::EndLayer{});
@@ -63,8 +66,8 @@ void emit(const LayoutBox& box, std::vector<DL::Command>& out) {
 DisplayList makeDisplayList(const LayoutResult& layout) {
   DisplayList list;
   list.size = layout.size;
-  if (layout.containerBackground) emit(*layout.containerBackground, list.commands);
-  emit(layout.root, list.commands);
+  if (layout.containerBackground) emit(*layout.containerBackground, list.commands, "");
+  emit(layout.root, list.commands, "");
   return list;
 }
 

@@ -35,15 +35,18 @@ struct DisplayList {
     Paint paint;
     Rect box;
   };
+  // `view`: the nearest named box around the command (LayoutBox::id), for drawing warnings.
   struct DrawText {
     TextDraw text;
     Rect box;
+    std::string view;
   };
   struct DrawImage {
     std::string assetName;
     std::shared_ptr<const Bitmap> bitmap;
     Interpolation interpolation = Interpolation::medium;
     Rect box;
+    std::string view;
   };
   // Commands up to the matching EndLayer are drawn apart and composited at `opacity`.
   struct BeginLayer {

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ui/DrawingWarning.h"
 #include "platform/ui/Environment.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Path.h"
@@ -111,6 +112,8 @@ struct LayoutResult {
   std::optional<LayoutBox> containerBackground;
   // The widget URL (whole widget) first, then buttons in drawing order (later ones on top).
   std::vector<TapTarget> tapTargets;
+  // What a person would miss on the drawn picture; filled by drawing (renderPNG), never by layout.
+  std::vector<DrawingWarning> warnings;
 
   const LayoutBox* find(std::string_view name) const { return root.find(name); }
   // One box a line: "Kind detail (x, y, w x h) #id", children indented by two spaces.

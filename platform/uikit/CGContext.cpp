@@ -76,11 +76,11 @@ void CGContext::drawRadialGradient(const CGGradient& gradient, CGPoint startCent
 
 void CGContext::draw(const UIImage& image, const CGRect& rect) {
   if (!image.bitmap()) return;
-  commands_.push_back(DL::DrawImage{"", image.bitmap(), ui::Interpolation::medium, rect});
+  commands_.push_back(DL::DrawImage{"", image.bitmap(), ui::Interpolation::medium, rect, ""});
 }
 
 void CGContext::drawText(const ui::TextDraw& text, const CGRect& box) {
-  commands_.push_back(DL::DrawText{text, box});
+  commands_.push_back(DL::DrawText{text, box, ""});
 }
 
 ui::Path roundedRectPath(const CGRect& r, double radius) {

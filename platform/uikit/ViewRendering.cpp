@@ -5,6 +5,7 @@
 
 #include "platform/ui/Drawing.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 
 namespace platform {
 namespace {
@@ -97,7 +98,7 @@ void emit(CALayer& layer, std::vector<DL::Command>& out, bool isRoot) {
   }
   if (const auto& image = layer.contents(); image && image->bitmap()) {
     out.push_back(DL::DrawImage{"", image->bitmap(), ui::Interpolation::high,
-                                contentsRect(b, image->size(), layer.contentsGravity())});
+                                contentsRect(b, image->size(), layer.contentsGravity()), ""});
   }
   if (!layer.drawnContent().empty()) {
     out.push_back(DL::Save{});
@@ -159,17 +160,45 @@ ui::DisplayList makeDisplayList(UIView& view) {
   return list;
 }
 
-Expected<ui::RenderedImage> renderView(UIView& view, double scale) {
-  view.layoutIfNeeded();
-  return ui::drawDisplayList(makeDisplayList(view), scale);
+namespace {
+
+// Image views that show (not hidden, not transparent, with an area) and have no picture.
+void emptyImageViews(UIView& view, CGPoint origin, std::vector<ui::DrawingWarning>& found) {
+  if (view.isHidden() || view.alpha() <= 0) return;
+  const CGRect frame = view.frame();
+  const CGPoint at{origin.x + frame.x, origin.y + frame.y};
+  if (auto* imageView = dynamic_cast<UIImageView*>(&view);
+      imageView && !imageView->image() && frame.width > 0 && frame.height > 0) {
+    ui::DrawingWarning w;
+    w.kind = ui::DrawingWarning::Kind::pictureLeftOut;
+    w.picture = "the image view's picture";
+    w.frame = {at.x, at.y, frame.width, frame.height};
+    found.push_back(std::move(w));
+  }
+  const CGPoint inner{at.x - view.bounds().x, at.y - view.bounds().y};
+  for (const auto& sub : view.subviews()) emptyImageViews(*sub, inner, found);
 }
 
-Status renderViewPNG(UIView& view, double scale, const std::filesystem::path& out) {
+}  // namespace
+
+Expected<ui::RenderedImage> renderView(UIView& view, double scale) {
+  view.layoutIfNeeded();
+  auto image = ui::drawDisplayList(makeDisplayList(view), scale);
+  if (!image) return image;
+  std::vector<ui::DrawingWarning> empty;
+  for (const auto& sub : view.subviews()) emptyImageViews(*sub, {0, 0}, empty);
+  ui::addWarnings(image->warnings, empty);
+  return image;
+}
+
+Expected<std::vector<ui::DrawingWarning>> renderViewPNG(UIView& view, double scale,
+                                                        const std::filesystem::path& out) {
   auto image = renderView(view, scale);
   if (!image) return Error{image.error()};
   const auto drawing = ui::drawing();
   if (!drawing) return Error{drawing.error()};
-  return (*drawing)->writePNG(*image, out);
+  if (Status written = (*drawing)->writePNG(*image, out); !written) return Error{written.error()};
+  return std::move(image->warnings);
 }
 
 std::string dumpFrames(UIView& view) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Expected.h"
 #include "platform/ui/DisplayList.h"
@@ -19,8 +20,12 @@ namespace platform {
 ui::DisplayList makeDisplayList(UIView& view);
 
 // Lays the hierarchy out if it needs it and draws `view` at `scale` (1...4) pixels a point.
+// The picture carries what a person would miss on it (ui::DrawingWarning), an image view that
+// shows with no picture among them.
 Expected<ui::RenderedImage> renderView(UIView& view, double scale);
-Status renderViewPNG(UIView& view, double scale, const std::filesystem::path& out);
+// Draws as renderView does and writes the PNG; the picture's warnings.
+Expected<std::vector<ui::DrawingWarning>> renderViewPNG(UIView& view, double scale,
+                                                        const std::filesystem::path& out);
 
 // One view a line, children indented by two spaces:
 //   UILabel title (16, 75, 361 x 21)

@@ -85,10 +85,12 @@ Expected<json::Json> renderEntry(const AnyTimelineEntry& entry, const RequestOpt
   Expected<ui::LayoutResult> drawn =
       (*drawing)->renderPNG(entry.content(), size, options.scale, environment, entry.date, path);
   if (!drawn) return Error{drawn.error()};
-  return json::Json{{"file", path.string()},
-                    {"width", size.width},
-                    {"height", size.height},
-                    {"tapTargets", tapTargetsJson(drawn->tapTargets)}};
+  json::Json render = {{"file", path.string()},
+                       {"width", size.width},
+                       {"height", size.height},
+                       {"tapTargets", tapTargetsJson(drawn->tapTargets)}};
+  if (!drawn->warnings.empty()) render["warnings"] = ui::warningsJson(drawn->warnings);
+  return render;
 }
 
 // Checks --scale and --device for a request that draws.
@@ -308,6 +310,7 @@ int presentActivity(const WidgetBundle& bundle, const ActivityOptions& options, 
       }
       item["file"] = path.string();
       item["tapTargets"] = tapTargetsJson(drawn->tapTargets);
+      if (!drawn->warnings.empty()) item["warnings"] = ui::warningsJson(drawn->warnings);
     } else {
       item["tapTargets"] =
           tapTargetsJson(ui::layout(view, size, environment, *measurer, *assets).tapTargets);

@@ -240,6 +240,7 @@ struct SeedOptions {
   std::optional<int> days;
   std::string language = "en";
   std::optional<std::string> pictures;
+  bool stress = false;
   platform::DeviceOptions device;
 };
 
@@ -302,10 +303,13 @@ int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, s
 
   auto calendar = demo::calendarDays(*first, days, zone, demo::displayNames(options.language));
   if (!calendar) return fail(err, kCannotServe, calendar.error());
-  auto transits = demo::transits(*first, days);
+  const std::unique_ptr<demo::DemoTexts> texts = demo::demoTexts(options.language, options.stress);
+  auto transits = demo::transits(*first, days, *texts);
   if (!transits) return fail(err, kCannotServe, transits.error());
   const std::vector<nivora::WidgetAffirmationModel> affirmations =
-      demo::affirmations(options.pictures);
+      demo::affirmations(options.pictures, *texts);
+  auto moonEvent = demo::nextFullMoon(*first, zone, *texts);
+  if (!moonEvent) return fail(err, kCannotServe, moonEvent.error());
   const platform::Date firstDayStart = platform::Date::fromUnix(static_cast<double>(
       zone.unixSecondsOfWallTime(static_cast<int64_t>(calendar->front().from.unixSeconds()))));
 
@@ -372,7 +376,14 @@ int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, s
                   {"days", days},
                   {"timeZone", zone.identifier()},
                   {"language", options.language},
-                  {"keys", std::move(keys)}});
+                  {"stress", options.stress},
+                  {"keys", std::move(keys)},
+                  // The attributes of the Live Activity the main app would start next.
+                  {"moonEvent",
+                   {{"eventId", moonEvent->eventId},
+                    {"eventType", moonEvent->eventType},
+                    {"eventTitle", moonEvent->eventTitle},
+                    {"eventEndDate", moonEvent->date.secondsSinceReferenceDate}}}});
   return kServed;
 }
 
@@ -415,7 +426,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
       .option("--days", seed.days,
               "how many days of calendar records, " + std::to_string(demo::kMinDays) + "..." +
                   std::to_string(demo::kMaxDays) + " (default 30)")
-      .option("--language", seed.language, "the saved language code (default en)")
+      .option("--language", seed.language,
+              "the saved language code (default en); the content is written in that language")
+      .flag("--stress", seed.stress,
+            "the hardest real content instead: the language's longest titles, compounds, line "
+            "feeds, emoji and symbols, right-to-left quotations, numbers in other scripts")
       .option("--pictures", seed.pictures,
               "URL base of the affirmation pictures (default: one that gives no picture)")
       .deviceOptions(seed.device);

@@ -212,14 +212,17 @@ TEST_F(AppGroupCommandTest, SeedDemoStoresWhatTheWidgetsRead) {
   EXPECT_EQ(calendar->front().date, "2024-01-08");
   EXPECT_EQ(platform::toISO8601(calendar->front().from), "2024-01-08T00:00:00Z");
   EXPECT_EQ(calendar->at(4).moonDay, 1);
-  EXPECT_EQ(calendar->at(3).moonPhaseTitle, "New Moon");
+  // Written in the saved language: names from the widgets' tables, the main app's own texts.
+  EXPECT_EQ(calendar->at(3).moonPhaseTitle, "Neumond");
+  EXPECT_EQ((*summary)["moonEvent"]["eventType"].get<std::string>(), "full_moon");
+  EXPECT_EQ((*summary)["moonEvent"]["eventTitle"].get<std::string>(), "Vollmond im Löwen");
 
   auto store = SharedStore();
   ASSERT_TRUE(store);
   const auto transits = TransitsTimelineProvider::loadTransits(*store);
   ASSERT_FALSE(transits.empty());
   EXPECT_TRUE(std::any_of(transits.begin(), transits.end(), [](const WidgetTransitData& t) {
-    return t.id == "pluto-enters-aquarius-2024-01-21";
+    return t.id == "pluto-enters-aquarius-2024-01-21" && t.title == "Pluto im Wassermann";
   }));
 
   const auto affirmations = readStoredArray<WidgetAffirmationModel>(
@@ -227,6 +230,7 @@ TEST_F(AppGroupCommandTest, SeedDemoStoresWhatTheWidgetsRead) {
   ASSERT_TRUE(affirmations);
   ASSERT_EQ(affirmations->size(), 10u);
   EXPECT_EQ(affirmations->front().imageName, "http://127.0.0.1:8080/p/affirmation-01.png");
+  EXPECT_EQ(affirmations->front().text, "Ich vertraue dem Rhythmus meines Lebens.");
   // Local midnight of the first day in Brisbane (UTC+10).
   EXPECT_EQ(platform::toISO8601(firstAffirmationLoadDate()), "2024-01-07T14:00:00Z");
   // The first day is day 0 of the rotation; the 10th is day 2.

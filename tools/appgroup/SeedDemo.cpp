@@ -62,15 +62,6 @@ Date utcDayStart(Date date) {
 }
 Date utcDayEnd(Date date) { return utcDayStart(date).addingSeconds(kDay); }
 
-constexpr std::array<const char*, 12> kMonthAbbreviations = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// "25 Apr": the UTC date, as the widget's own end dates are.
-std::string shortUtcDate(Date date) {
-  const LocalDay day = civilFromDays(static_cast<int64_t>(std::floor(date.unixSeconds() / kDay)));
-  return std::to_string(day.day) + " " + kMonthAbbreviations[day.month - 1];
-}
-
 std::string utcLabel(Date date) {
   return label(civilFromDays(static_cast<int64_t>(std::floor(date.unixSeconds() / kDay))));
 }
@@ -128,12 +119,6 @@ std::optional<std::vector<std::string>> wholeSet(const platform::StringsTable& t
     texts.push_back(std::move(*text));
   }
   return texts;
-}
-
-std::string capitalizedPlanet(astro::Body body) {
-  std::string name(astro::bodyName(body));
-  name[0] = static_cast<char>(name[0] - 'a' + 'A');
-  return name;
 }
 
 std::string planetAsset(astro::Body body) {
@@ -267,14 +252,14 @@ bool overlaps(Date startsAt, Date finishAt, Date from, Date to) {
   return startsAt < to && finishAt > from;
 }
 
-WidgetTransitData retrogradeTransit(astro::Body body, Date retrograde, Date direct) {
-  const std::string planet = capitalizedPlanet(body);
-  std::string subtitle = "Until " + shortUtcDate(direct);
+WidgetTransitData retrogradeTransit(astro::Body body, Date retrograde, Date direct,
+                                    const DemoTexts& texts) {
+  std::string subtitle = texts.until(direct);
   if (const auto where = astro::longitude(body, retrograde)) {
-    subtitle = "In " + signName(astro::zodiacSign(*where)) + " until " + shortUtcDate(direct);
+    subtitle = texts.inSignUntil(astro::zodiacSign(*where), direct);
   }
   return {std::string(astro::bodyName(body)) + "-retrograde-" + utcLabel(retrograde),
-          planet + " Retrograde",
+          texts.retrogradeTitle(body),
           subtitle,
           {planetAsset(body)},
           utcDayStart(retrograde),
@@ -284,7 +269,7 @@ WidgetTransitData retrogradeTransit(astro::Body body, Date retrograde, Date dire
 }
 
 WidgetTransitData ingressTransit(astro::Body body, const Ingress& ingress, Date startsAt,
-                                 Date finishAt, std::optional<Date> exit) {
+                                 Date finishAt, std::optional<Date> exit, const DemoTexts& texts) {
   const std::string sign = signName(ingress.sign);
   std::string lowerSign = sign;
   std::transform(lowerSign.begin(), lowerSign.end(), lowerSign.begin(), [](char c) {
@@ -292,8 +277,8 @@ WidgetTransitData ingressTransit(astro::Body body, const Ingress& ingress, Date 
   });
   return {
       std::string(astro::bodyName(body)) + "-enters-" + lowerSign + "-" + utcLabel(ingress.date),
-      capitalizedPlanet(body) + " enters " + sign,
-      exit ? "Until " + shortUtcDate(*exit) : "Since " + shortUtcDate(ingress.date),
+      texts.ingressTitle(body, ingress.sign),
+      exit ? texts.until(*exit) : texts.since(ingress.date),
       {planetAsset(body)},
       startsAt,
       finishAt,
@@ -422,7 +407,8 @@ Expected<std::vector<WidgetCalendarData>> calendarDays(LocalDay first, int days,
   return records;
 }
 
-Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days) {
+Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days,
+                                                  const DemoTexts& texts) {
   if (days < kMinDays || days > kMaxDays) {
     return Error{"days must be " + std::to_string(kMinDays) + "..." + std::to_string(kMaxDays)};
   }
@@ -441,7 +427,7 @@ Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days) {
       const Station& retrograde = (*turns)[i];
       const Station& direct = (*turns)[i + 1];
       if (!retrograde.retrograde || direct.retrograde) continue;
-      WidgetTransitData transit = retrogradeTransit(body, retrograde.date, direct.date);
+      WidgetTransitData transit = retrogradeTransit(body, retrograde.date, direct.date, texts);
       if (overlaps(transit.startsAt, transit.finishAt, from, to)) found.push_back(transit);
     }
 
@@ -457,7 +443,7 @@ Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days) {
         const Date startsAt = utcDayStart(ingress.date);
         const Date finishAt = utcDayEnd(exit);
         if (overlaps(startsAt, finishAt, from, to)) {
-          found.push_back(ingressTransit(body, ingress, startsAt, finishAt, exit));
+          found.push_back(ingressTransit(body, ingress, startsAt, finishAt, exit, texts));
         }
       }
     } else {
@@ -474,7 +460,7 @@ Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days) {
         if (!exit) return Error{exit.error()};
         std::optional<Date> leaves;
         if (!exit->empty()) leaves = exit->front().date;
-        found.push_back(ingressTransit(body, ingress, startsAt, finishAt, leaves));
+        found.push_back(ingressTransit(body, ingress, startsAt, finishAt, leaves, texts));
       }
     }
   }
@@ -491,34 +477,45 @@ std::string affirmationPictureName(int n) {
   return name;
 }
 
-std::vector<WidgetAffirmationModel> affirmations(std::optional<std::string_view> picturesBase) {
-  struct Affirmation {
-    const char* text;
+std::vector<WidgetAffirmationModel> affirmations(std::optional<std::string_view> picturesBase,
+                                                 const DemoTexts& texts) {
+  struct Colours {
     const char* color;
     const char* colorTo;
     const char* widgetColor;
   };
-  static constexpr Affirmation kAffirmations[kAffirmationCount] = {
-      {"I trust the rhythm of my life.", "42416D", "0B0C1A", "2E2B52"},
-      {"I grow a little every day, like the waxing Moon.", "1F4E5F", "081A21", "17404E"},
-      {"I let go of what no longer serves me.", "5C2E46", "1C0D15", "4A2238"},
-      {"My calm is stronger than any storm.", "2F5D50", "0C1D18", "234A3F"},
-      {"I am allowed to rest and begin again.", "6B4A2B", "20160C", "58391F"},
-      {"I speak kindly to myself.", "3D3F7A", "101126", "2F3166"},
-      {"Every ending makes room for something new.", "7A3B2E", "24110D", "662E23"},
-      {"I follow my curiosity with an open heart.", "2B5A7A", "0C1B25", "204866"},
-      {"I have everything I need for today.", "4F6B2B", "17200C", "3F5720"},
-      {"My light returns, one night at a time.", "5E3A78", "1B1124", "4C2D63"},
+  static constexpr Colours kColours[kAffirmationCount] = {
+      {"42416D", "0B0C1A", "2E2B52"}, {"1F4E5F", "081A21", "17404E"},
+      {"5C2E46", "1C0D15", "4A2238"}, {"2F5D50", "0C1D18", "234A3F"},
+      {"6B4A2B", "20160C", "58391F"}, {"3D3F7A", "101126", "2F3166"},
+      {"7A3B2E", "24110D", "662E23"}, {"2B5A7A", "0C1B25", "204866"},
+      {"4F6B2B", "17200C", "3F5720"}, {"5E3A78", "1B1124", "4C2D63"},
   };
+  const std::vector<std::string> written = texts.affirmations();
   std::string base(picturesBase.value_or(kNoPicturesBase));
   while (!base.empty() && base.back() == '/') base.pop_back();
   std::vector<WidgetAffirmationModel> list;
   for (int i = 0; i < kAffirmationCount; ++i) {
-    const Affirmation& a = kAffirmations[i];
-    list.push_back(WidgetAffirmationModel{i + 1, a.text, base + "/" + affirmationPictureName(i + 1),
-                                          a.color, a.colorTo, a.widgetColor});
+    const Colours& c = kColours[i];
+    list.push_back(WidgetAffirmationModel{i + 1, written.at(i),
+                                          base + "/" + affirmationPictureName(i + 1), c.color,
+                                          c.colorTo, c.widgetColor});
   }
   return list;
+}
+
+Expected<MoonEvent> nextFullMoon(LocalDay first, const TimeZone& zone, const DemoTexts& texts) {
+  const Date start = localInstant(first, zone, 0);
+  auto phases = astro::principalPhases(start, start.addingSeconds(32 * kDay));
+  if (!phases) return Error{"no lunar phases: " + phases.error()};
+  for (const astro::PhaseInstant& phase : *phases) {
+    if (phase.phase != astro::LunarPhase::fullMoon) continue;
+    const auto longitude = astro::moonLongitude(phase.date);
+    if (!longitude) return Error{"no Moon position for " + platform::toISO8601(phase.date)};
+    return MoonEvent{"full-moon-" + utcLabel(phase.date), "full_moon",
+                     texts.fullMoonTitle(astro::zodiacSign(*longitude)), phase.date};
+  }
+  return Error{"no full moon within a lunation of " + label(first)};
 }
 
 }  // namespace nivora::tools::demo

@@ -31,6 +31,7 @@
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TimeZone.h"
+#include "tools/appgroup/DemoContent.h"
 
 namespace nivora::tools::demo {
 
@@ -88,8 +89,9 @@ platform::Expected<std::vector<WidgetCalendarData>> calendarDays(LocalDay first,
                                                                  const DisplayNames& names);
 
 // The transits whose offer window overlaps the days from `first` for max(days, kTransitDays) days,
-// ordered by the start of their window. Titles and subtitles are English.
-platform::Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days);
+// ordered by the start of their window, titled in `texts`' language.
+platform::Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days,
+                                                            const DemoTexts& texts);
 
 // The URL base of the affirmation pictures when none is given: the discard port of the loopback
 // interface, where a connection is refused at once, offline too, so the widget shows no picture.
@@ -97,8 +99,20 @@ inline constexpr std::string_view kNoPicturesBase = "http://127.0.0.1:9/nivora-d
 // The picture file of affirmation n (1...kAffirmationCount): "affirmation-01.png" ...
 std::string affirmationPictureName(int n);
 
-// kAffirmationCount records; "imageName" is the base (kNoPicturesBase when none), "/" and the
-// picture's file name. A trailing "/" of the base is not doubled.
-std::vector<WidgetAffirmationModel> affirmations(std::optional<std::string_view> picturesBase);
+// kAffirmationCount records of `texts`; "imageName" is the base (kNoPicturesBase when none), "/"
+// and the picture's file name. A trailing "/" of the base is not doubled.
+std::vector<WidgetAffirmationModel> affirmations(std::optional<std::string_view> picturesBase,
+                                                 const DemoTexts& texts);
+
+// The moon-event Live Activity the main app would start next: the first full moon from the
+// first day's local start, titled with the sign the Moon stands in then.
+struct MoonEvent {
+  std::string eventId;    // "full-moon-2025-01-13"
+  std::string eventType;  // "full_moon"
+  std::string eventTitle;
+  platform::Date date;
+};
+platform::Expected<MoonEvent> nextFullMoon(LocalDay first, const platform::TimeZone& zone,
+                                           const DemoTexts& texts);
 
 }  // namespace nivora::tools::demo

@@ -150,7 +150,7 @@ TEST(SeedDemoTest, PicturesFollowTheLunationAndSignsTheMoonsLongitude) {
 TEST(SeedDemoTest, DayCountsOutsideTheirBoundsAreRefused) {
   for (int days : {0, -1, kMaxDays + 1}) {
     EXPECT_FALSE(calendarDays({2024, 1, 8}, days, TimeZone::utc(), englishNames())) << days;
-    EXPECT_FALSE(transits({2024, 1, 8}, days)) << days;
+    EXPECT_FALSE(transits({2024, 1, 8}, days, *demoTexts("en"))) << days;
   }
 }
 
@@ -205,7 +205,7 @@ const WidgetTransitData* find(const std::vector<WidgetTransitData>& list, const 
 }
 
 TEST(SeedDemoTest, TransitsHoldMercurysApril2024RetrogradeAndIngresses) {
-  const auto list = transits({2024, 3, 15}, 30);
+  const auto list = transits({2024, 3, 15}, 30, *demoTexts("en"));
   ASSERT_TRUE(list) << list.error();
 
   const WidgetTransitData* retrograde = find(*list, "mercury-retrograde-2024-04-01");
@@ -222,7 +222,7 @@ TEST(SeedDemoTest, TransitsHoldMercurysApril2024RetrogradeAndIngresses) {
   // Mars entered Aries on 2024-04-30 (about 15:30 UTC), for a stay until 9 June.
   const WidgetTransitData* mars = find(*list, "mars-enters-aries-2024-04-30");
   ASSERT_NE(mars, nullptr);
-  EXPECT_EQ(mars->title, "Mars enters Aries");
+  EXPECT_EQ(mars->title, "Mars in Aries");
   EXPECT_EQ(mars->planetAssetNames, std::vector<std::string>{"PlanetObject_mars"});
   EXPECT_NEAR(mars->eventStartsAt.secondsSince(at("2024-04-30T15:30:00Z")), 0, 60 * 60);
   EXPECT_EQ(mars->subtitle, "Until 9 Jun");
@@ -252,7 +252,7 @@ TEST(SeedDemoTest, TransitsHoldMercurysApril2024RetrogradeAndIngresses) {
 }
 
 TEST(SeedDemoTest, AffirmationsHaveDistinctColoursAndTheirPictures) {
-  const std::vector<WidgetAffirmationModel> offline = affirmations(std::nullopt);
+  const std::vector<WidgetAffirmationModel> offline = affirmations(std::nullopt, *demoTexts("en"));
   ASSERT_EQ(offline.size(), static_cast<size_t>(kAffirmationCount));
   std::set<std::string> colours;
   std::set<std::string> texts;
@@ -266,8 +266,69 @@ TEST(SeedDemoTest, AffirmationsHaveDistinctColoursAndTheirPictures) {
   EXPECT_EQ(colours.size(), offline.size());
   EXPECT_EQ(texts.size(), offline.size());
   EXPECT_EQ(affirmationPictureName(1), "affirmation-01.png");
-  EXPECT_EQ(affirmations("http://127.0.0.1:8080/pictures/")[9].imageName,
+  EXPECT_EQ(affirmations("http://127.0.0.1:8080/pictures/", *demoTexts("en"))[9].imageName,
             "http://127.0.0.1:8080/pictures/affirmation-10.png");
+}
+
+// Each language's own grammar: cases and merged articles (German, Russian), elision (Italian),
+// ordinals (French), particles after a final consonant or none (Korean).
+TEST(SeedDemoTest, TransitTextsFollowEachLanguagesGrammar) {
+  namespace astro = platform::astronomy;
+  const Date feb2 = at("2025-02-02T12:00:00Z"), apr8 = at("2025-04-08T12:00:00Z"),
+             mar1 = at("2025-03-01T12:00:00Z");
+  struct Case {
+    const char* code;
+    bool stress;
+    std::string text;
+    std::string expected;
+  };
+  const auto t = [](const char* code, bool stress = false) { return demoTexts(code, stress); };
+  const Case cases[] = {
+      {"en", false, t("en")->ingressTitle(astro::Body::mars, 1), "Mars in Aries"},
+      {"en", false, t("en")->inSignUntil(3, apr8), "In Gemini until 8 Apr"},
+      {"de", false, t("de")->ingressTitle(astro::Body::venus, 12), "Venus in den Fischen"},
+      {"de", false, t("de")->inSignUntil(5, apr8), "Im Löwen bis 8. Apr."},
+      {"de", true, t("de", true)->retrogradeTitle(astro::Body::venus),
+       "♀ Rückläufigkeitsphase der Venus"},
+      {"ru", false, t("ru")->ingressTitle(astro::Body::mars, 5), "Марс во Льве"},
+      {"ru", false, t("ru")->retrogradeTitle(astro::Body::venus), "Ретроградная Венера"},
+      {"ru", false, t("ru")->since(feb2), "Со 2 февр."},
+      {"ru", false, t("ru")->inSignUntil(10, apr8), "В Козероге до 8 апр."},
+      {"ru", true, t("ru", true)->ingressTitle(astro::Body::mercury, 9),
+       "☿ Меркурий входит в знак Стрельца ♐"},
+      {"it", false, t("it")->until(apr8), "Fino all’8 apr"},
+      {"it", false, t("it")->retrogradeTitle(astro::Body::venus), "Venere retrograda"},
+      {"fr", false, t("fr")->since(mar1), "Depuis le 1er mars"},
+      {"fr", true, t("fr", true)->ingressTitle(astro::Body::venus, 6),
+       "♀ Vénus entre dans le signe de la Vierge ♍"},
+      {"ko", true, t("ko", true)->ingressTitle(astro::Body::venus, 12),
+       "♀ 금성이 물고기자리로 들어갑니다 ♓"},
+      {"ko", false, t("ko")->until(apr8), "4월 8일까지"},
+      {"zht", false, t("zht")->ingressTitle(astro::Body::mercury, 10), "水星進入摩羯座"},
+      {"pt", false, t("pt")->until(feb2), "Até 2 de fev."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + (c.stress ? " --stress" : ""));
+    EXPECT_EQ(c.text, c.expected);
+  }
+}
+
+TEST(SeedDemoTest, EveryLanguageWritesItsOwnAffirmationsAndTheStressSetIsHarder) {
+  const std::vector<std::string> english = demoTexts("en")->affirmations();
+  for (const char* code : {"en", "fr", "de", "es", "it", "ru", "ko", "zh", "zht", "pt"}) {
+    SCOPED_TRACE(code);
+    const std::vector<std::string> plain = demoTexts(code)->affirmations();
+    ASSERT_EQ(plain.size(), static_cast<size_t>(kAffirmationCount));
+    EXPECT_EQ(std::set<std::string>(plain.begin(), plain.end()).size(), plain.size());
+    if (std::string_view(code) != "en") EXPECT_NE(plain[3], english[3]);
+    const std::vector<std::string> stress = demoTexts(code, true)->affirmations();
+    ASSERT_EQ(stress.size(), plain.size());
+    EXPECT_NE(stress[0].find('\n'), std::string::npos);
+    EXPECT_NE(stress[0].find("🌕"), std::string::npos);
+    EXPECT_NE(stress[0].find("שָׁלוֹם"), std::string::npos);
+    EXPECT_GT(stress[0].size(), plain[0].size());
+  }
+  EXPECT_EQ(demoTexts("ja")->affirmations(), english) << "unknown codes write English";
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ fs::path defaultServeFolder() {
 struct Options {
   std::string out;
   bool demo = false;
+  bool stress = false;
+  bool strict = false;
   std::string languages = "all";
   std::string devices;
   std::optional<std::string> compare;
@@ -135,6 +137,12 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
         .flag("--demo", options.demo,
               "draw from a throw-away store seeded with true demo data (appgroup seed-demo) "
               "instead of the current stores")
+        .flag("--stress", options.stress,
+              "like --demo, with the hardest real content of each language (appgroup seed-demo "
+              "--stress)")
+        .flag("--strict", options.strict,
+              "exit 1 when any picture carries a drawing warning (a missing glyph, a cut text, "
+              "something outside its frame, a picture left out)")
         .option("--languages", options.languages,
                 "saved languages, comma-separated: " + languageCodes() + " (default all)")
         .option("--devices", options.devices,
@@ -227,8 +235,11 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     settings.workers = workers;
     settings.now = platform::toISO8601(deviceSettings->clock->now());
     settings.timeZone = deviceSettings->timeZoneIdentifier;
-    auto session = GallerySession::open(options.out, platform::runningProgramDirectory(),
-                                        options.demo, std::move(settings));
+    const GalleryData data = options.stress ? GalleryData::stress
+                             : options.demo ? GalleryData::demo
+                                            : GalleryData::user;
+    auto session = GallerySession::open(options.out, platform::runningProgramDirectory(), data,
+                                        std::move(settings));
     if (!session) return fail(err, kCannotServe, session.error());
     if (options.serve) {
       return serveGallery(
@@ -250,6 +261,12 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     summary["reused"] = report.reused;
     summary["failed"] = Json::array();
     for (const std::string& failure : report.failures) summary["failed"].push_back(failure);
+    Json warned = Json::array();
+    for (const GalleryPicture& picture : report.pictures) {
+      if (!picture.warnings.empty()) warned.push_back(picture.id);
+    }
+    const bool anyWarning = !warned.empty();
+    summary["withWarnings"] = std::move(warned);
     bool changed = false;
     std::optional<CompareSummary> compareSummary;
     if (options.compare) {
@@ -295,6 +312,10 @@ int runGallery(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     out << summary.dump() << "\n";
     if (!report.failures.empty()) return kCannotServe;
+    if (options.strict && anyWarning) {
+      err << kProgram << ": --strict: pictures with drawing warnings (see \"withWarnings\")\n";
+      return kCannotServe;
+    }
     return changed ? kCannotServe : kServed;
   });
 }

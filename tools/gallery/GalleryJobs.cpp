@@ -137,6 +137,9 @@ GalleryPicture pictureIn(const Strip& strip, int position, std::string moment, c
   picture.width = number(drawn, "width");
   picture.height = number(drawn, "height");
   if (const Json& taps = member(drawn, "tapTargets"); taps.is_array()) picture.tapTargets = taps;
+  if (const Json& warnings = member(drawn, "warnings"); warnings.is_array()) {
+    picture.warnings = warnings;
+  }
   picture.model = std::move(model);
   return picture;
 }
@@ -195,6 +198,7 @@ GalleryJob widgetJob(const GalleryContext& context, const std::string& kind,
         item["width"] = member(render, "width");
         item["height"] = member(render, "height");
         item["tapTargets"] = member(render, "tapTargets");
+        if (render.contains("warnings")) item["warnings"] = member(render, "warnings");
         kept.push_back(std::move(item));
       }
     }
@@ -258,13 +262,16 @@ double defaultEventDate(const GalleryContext& context) {
 
 }  // namespace
 
-Json activityInput(const GalleryContext& context, const std::string& activity) {
+Json activityInput(const GalleryContext& context, const std::string& activity,
+                   const std::string& language) {
   if (activity == "moon-event") {
     if (context.moonEventInput) return *context.moonEventInput;
     Json attributes;
     attributes["eventId"] = "gallery-full-moon";
     attributes["eventType"] = "full_moon";
-    attributes["eventTitle"] = "Full Moon in Cancer";
+    const auto title = context.moonEventTitles.find(language);
+    attributes["eventTitle"] =
+        title == context.moonEventTitles.end() ? "Full Moon in Cancer" : title->second;
     attributes["eventEndDate"] = defaultEventDate(context);
     Json input;
     input["attributes"] = std::move(attributes);
@@ -299,7 +306,7 @@ GalleryJob activityJob(const GalleryContext& context, const std::string& activit
     std::vector<std::string> arguments;
   };
   std::vector<Moment> moments;
-  const Json input = activityInput(context, activity);
+  const Json input = activityInput(context, activity, language.code);
   const Json& attributes = member(input, "attributes");
   if (activity == "moon-event") {
     const Json& end = member(attributes, "eventEndDate");
@@ -506,6 +513,8 @@ GalleryJob notificationJob(const GalleryContext& context, const GalleryLanguage&
       item["delivered"] = content;
       item["attachments"] = std::move(attachmentFiles);
       item["preview"] = delivered->preview;
+      if (delivered->preview.contains("warnings"))
+        item["warnings"] = member(delivered->preview, "warnings");
       item["file"] = relativeFile(context, delivery.picture.string());
       const auto pixels = pngSize(delivery.picture);
       const platform::DeviceProfile* profile = platform::deviceNamed(device);
@@ -555,6 +564,7 @@ GalleryJob showcaseJob(const GalleryContext& context, const std::string& device)
   job.pictures = [device](const Json& output) {
     Json drawn = member(output, "screen");
     drawn["file"] = member(output, "file");
+    if (output.contains("warnings")) drawn["warnings"] = member(output, "warnings");
     Json model = output;
     model.erase("file");
     return std::vector<GalleryPicture>{

@@ -50,6 +50,9 @@ struct GalleryContext {
   std::map<std::string, StoreDigests> storeDigests;
   // Base address of the pictures the gallery serves ("http://127.0.0.1:PORT/pictures").
   std::string picturesBase;
+  // The moon-event activity's title by language code, as the demo data writes it for that
+  // language (appgroup seed-demo); "Full Moon in Cancer" for a language without one.
+  std::map<std::string, std::string> moonEventTitles;
   // The Live Activities' inputs when the live page set them (see activityInputs()); none: the
   // gallery's own, derived from the instant.
   std::optional<platform::json::Json> moonEventInput;
@@ -81,11 +84,13 @@ struct GalleryJob {
   std::function<std::vector<GalleryPicture>(const platform::json::Json& output)> pictures;
 };
 
-// The Live Activity inputs a gallery draws with: for "moon-event" {"attributes":{…},"state":…},
+// The Live Activity inputs a gallery draws with in `language`: for "moon-event"
+// {"attributes":{…},"state":…}, titled as that language's demo data titles it,
 // its moments around the event's end, the state null for one sent a minute before each moment;
 // for "onboarding" {"attributes":{…},"states":[…]}, a moment a state. The context's own when the
 // live page set them, else the gallery's, derived from its instant.
-platform::json::Json activityInput(const GalleryContext& context, const std::string& activity);
+platform::json::Json activityInput(const GalleryContext& context, const std::string& activity,
+                                   const std::string& language = "en");
 
 // The gallery's first sample push, as the app's server sends it: a localised forecast whose
 // picture is at `picturesBase`/notification-1.png.

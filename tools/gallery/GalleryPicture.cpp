@@ -21,6 +21,7 @@ Json toJson(const GalleryPicture& picture) {
   json["height"] = picture.height;
   json["tapTargets"] = picture.tapTargets;
   json["model"] = picture.model;
+  json["warnings"] = picture.warnings;
   return json;
 }
 
@@ -52,6 +53,8 @@ bool fromJson(const Json& json, GalleryPicture& picture) {
     picture.digest = digest.get<std::string>();
   picture.tapTargets = json["tapTargets"];
   picture.model = json["model"];
+  // Galleries drawn before pictures carried warnings have none.
+  picture.warnings = json["warnings"].is_array() ? json["warnings"] : Json::array();
   return true;
 }
 

@@ -28,6 +28,8 @@ struct GalleryPicture {
   double height = 0;
   platform::json::Json tapTargets = platform::json::Json::array();  // as the hosts print them
   platform::json::Json model;  // the view model or the program's output for this picture
+  // What a person would miss on it, as the host printed it (platform/ui/DrawingWarning.h).
+  platform::json::Json warnings = platform::json::Json::array();
 };
 
 platform::json::Json toJson(const GalleryPicture& picture);

@@ -204,7 +204,12 @@ class LiveGallery {
     std::map<std::string, std::optional<Json>> activities;
   };
 
-  bool writable() const { return session_.demo() || options_.storeWritable; }
+  bool writable() const { return session_.seeded() || options_.storeWritable; }
+  // The language a request names, when the gallery draws it; the first it draws otherwise.
+  std::string languageOf(const std::string& requested) const;
+  // The records of the stores a language is drawn from, opened (and their seed kept) at first
+  // use; the reason they cannot be read otherwise. Called with recordsMutex_ held.
+  Expected<GalleryRecords*> recordsOf(const std::string& language);
   std::string readOnlyReason() const {
     return "The gallery draws from your own stores and only reads them: start it with "
            "--store-writable to change them, or with --demo for a store of its own.";
@@ -224,7 +229,7 @@ class LiveGallery {
   HTTPServerResponse events();
   HTTPServerResponse file(const fs::path& folder, const std::string& prefix,
                           const HTTPServerRequest& request) const;
-  HTTPServerResponse records() const;
+  HTTPServerResponse records(const HTTPServerRequest& request);
   HTTPServerResponse saveRecord(const HTTPServerRequest& request);
   HTTPServerResponse revertRecord(const HTTPServerRequest& request);
   HTTPServerResponse saveActivity(const std::string& activity, const Json& body);
@@ -239,7 +244,8 @@ class LiveGallery {
   const std::string token_;
   int port_ = 0;
   std::unique_ptr<platform::FileWatcher> watcher_;
-  std::optional<GalleryRecords> records_;
+  // By the root of the stores they are of: with the user's stores every language has the same.
+  std::map<fs::path, GalleryRecords> records_;
 
   // What the server's threads read and the loop writes.
   mutable std::mutex mutex_;
@@ -260,7 +266,7 @@ class LiveGallery {
   // Held while the languages' copies of the stores are made anew, and while the push lab copies
   // one.
   std::mutex storesMutex_;
-  mutable std::mutex recordsMutex_;
+  std::mutex recordsMutex_;
   std::mutex labMutex_;
   int labRuns_ = 0;
 };
@@ -372,7 +378,7 @@ HTTPServerResponse LiveGallery::page() const {
   }
   Json& live = data["live"];
   live["token"] = token_;
-  live["demo"] = session_.demo();
+  live["demo"] = session_.seeded();
   live["writable"] = writable();
   live["languages"] = Json::array();
   for (const platform::PackagedLanguage& language : platform::packagedLanguages())
@@ -463,16 +469,35 @@ HTTPServerResponse LiveGallery::file(const fs::path& folder, const std::string& 
   return response;
 }
 
-HTTPServerResponse LiveGallery::records() const {
+std::string LiveGallery::languageOf(const std::string& requested) const {
+  std::lock_guard lock(mutex_);
+  for (const GalleryLanguage& language : settings_.languages)
+    if (language.code == requested) return requested;
+  return settings_.languages.empty() ? "en" : settings_.languages.front().code;
+}
+
+Expected<GalleryRecords*> LiveGallery::recordsOf(const std::string& language) {
+  const fs::path root = session_.sourceRoot(language);
+  if (const auto found = records_.find(root); found != records_.end()) return &found->second;
+  auto opened = GalleryRecords::open(root);
+  if (!opened) return Error{opened.error()};
+  return &records_.emplace(root, std::move(*opened)).first->second;
+}
+
+HTTPServerResponse LiveGallery::records(const HTTPServerRequest& request) {
+  const auto asked = request.query.find("language");
+  const std::string language = languageOf(asked == request.query.end() ? "" : asked->second);
   Json list = Json::array();
   {
     std::lock_guard lock(recordsMutex_);
+    auto records = recordsOf(language);
+    if (!records) return declined(records.error());
     for (const EditableRecord& record : editableRecords()) {
       Json item;
       item["key"] = record.key;
       item["title"] = record.title;
       item["description"] = record.description;
-      auto text = records_->text(record.key);
+      auto text = (*records)->text(record.key);
       item["text"] = text ? *text : "";
       if (!text) item["error"] = text.error();
       item["writable"] = writable();
@@ -506,6 +531,9 @@ HTTPServerResponse LiveGallery::records() const {
     list.push_back(std::move(item));
   }
   Json body;
+  body["language"] = language;
+  // Seeded stores are each language's own; the user's are one for every language.
+  body["perLanguage"] = session_.seeded();
   body["records"] = std::move(list);
   body["readOnlyReason"] = readOnlyReason();
   return answered(body);
@@ -559,7 +587,9 @@ HTTPServerResponse LiveGallery::saveRecord(const HTTPServerRequest& request) {
   Expected<std::string> saved = Error{""};
   {
     std::lock_guard lock(recordsMutex_);
-    saved = records_->save(key, textMember(*body, "text"));
+    auto records = recordsOf(languageOf(textMember(*body, "language")));
+    saved = records ? (*records)->save(key, textMember(*body, "text"))
+                    : Expected<std::string>(Error{records.error()});
   }
   if (!saved) return declined(saved.error());
   schedule([](Pending&) {});
@@ -591,7 +621,8 @@ HTTPServerResponse LiveGallery::revertRecord(const HTTPServerRequest& request) {
   Expected<std::string> reverted = Error{""};
   {
     std::lock_guard lock(recordsMutex_);
-    reverted = records_->revert(key);
+    auto records = recordsOf(languageOf(textMember(*body, "language")));
+    reverted = records ? (*records)->revert(key) : Expected<std::string>(Error{records.error()});
   }
   if (!reverted) return declined(reverted.error());
   schedule([](Pending&) {});
@@ -606,13 +637,15 @@ HTTPServerResponse LiveGallery::intent(const HTTPServerRequest& request) {
   const std::string name = textMember(*body, "name");
   if (!isCode(name)) return refused(400, "expected the intent's name");
   if (!writable()) return refused(403, readOnlyReason());
-  // As the OS runs it when the button is pressed: the extension, on the shared store.
+  // As the OS runs it when the button is pressed: the extension, on the store of the widget
+  // pressed.
+  const std::string language = languageOf(textMember(*body, "language"));
   std::vector<std::string> arguments = {"intent", name};
-  for (std::string& argument : deviceArguments("en")) arguments.push_back(argument);
+  for (std::string& argument : deviceArguments(language)) arguments.push_back(argument);
   auto ran = platform::runProgram(
       {.program = session_.binDir() / "NivoraWidgetExtension",
        .arguments = arguments,
-       .environment = {{"NIVORA_APP_GROUPS_DIR", session_.sourceRoot().string()}}});
+       .environment = {{"NIVORA_APP_GROUPS_DIR", session_.sourceRoot(language).string()}}});
   if (!ran) return refused(500, ran.error());
   if (ran->status != 0) return declined(platform::oneLine(ran->err));
   auto output = platform::json::parse(ran->out);
@@ -801,7 +834,7 @@ void LiveGallery::route(platform::HTTPServer& server) {
       [this](const HTTPServerRequest& request) { return file(session_.outDir(), "/", request); });
   get("/lab/",
       [this](const HTTPServerRequest& request) { return file(labFolder(), "/lab/", request); });
-  get("/api/records", [this](const HTTPServerRequest&) { return records(); });
+  get("/api/records", [this](const HTTPServerRequest& request) { return records(request); });
   post("/api/records", [this](const HTTPServerRequest& request) { return saveRecord(request); });
   post("/api/records/revert",
        [this](const HTTPServerRequest& request) { return revertRecord(request); });
@@ -812,12 +845,16 @@ void LiveGallery::route(platform::HTTPServer& server) {
 }
 
 int LiveGallery::run(std::ostream& out) {
-  auto records = GalleryRecords::open(session_.sourceRoot());
-  if (!records) {
-    err_ << "gallery: " << platform::oneLine(records.error()) << "\n";
-    return platform::kCannotServe;
+  {
+    // What "revert to seed" puts back: the stores as they are before the page changes them.
+    std::lock_guard lock(recordsMutex_);
+    for (const GalleryLanguage& language : session_.settings().languages) {
+      if (auto records = recordsOf(language.code); !records) {
+        err_ << "gallery: " << platform::oneLine(records.error()) << "\n";
+        return platform::kCannotServe;
+      }
+    }
   }
-  records_ = std::move(*records);
   auto watcher = platform::FileWatcher::make();
   if (!watcher) {
     err_ << "gallery: " << watcher.error() << "\n";
@@ -829,7 +866,7 @@ int LiveGallery::run(std::ostream& out) {
   signalledWatcher = watcher_.get();
   const auto previousInt = std::signal(SIGINT, onStopSignal);
   const auto previousTerm = std::signal(SIGTERM, onStopSignal);
-  const fs::path store = session_.sourceRoot();
+  const fs::path store = session_.sourcesRoot();
   const fs::path bin = session_.binDir();
   const fs::path out_dir = session_.outDir();
   bool storeWatched = false;

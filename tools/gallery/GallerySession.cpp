@@ -1,8 +1,14 @@
 #include "tools/gallery/GallerySession.h"
 
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+
 #include "platform/bundle/Languages.h"
 #include "platform/defaults/Settings.h"
 #include "platform/foundation/DeviceCatalogue.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Subprocess.h"
 #include "platform/foundation/TimeZone.h"
 #include "platform/net/Network.h"
@@ -30,8 +36,9 @@ struct GallerySession::State {
   GalleryFolderLock lock;
   GalleryContext context;
   GallerySettings settings;
-  bool demo = false;
-  fs::path source;
+  GalleryData data = GalleryData::user;
+  // The languages whose stores are seeded.
+  std::set<std::string> seededLanguages;
   std::vector<ServedPicture> served;
   std::unique_ptr<platform::testing::LoopbackServer> server;
   // Digest of the programs, modules and resources, and the widgets the catalogue lists: taken
@@ -44,7 +51,8 @@ GallerySession::GallerySession(std::unique_ptr<State> state) : state_(std::move(
 GallerySession::~GallerySession() = default;
 
 Expected<std::unique_ptr<GallerySession>> GallerySession::open(const fs::path& outDir,
-                                                               const fs::path& binDir, bool demo,
+                                                               const fs::path& binDir,
+                                                               GalleryData data,
                                                                GallerySettings settings) {
   auto state = std::make_unique<State>();
   GalleryContext& context = state->context;
@@ -85,32 +93,85 @@ Expected<std::unique_ptr<GallerySession>> GallerySession::open(const fs::path& o
   }
   context.picturesBase = state->server->url("/pictures");
 
-  state->demo = demo;
-  state->source = platform::appGroupsRoot();
-  if (demo) {
-    state->source = work / "stores" / "demo";
-    std::vector<std::string> arguments = {
-        "seed-demo", "--days",    std::to_string(kDemoDays), "--pictures", context.picturesBase,
-        "--now",     settings.now};
-    if (settings.timeZone) {
-      arguments.push_back("--time-zone");
-      arguments.push_back(*settings.timeZone);
-    }
-    auto seeded =
-        platform::runProgram({.program = binDir / "appgroup",
-                              .arguments = arguments,
-                              .environment = {{"NIVORA_APP_GROUPS_DIR", state->source.string()}}});
-    if (!seeded) return Error{seeded.error()};
-    if (seeded->status != 0) return Error{"appgroup seed-demo: " + seeded->err};
-  }
+  state->data = data;
   state->settings = std::move(settings);
-  return std::unique_ptr<GallerySession>(new GallerySession(std::move(state)));
+  auto session = std::unique_ptr<GallerySession>(new GallerySession(std::move(state)));
+  if (platform::Status seeded = session->seedLanguages(); !seeded) return Error{seeded.error()};
+  return session;
+}
+
+platform::Status GallerySession::seedLanguages() {
+  State& state = *state_;
+  if (state.data == GalleryData::user) return platform::Status::success();
+  std::vector<std::string> pending;
+  for (const GalleryLanguage& language : state.settings.languages)
+    if (!state.seededLanguages.contains(language.code)) pending.push_back(language.code);
+  // The seeds compute the sky (libnova) and are the slow part of a first draw: side by side.
+  std::vector<std::string> failures(pending.size());
+  std::vector<std::string> titles(pending.size());
+  std::atomic<size_t> next = 0;
+  auto seed = [&] {
+    for (size_t i = next++; i < pending.size(); i = next++) {
+      std::vector<std::string> arguments = {"seed-demo",
+                                            "--days",
+                                            std::to_string(kDemoDays),
+                                            "--pictures",
+                                            state.context.picturesBase,
+                                            "--now",
+                                            state.settings.now,
+                                            "--language",
+                                            pending[i]};
+      if (state.settings.timeZone) {
+        arguments.push_back("--time-zone");
+        arguments.push_back(*state.settings.timeZone);
+      }
+      if (state.data == GalleryData::stress) arguments.push_back("--stress");
+      const fs::path root = sourceRoot(pending[i]);
+      std::error_code error;
+      fs::remove_all(root, error);
+      auto seeded =
+          platform::runProgram({.program = state.context.binDir / "appgroup",
+                                .arguments = arguments,
+                                .environment = {{"NIVORA_APP_GROUPS_DIR", root.string()}}});
+      if (!seeded) {
+        failures[i] = seeded.error();
+      } else if (seeded->status != 0) {
+        failures[i] = "appgroup seed-demo: " + seeded->err;
+      } else if (auto printed = platform::json::parse(seeded->out);
+                 printed && printed->is_object()) {
+        // The moon event the main app would start for this user, titled in their language.
+        if (const Json& title = (*printed)["moonEvent"]["eventTitle"]; title.is_string())
+          titles[i] = title.get<std::string>();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < std::clamp<int>(state.settings.workers, 1, static_cast<int>(pending.size()));
+       ++i) {
+    threads.emplace_back(seed);
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t i = 0; i < pending.size(); ++i) {
+    if (!failures[i].empty()) return Error{failures[i]};
+    state.seededLanguages.insert(pending[i]);
+    if (!titles[i].empty()) state.context.moonEventTitles[pending[i]] = titles[i];
+  }
+  return platform::Status::success();
 }
 
 const fs::path& GallerySession::outDir() const { return state_->context.outDir; }
 const fs::path& GallerySession::binDir() const { return state_->context.binDir; }
-const fs::path& GallerySession::sourceRoot() const { return state_->source; }
-bool GallerySession::demo() const { return state_->demo; }
+fs::path GallerySession::sourcesRoot() const {
+  if (state_->data == GalleryData::user) return platform::appGroupsRoot();
+  return state_->context.outDir / ".gallery" / "stores" / "seeded";
+}
+
+fs::path GallerySession::sourceRoot(const std::string& languageCode) const {
+  if (state_->data == GalleryData::user) return platform::appGroupsRoot();
+  return sourcesRoot() / languageCode;
+}
+
+bool GallerySession::seeded() const { return state_->data != GalleryData::user; }
 const std::string& GallerySession::picturesBase() const { return state_->context.picturesBase; }
 const GallerySettings& GallerySession::settings() const { return state_->settings; }
 void GallerySession::setSettings(GallerySettings settings) {
@@ -130,7 +191,9 @@ void GallerySession::setActivityInput(const std::string& activity, std::optional
 Json GallerySession::activityInput(const std::string& activity) const {
   GalleryContext context = state_->context;
   context.now = state_->settings.now;
-  return tools::activityInput(context, activity);
+  const std::string first =
+      state_->settings.languages.empty() ? "en" : state_->settings.languages.front().code;
+  return tools::activityInput(context, activity, first);
 }
 
 void GallerySession::onProgress(std::function<void(size_t done, size_t total)> told) {
@@ -150,11 +213,14 @@ Expected<GalleryDrawing> GallerySession::draw(std::ostream& progress, bool termi
   context.scale = settings.scale;
   context.storeRoots.clear();
   context.storeDigests.clear();
+  // Languages the live page added are seeded first.
+  if (platform::Status seededNow = seedLanguages(); !seededNow) return Error{seededNow.error()};
   for (const GalleryLanguage& language : settings.languages) {
     const fs::path root = languageStoreRoot(language.code);
     std::error_code error;
     fs::remove_all(root, error);
-    auto digests = copyStoresForLanguage(state.source, root, language.code, context.picturesBase);
+    auto digests =
+        copyStoresForLanguage(sourceRoot(language.code), root, language.code, context.picturesBase);
     if (!digests) return Error{digests.error()};
     context.storeRoots[language.code] = root;
     context.storeDigests[language.code] = std::move(*digests);
@@ -181,7 +247,9 @@ Expected<GalleryDrawing> GallerySession::draw(std::ostream& progress, bool termi
   drawing.about["now"] = context.now;
   drawing.about["time zone"] = context.timeZone ? Json(*context.timeZone) : Json(nullptr);
   drawing.about["scale"] = settings.scale;
-  drawing.about["data"] = state.demo ? "demo (appgroup seed-demo)" : state.source.string();
+  drawing.about["data"] = state.data == GalleryData::stress ? "stress (appgroup seed-demo --stress)"
+                          : state.data == GalleryData::demo ? "demo (appgroup seed-demo)"
+                                                            : platform::appGroupsRoot().string();
   drawing.about["pictures"] = drawing.report.pictures.size();
   // The instant as the zone's clock shows it, "2025-01-10T10:00", for the page's picker.
   if (const auto date = platform::parseISO8601(context.now); date && context.timeZone) {

@@ -28,6 +28,11 @@ struct GallerySettings {
   std::optional<std::string> timeZone;
 };
 
+// What the gallery draws from: the user's stores (only read), or throw-away stores seeded for each
+// language with what the main app would store for a user of it (appgroup seed-demo), the true
+// coming month or, for `stress`, the hardest real content.
+enum class GalleryData { user, demo, stress };
+
 struct GalleryDrawing {
   GalleryRunReport report;
   platform::json::Json about;  // what the page's header says: instant, zone, scale, data
@@ -36,10 +41,10 @@ struct GalleryDrawing {
 class GallerySession {
  public:
   // Takes `outDir` (made when missing) for this session alone, serves the pictures the programs
-  // download on the loopback, and with `demo` seeds a throw-away store to draw from (else the
-  // user's stores, only read). `binDir` holds the host programs.
+  // download on the loopback, and seeds the stores of `data` for each language of `settings`.
+  // `binDir` holds the host programs.
   static platform::Expected<std::unique_ptr<GallerySession>> open(
-      const std::filesystem::path& outDir, const std::filesystem::path& binDir, bool demo,
+      const std::filesystem::path& outDir, const std::filesystem::path& binDir, GalleryData data,
       GallerySettings settings);
   ~GallerySession();
   GallerySession(const GallerySession&) = delete;
@@ -47,9 +52,13 @@ class GallerySession {
 
   const std::filesystem::path& outDir() const;
   const std::filesystem::path& binDir() const;
-  // The root of the stores the gallery draws from (the demo store, or the user's).
-  const std::filesystem::path& sourceRoot() const;
-  bool demo() const;
+  // The root of the stores a language is drawn from: its own seeded stores, or the user's (the
+  // same for every language).
+  std::filesystem::path sourceRoot(const std::string& languageCode) const;
+  // Whether the stores drawn from are the gallery's own (seeded), not the user's.
+  bool seeded() const;
+  // Where the seeded stores of every language are (the user's root when not seeded).
+  std::filesystem::path sourcesRoot() const;
   // The address the served pictures are under ("http://127.0.0.1:PORT/pictures").
   const std::string& picturesBase() const;
 
@@ -83,6 +92,8 @@ class GallerySession {
  private:
   struct State;
   explicit GallerySession(std::unique_ptr<State> state);
+  // Seeds the stores of the settings' languages that have none yet.
+  platform::Status seedLanguages();
   std::unique_ptr<State> state_;
 };
 

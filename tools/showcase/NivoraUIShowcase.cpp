@@ -224,10 +224,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   pressed->setHighlighted(true);
   clock->advance(std::chrono::milliseconds(50));
 
+  std::vector<platform::ui::DrawingWarning> warnings;
   if (render) {
-    platform::Status drawn =
-        platform::renderViewPNG(*s.window, platform::UIScreen::main().scale(), *render);
+    auto drawn = platform::renderViewPNG(*s.window, platform::UIScreen::main().scale(), *render);
     if (!drawn) return line.fail(err, kCannotServe, "--render: " + drawn.error());
+    warnings = std::move(*drawn);
   }
   Json frames = Json::object();
   addFrames(
@@ -240,19 +241,20 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   const auto flags = Json{{"IS_IPHONE_BROW", DeviceType::IS_IPHONE_BROW()},
                           {"IS_IPHONE_BIG", DeviceType::IS_IPHONE_BIG()},
                           {"IS_IPHONE_6_OR_LESS", DeviceType::IS_IPHONE_6_OR_LESS()}};
-  const Json output{{"model", std::string(rawValue(deviceModel()))},
-                    {"screen",
-                     {{"width", points(ScreenSize::SCREEN_WIDTH())},
-                      {"height", points(ScreenSize::SCREEN_HEIGHT())},
-                      {"maxLength", points(ScreenSize::SCREEN_MAX_LENGTH())},
-                      {"scale", points(ScreenSize::screenScale())}}},
-                    {"idiom", platform::UIDevice::current().userInterfaceIdiom() ==
-                                      platform::UIUserInterfaceIdiom::pad
-                                  ? "pad"
-                                  : "phone"},
-                    {"flags", flags},
-                    {"titleFontSize", points(OnboardingTypography::titleFontSize())},
-                    {"frames", std::move(frames)}};
+  Json output{{"model", std::string(rawValue(deviceModel()))},
+              {"screen",
+               {{"width", points(ScreenSize::SCREEN_WIDTH())},
+                {"height", points(ScreenSize::SCREEN_HEIGHT())},
+                {"maxLength", points(ScreenSize::SCREEN_MAX_LENGTH())},
+                {"scale", points(ScreenSize::screenScale())}}},
+              {"idiom", platform::UIDevice::current().userInterfaceIdiom() ==
+                                platform::UIUserInterfaceIdiom::pad
+                            ? "pad"
+                            : "phone"},
+              {"flags", flags},
+              {"titleFontSize", points(OnboardingTypography::titleFontSize())},
+              {"frames", std::move(frames)}};
+  if (!warnings.empty()) output["warnings"] = platform::ui::warningsJson(warnings);
   out << output.dump() << "\n";
   platform::setLayoutLogSink(nullptr);
   return kServed;

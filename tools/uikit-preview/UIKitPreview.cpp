@@ -84,10 +84,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   }
 
   // Drawn before anything is printed: a picture that cannot be written fails the command whole.
+  std::vector<platform::ui::DrawingWarning> warnings;
   if (render) {
-    platform::Status drawn =
-        platform::renderViewPNG(*window, scale ? *scale : screen->scale, *render);
+    auto drawn = platform::renderViewPNG(*window, scale ? *scale : screen->scale, *render);
     if (!drawn) return line.fail(err, kCannotServe, "--render: " + drawn.error());
+    warnings = std::move(*drawn);
   }
 
   std::map<const platform::UIView*, std::string> ids;
@@ -104,13 +105,14 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   for (std::string& conflict : platform::takeLayoutConflicts()) {
     conflicts.push_back(std::move(conflict));
   }
-  const Json output{{"device",
-                     {{"name", screen->name},
-                      {"width", points(screen->size.width)},
-                      {"height", points(screen->size.height)},
-                      {"scale", points(screen->scale)}}},
-                    {"frames", std::move(frames)},
-                    {"conflicts", std::move(conflicts)}};
+  Json output{{"device",
+               {{"name", screen->name},
+                {"width", points(screen->size.width)},
+                {"height", points(screen->size.height)},
+                {"scale", points(screen->scale)}}},
+              {"frames", std::move(frames)},
+              {"conflicts", std::move(conflicts)}};
+  if (!warnings.empty()) output["warnings"] = platform::ui::warningsJson(warnings);
   out << output.dump() << "\n";
   return kServed;
 }

@@ -169,9 +169,11 @@ int show(const Options& options, const DeviceScreen& screen,
 
   UIView& view = *extension->view;
   view.layoutIfNeeded();
+  std::vector<ui::DrawingWarning> warnings;
   if (options.render) {
-    const Status drawn = renderViewPNG(view, screen.scale, *options.render);
+    auto drawn = renderViewPNG(view, screen.scale, *options.render);
     if (!drawn) return fail(options, err, kCannotServe, "--render: " + drawn.error());
+    warnings = std::move(*drawn);
   }
   Json output = Json::object();
   const auto label = firstView<UILabel>(extension->view);
@@ -184,6 +186,7 @@ int show(const Options& options, const DeviceScreen& screen,
     output["image"] = nullptr;
   }
   if (options.dismissAfter) output["dismissed"] = dismissed;
+  if (!warnings.empty()) output["warnings"] = ui::warningsJson(warnings);
   out << dump(output) << "\n";
   return kServed;
 }

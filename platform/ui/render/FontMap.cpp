@@ -60,6 +60,13 @@ Expected<FontMap> parseFontMap(std::string_view text) {
     for (const auto& entry : json["fallback"]) {
       auto face = readFace(entry);
       if (!face) return Error{"malformed font map fallback entry"};
+      if (entry.contains("emoji")) {
+        if (!entry["emoji"].is_boolean()) return Error{"malformed font map fallback entry"};
+        if (entry["emoji"].get<bool>()) {
+          if (!map.emojiFamily.empty()) return Error{"more than one emoji fallback entry"};
+          map.emojiFamily = face->family;
+        }
+      }
       map.fallbackFamilies.push_back(face->family);
     }
   }

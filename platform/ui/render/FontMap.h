@@ -6,7 +6,8 @@
 //   {"faces": {"Roobert-Regular": {"file": "Inter-Regular.otf", "family": "Inter",
 //                                  "weight": 400}, ...},
 //    "system": {"family": "Inter"},
-//    "fallback": [{"files": ["NotoSansHebrew-Regular.ttf", ...], "family": "Noto Sans Hebrew"}]}
+//    "fallback": [{"files": ["NotoSansHebrew-Regular.ttf", ...], "family": "Noto Sans Hebrew"},
+//                 {"file": "NotoColorEmoji.ttf", "family": "Noto Color Emoji", "emoji": true}]}
 
 #include <functional>
 #include <map>
@@ -26,6 +27,9 @@ struct FontMap {
   std::map<std::string, Face, std::less<>> faces;
   std::string systemFamily = "Inter";
   std::vector<std::string> fallbackFamilies;
+  // The fallback family marked "emoji": true, which draws the emoji (the characters emoji by
+  // default, and those U+FE0F asks to be) before any other face; empty when none is marked.
+  std::string emojiFamily;
   // Every file the map names, in order: plain names inside the map's folder.
   std::vector<std::string> files;
 };
@@ -33,7 +37,8 @@ struct FontMap {
 // The map in `text`; an error naming the fault for anything but a JSON object whose "faces" is
 // an object of well-formed entries. An entry names its family and either one file ("file") or
 // several weights of it ("files"), and may give a weight; a file name must be a plain name (no
-// separators, not "." or ".."). "system" and "fallback" are optional.
+// separators, not "." or ".."). "system" and "fallback" are optional; at most one fallback entry
+// has "emoji": true.
 Expected<FontMap> parseFontMap(std::string_view text);
 
 }  // namespace platform::ui

@@ -15,15 +15,17 @@ TEST(FontMapTest, ReadsFacesSystemAndFallbackFamilies) {
       "A-Bold": {"file": "a-bold.otf", "family": "A", "weight": 700},
       "A-Regular": {"files": ["a.otf", "a-italic.otf"], "family": "A"}},
     "system": {"family": "S"},
-    "fallback": [{"file": "cjk.ttc", "family": "CJK"}]})");
+    "fallback": [{"file": "cjk.ttc", "family": "CJK"},
+                 {"file": "emoji.ttf", "family": "Emoji", "emoji": true}]})");
   ASSERT_TRUE(map.ok()) << map.error();
   EXPECT_EQ(map->faces.at("A-Bold").family, "A");
   EXPECT_EQ(map->faces.at("A-Bold").weight, 700);
   EXPECT_EQ(map->faces.at("A-Regular").weight, 400);
   EXPECT_EQ(map->systemFamily, "S");
-  EXPECT_EQ(map->fallbackFamilies, std::vector<std::string>{"CJK"});
-  EXPECT_EQ(map->files,
-            (std::vector<std::string>{"a-bold.otf", "a.otf", "a-italic.otf", "cjk.ttc"}));
+  EXPECT_EQ(map->fallbackFamilies, (std::vector<std::string>{"CJK", "Emoji"}));
+  EXPECT_EQ(map->emojiFamily, "Emoji");
+  EXPECT_EQ(map->files, (std::vector<std::string>{"a-bold.otf", "a.otf", "a-italic.otf", "cjk.ttc",
+                                                  "emoji.ttf"}));
 }
 
 TEST(FontMapTest, ThePackagedMapReads) {
@@ -57,6 +59,11 @@ TEST(FontMapTest, RefusesMalformedMapsSayingWhy) {
       {R"({"faces": {"X": {"file": "x.otf", "family": "X", "weight": 4000000000}}})", "entry X"},
       {R"({"faces": {"X": {"file": "x.otf", "family": "X", "weight": 1.5}}})", "entry X"},
       {R"({"faces": {}, "fallback": [{"family": "F"}]})", "fallback entry"},
+      {R"({"faces": {}, "fallback": [{"file": "f.ttf", "family": "F", "emoji": 1}]})",
+       "fallback entry"},
+      {R"({"faces": {}, "fallback": [{"file": "e.ttf", "family": "E", "emoji": true},
+                                     {"file": "f.ttf", "family": "F", "emoji": true}]})",
+       "more than one emoji"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -47,6 +47,21 @@ std::string xmlEscaped(const std::string& text) {
   return out;
 }
 
+// Faces without outlines (the colour emoji face: pictures at one pixel size) scaled to the size
+// asked for, the factor between the two in their matrix; without it the drawing library draws
+// their pictures at the face's own pixel size.
+constexpr std::string_view kBitmapScaling =
+    "<match target=\"font\"><test name=\"outline\" compare=\"eq\"><bool>false</bool></test>"
+    "<edit name=\"pixelsizefixupfactor\" mode=\"assign\"><divide>"
+    "<name target=\"pattern\">pixelsize</name><name target=\"font\">pixelsize</name>"
+    "</divide></edit></match>"
+    "<match target=\"font\"><test name=\"outline\" compare=\"eq\"><bool>false</bool></test>"
+    "<edit name=\"matrix\" mode=\"assign\"><times><name>matrix</name><matrix>"
+    "<name>pixelsizefixupfactor</name><double>0</double><double>0</double>"
+    "<name>pixelsizefixupfactor</name></matrix></times></edit>"
+    "<edit name=\"size\" mode=\"assign\"><divide><name>size</name>"
+    "<name>pixelsizefixupfactor</name></divide></edit></match>";
+
 std::filesystem::path cacheDirectory() {
   std::error_code ec;
   std::filesystem::path dir = nivoraCacheDirectory("fontconfig");
@@ -99,6 +114,14 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
     const auto path = directory / file;
     if (!std::filesystem::is_regular_file(path)) return Error{"missing font file " + path.string()};
   }
+  // The text library asks for the generic family "emoji" for the emoji it finds (characters emoji
+  // by default, the zodiac signs among them, and those U+FE0F asks to be): the emoji face serves
+  // it, ahead of any face with a plain glyph for them.
+  std::string rules(kBitmapScaling);
+  if (!map->emojiFamily.empty()) {
+    rules += "<alias binding=\"same\"><family>emoji</family><prefer><family>" +
+             xmlEscaped(map->emojiFamily) + "</family></prefer></alias>";
+  }
   impl->faces = std::move(map->faces);
   impl->systemFamily = std::move(map->systemFamily);
   impl->fallbackFamilies = std::move(map->fallbackFamilies);
@@ -107,8 +130,8 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
   const std::filesystem::path cache = cacheDirectory();
   const std::string xml = "<?xml version=\"1.0\"?><fontconfig><dir>" +
                           xmlEscaped(std::filesystem::absolute(directory).string()) +
-                          "</dir><cachedir>" + xmlEscaped(cache.string()) +
-                          "</cachedir></fontconfig>";
+                          "</dir><cachedir>" + xmlEscaped(cache.string()) + "</cachedir>" + rules +
+                          "</fontconfig>";
   const CacheLock lock(cache);
   FcConfig* config = FcConfigCreate();
   if (!config ||
@@ -117,6 +140,47 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
       !FcConfigBuildFonts(config)) {
     if (config) FcConfigDestroy(config);
     return Error{"cannot build the font configuration for " + directory.string()};
+  }
+  std::vector<std::string> families = impl->fallbackFamilies;
+  families.push_back(impl->systemFamily);
+  for (const auto& [name, face] : impl->faces) families.push_back(face.family);
+  // Only the faces of the families the map names stay in the set: a collection file's other faces
+  // (the Japanese, Korean and traditional Chinese faces beside Noto Sans CJK SC, with the same
+  // characters) would only make every fallback search longer. (The font library's own way,
+  // <selectfont>, leaks the patterns it parses.)
+  if (FcFontSet* all = FcConfigGetFonts(config, FcSetSystem)) {
+    int kept = 0;
+    for (int i = 0; i < all->nfont; ++i) {
+      bool named = false;
+      FcChar8* family = nullptr;
+      for (int n = 0;
+           !named && FcPatternGetString(all->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
+           ++n) {
+        named = std::find(families.begin(), families.end(),
+                          reinterpret_cast<const char*>(family)) != families.end();
+      }
+      if (named) {
+        all->fonts[kept++] = all->fonts[i];
+      } else {
+        FcPatternDestroy(all->fonts[i]);
+      }
+    }
+    all->nfont = kept;
+  }
+  // A family no packaged file has would be skipped silently by the text library.
+  for (const std::string& family : families) {
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString,
+                                        reinterpret_cast<const FcChar8*>(family.c_str()), nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* found = FcFontList(config, pattern, objects);
+    const bool known = found && found->nfont > 0;
+    if (found) FcFontSetDestroy(found);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (!known) {
+      FcConfigDestroy(config);
+      return Error{mapFile.string() + ": no packaged file has the family \"" + family + "\""};
+    }
   }
   // Every fontconfig user in the process (the drawing library too) sees only this set.
   FcConfigSetCurrent(config);
@@ -451,6 +515,61 @@ void FontSet::Impl::placeLines(TextLayout& laid, const TextStyle& style) const {
     y += above + below;
   }
   laid.height = y;
+}
+
+std::string FontSet::Impl::shownText(const TextLayout& laid) {
+  const std::string_view text = pango_layout_get_text(laid.layout);
+  std::string shown;
+  for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l; l = l->next) {
+    if (!shown.empty()) shown += '\n';
+    std::vector<const PangoItem*> items;
+    for (GSList* r = static_cast<PangoLayoutLine*>(l->data)->runs; r; r = r->next) {
+      items.push_back(static_cast<PangoGlyphItem*>(r->data)->item);
+    }
+    // Runs come in visual order; the ellipsis run stands for the characters it hides.
+    std::sort(items.begin(), items.end(),
+              [](const PangoItem* a, const PangoItem* b) { return a->offset < b->offset; });
+    for (const PangoItem* item : items) {
+      if (item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) {
+        shown += "\u2026";
+        continue;
+      }
+      const size_t at = std::min(static_cast<size_t>(std::max(0, item->offset)), text.size());
+      shown += text.substr(
+          at, std::min(static_cast<size_t>(std::max(0, item->length)), text.size() - at));
+    }
+  }
+  for (const std::string_view mark : {"\u200E", "\u200F"}) {
+    for (size_t at = shown.find(mark); at != std::string::npos; at = shown.find(mark, at)) {
+      shown.erase(at, mark.size());
+    }
+  }
+  return shown;
+}
+
+std::vector<uint32_t> FontSet::Impl::missingCharacters(PangoLayout* layout) {
+  std::vector<uint32_t> missing;
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+    for (GSList* r = static_cast<PangoLayoutLine*>(l->data)->runs; r; r = r->next) {
+      const PangoGlyphString* glyphs = static_cast<PangoGlyphItem*>(r->data)->glyphs;
+      for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        const PangoGlyph glyph = glyphs->glyphs[i].glyph;
+        if (!(glyph & PANGO_GLYPH_UNKNOWN_FLAG)) continue;
+        const uint32_t c = glyph & ~PANGO_GLYPH_UNKNOWN_FLAG;
+        if (std::find(missing.begin(), missing.end(), c) == missing.end()) missing.push_back(c);
+      }
+    }
+  }
+  return missing;
+}
+
+bool FontSet::Impl::isColourRun(const PangoGlyphItem* run) {
+  PangoFont* font = run->item->analysis.font;
+  if (!font || !PANGO_IS_FC_FONT(font)) return false;
+  FcBool colour = FcFalse;
+  return FcPatternGetBool(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_COLOR, 0, &colour) ==
+             FcResultMatch &&
+         colour;
 }
 
 }  // namespace platform::ui

@@ -91,6 +91,15 @@ struct FontSet::Impl {
                         std::optional<double> wrapWidth, std::optional<int> maxLines) const;
   PangoFontDescription* description(const Font& font) const;
 
+  // What a laid-out text shows, in reading order, lines joined by line feeds: the kept text with
+  // an ellipsis where lines were dropped or a line cut (without the direction marks makeLayout
+  // adds).
+  static std::string shownText(const TextLayout& laid);
+  // The characters the layout draws with no face's glyph (as boxes), each once, in text order.
+  static std::vector<uint32_t> missingCharacters(PangoLayout* layout);
+  // Whether the run's face draws in colour (its glyphs are pictures, not outlines to fill).
+  static bool isColourRun(const PangoGlyphItem* run);
+
   // The beginning of `text` that makeLayout lays out, and whether anything but white space
   // follows it. Call with the mutex held.
   //

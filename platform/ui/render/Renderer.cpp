@@ -4,12 +4,15 @@
 #include <pango/pangocairo.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "platform/bundle/AssetCatalog.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/FontTextMeasurer.h"
 #include "platform/ui/render/ImageDecoder.h"
@@ -209,6 +212,15 @@ class Player {
 
   void play(const std::vector<DL::Command>& commands, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) i = step(commands, i);
+  }
+
+  // What the commands played so far found (a text drawn twice, as a shadow's shape and itself,
+  // is noted once).
+  std::vector<DrawingWarning> takeWarnings() {
+    std::vector<DrawingWarning> unique;
+    addWarnings(unique, warnings_);
+    warnings_.clear();
+    return unique;
   }
 
  private:
@@ -557,6 +569,14 @@ class Player {
         impl.makeLayout(t.text, t.style, t.wrapWidth, t.maxLines);
     cairo_save(cr_);
     cairo_new_path(cr_);
+    // Colour runs (emoji) are shown as they are, over the filled outlines of the others.
+    struct ColourRun {
+      PangoGlyphItem* run;
+      double x, y;
+    };
+    std::vector<ColourRun> colourRuns;
+    Rect ink;  // what the lines draw, in points
+    bool anyInk = false;
     size_t index = 0;
     for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l && index < laid.lines.size();
          l = l->next, ++index) {
@@ -572,15 +592,126 @@ class Player {
       } else if ((t.alignment == TextAlignment::trailing) != (rtl && !t.absoluteAlignment)) {
         dx = room;
       }
-      cairo_move_to(cr_, c.box.x + dx - drawn.left, c.box.y + laid.lines[index].baseline);
-      pango_cairo_layout_line_path(cr_, line);
+      const double x = c.box.x + dx - drawn.left, baseline = c.box.y + laid.lines[index].baseline;
+      bool colour = false;
+      for (GSList* r = line->runs; r; r = r->next) {
+        colour = colour || FontSet::Impl::isColourRun(static_cast<PangoGlyphItem*>(r->data));
+      }
+      if (!colour) {
+        cairo_move_to(cr_, x, baseline);
+        pango_cairo_layout_line_path(cr_, line);
+      } else {
+        double runX = x;
+        for (GSList* r = line->runs; r; r = r->next) {
+          auto* run = static_cast<PangoGlyphItem*>(r->data);
+          if (FontSet::Impl::isColourRun(run)) {
+            colourRuns.push_back({run, runX, baseline});
+          } else {
+            cairo_move_to(cr_, runX, baseline);
+            pango_cairo_glyph_string_path(cr_, run->item->analysis.font, run->glyphs);
+          }
+          runX += static_cast<double>(pango_glyph_string_get_width(run->glyphs)) / PANGO_SCALE;
+        }
+      }
+      PangoRectangle lineInk;
+      pango_layout_line_get_extents(line, &lineInk, nullptr);
+      if (lineInk.width > 0 && lineInk.height > 0) {
+        const Rect r{x + static_cast<double>(lineInk.x) / PANGO_SCALE,
+                     baseline + static_cast<double>(lineInk.y) / PANGO_SCALE,
+                     static_cast<double>(lineInk.width) / PANGO_SCALE,
+                     static_cast<double>(lineInk.height) / PANGO_SCALE};
+        if (anyInk) {
+          const double right = std::max(ink.x + ink.width, r.x + r.width);
+          const double bottom = std::max(ink.y + ink.height, r.y + r.height);
+          ink.x = std::min(ink.x, r.x);
+          ink.y = std::min(ink.y, r.y);
+          ink.width = right - ink.x;
+          ink.height = bottom - ink.y;
+        } else {
+          ink = r;
+        }
+        anyInk = true;
+      }
     }
     cairo_pattern_t* p = makePattern(t.paint, c.box);
     cairo_set_source(cr_, p);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr_);
     cairo_pattern_destroy(p);
+    if (!colourRuns.empty()) {
+      // Drawn at the text's own opacity where its paint is one colour.
+      const auto* solid = std::get_if<ColorValue>(&t.paint);
+      const double alpha = solid ? std::clamp(solid->alpha, 0.0, 1.0) : 1;
+      if (alpha < 1) cairo_push_group(cr_);
+      for (const ColourRun& run : colourRuns) {
+        cairo_move_to(cr_, run.x, run.y);
+        pango_cairo_show_glyph_string(cr_, run.run->item->analysis.font, run.run->glyphs);
+      }
+      if (alpha < 1) {
+        cairo_pop_group_to_source(cr_);
+        cairo_paint_with_alpha(cr_, alpha);
+      }
+    }
+    noteTextWarnings(c, laid, anyInk ? std::optional<Rect>(ink) : std::nullopt);
     cairo_restore(cr_);
+  }
+
+  // What a person would miss on the text just drawn: boxes for characters no face has, a cut,
+  // ink past its frame or hidden by the canvas or a clip. Half a point of ink past an edge is
+  // antialiasing and overhang, not a fault.
+  void noteTextWarnings(const DL::DrawText& c, const FontSet::Impl::TextLayout& laid,
+                        std::optional<Rect> ink) {
+    constexpr double kSlack = 0.5;
+    auto warning = [&](DrawingWarning::Kind kind) {
+      DrawingWarning w;
+      w.kind = kind;
+      w.view = c.view;
+      w.text = c.text.text;
+      w.frame = c.box;
+      return w;
+    };
+    if (const std::vector<uint32_t> missing = FontSet::Impl::missingCharacters(laid.layout);
+        !missing.empty()) {
+      DrawingWarning w = warning(DrawingWarning::Kind::missingGlyph);
+      for (uint32_t character : missing) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X ", character);
+        std::string item = code;
+        appendUtf8(item, character);
+        w.characters.push_back(std::move(item));
+      }
+      warnings_.push_back(std::move(w));
+    }
+    if (laid.truncated) {
+      DrawingWarning w = warning(DrawingWarning::Kind::cutText);
+      w.shown = FontSet::Impl::shownText(laid);
+      warnings_.push_back(std::move(w));
+    }
+    if (!ink) return;
+    std::string edges;
+    auto past = [&](bool beyond, const char* edge) {
+      if (!beyond) return;
+      edges += edges.empty() ? "" : ", ";
+      edges += edge;
+    };
+    past(ink->x < c.box.x - kSlack, "left");
+    past(ink->x + ink->width > c.box.x + c.box.width + kSlack, "right");
+    past(ink->y < c.box.y - kSlack, "top");
+    past(ink->y + ink->height > c.box.y + c.box.height + kSlack, "bottom");
+    if (!edges.empty()) {
+      DrawingWarning w = warning(DrawingWarning::Kind::outsideFrame);
+      w.detail = "past the " + edges + " edge of its frame";
+      warnings_.push_back(std::move(w));
+    }
+    // The canvas and the clips in force, in the text's own coordinates.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    if (ink->x < x1 - kSlack || ink->y < y1 - kSlack || ink->x + ink->width > x2 + kSlack ||
+        ink->y + ink->height > y2 + kSlack) {
+      DrawingWarning w = warning(DrawingWarning::Kind::outsideFrame);
+      w.detail = "partly hidden by the edge of the picture or a clip";
+      warnings_.push_back(std::move(w));
+    }
   }
 
   static cairo_surface_t* surfaceOf(const Bitmap& bitmap) {
@@ -647,7 +778,15 @@ class Player {
   void drawImage(const DL::DrawImage& c) {
     const PixelSize drawn = pixelsOf(c.box);
     const Picture* p = picture(c, drawn);
-    if (!p) return;  // a missing picture draws nothing
+    if (!p) {  // a missing picture draws nothing
+      DrawingWarning w;
+      w.kind = DrawingWarning::Kind::pictureLeftOut;
+      w.view = c.view;
+      w.picture = c.assetName.empty() ? "a picture in memory" : c.assetName;
+      w.frame = c.box;
+      addWarnings(warnings_, {w});
+      return;
+    }
     cairo_surface_t* surface = p->surface;
     Size pixels = p->size;
     if (!p->svg.empty()) {
@@ -672,11 +811,32 @@ class Player {
 
   cairo_t* cr_;
   double scale_;
+  std::vector<DrawingWarning> warnings_;
   std::shared_ptr<const FontSet> fonts_;
   const AssetCatalog& catalog_;
   std::map<std::string, Picture> pictures_;
   std::map<std::string, Picture> bitmaps_;
 };
+
+// Pictures named in the view that the catalogue does not have: layout leaves them out.
+std::vector<DrawingWarning> picturesLeftOut(const LayoutResult& result) {
+  std::vector<DrawingWarning> found;
+  auto walk = [&found](const auto& self, const LayoutBox& box, const std::string& outer) -> void {
+    const std::string& view = box.id.empty() ? outer : box.id;
+    if (const auto* image = std::get_if<ImageDraw>(&box.draw); image && image->missing) {
+      DrawingWarning w;
+      w.kind = DrawingWarning::Kind::pictureLeftOut;
+      w.view = view;
+      w.picture = image->assetName;
+      w.frame = box.frame;
+      found.push_back(std::move(w));
+    }
+    for (const LayoutBox& child : box.children) self(self, child, view);
+  };
+  if (result.containerBackground) walk(walk, *result.containerBackground, "");
+  walk(walk, result.root, "");
+  return found;
+}
 
 }  // namespace
 
@@ -709,6 +869,7 @@ Expected<RenderedImage> play(const DisplayList& list, double scale,
   {
     Player player(cr, scale, std::move(fonts), catalog);
     player.play(list.commands, 0, list.commands.size());
+    image.warnings = player.takeWarnings();
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);
@@ -729,6 +890,8 @@ Expected<LayoutResult> renderPNG(const View& view, Size size, double scale,
   LayoutResult result = layout(view, size, env, measurer, assets);
   auto image = play(makeDisplayList(result), scale);
   if (!image) return Error{image.error()};
+  result.warnings = std::move(image->warnings);
+  addWarnings(result.warnings, picturesLeftOut(result));
   if (Status written = writePNG(*image, out); !written) return Error{written.error()};
   return result;
 }

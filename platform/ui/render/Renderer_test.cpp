@@ -45,7 +45,8 @@ TEST(FontSetTest, FaceNamesMapToPackagedFaces) {
   auto set = fonts();
   ASSERT_TRUE(set);
   const std::string fallbacks =
-      ",WenQuanYi Micro Hei,Noto Sans Hebrew,Noto Sans Arabic,Noto Sans Thai,Noto Sans Devanagari";
+      ",Noto Sans CJK SC,Noto Sans Hebrew,Noto Sans Arabic,Noto Sans Thai,Noto Sans "
+      "Devanagari,Noto Sans Symbols,Noto Sans Symbols2,Noto Color Emoji";
   const struct {
     Font font;
     std::string family, rest;
@@ -66,6 +67,71 @@ TEST(FontSetTest, EveryLanguageHasGlyphs) {
                            "上弦月 農曆", "초승달 한국어", "Lua crescente ção"}) {
     EXPECT_EQ(set->unknownGlyphs(text), 0) << text;
   }
+}
+
+// What a person would miss, found on the drawn picture: each kind once, nothing on a picture
+// where all is well.
+TEST(RendererTest, DrawingWarnsOfWhatAPersonWouldMiss) {
+  auto set = fonts();
+  ASSERT_TRUE(set);
+  // Tifinagh: no packaged face has it.
+  ASSERT_EQ(set->unknownGlyphs("ⵣ"), 1);
+  ScopedTemporaryDirectory dir("ui-test");
+  const Font font = Font::custom("Roobert-SemiBold", 17);
+  auto warningsOf = [&](const View& view, Size size) {
+    auto drawn = renderPNG(view, size, 2, Environment{}, Date{}, dir.path() / "w.png");
+    EXPECT_TRUE(drawn.ok()) << (drawn.ok() ? "" : drawn.error());
+    return drawn.ok() ? drawn->warnings : std::vector<DrawingWarning>{};
+  };
+  using Kind = DrawingWarning::Kind;
+  {
+    const auto w = warningsOf(Text("Moon ⵣ").font(font).id("title"), {200, 40});
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].kind, Kind::missingGlyph);
+    EXPECT_EQ(w[0].view, "title");
+    EXPECT_EQ(w[0].text, "Moon ⵣ");
+    EXPECT_EQ(w[0].characters, std::vector<std::string>{"U+2D63 ⵣ"});
+  }
+  {
+    const auto w = warningsOf(Text("Mercury enters Sagittarius")
+                                  .font(font)
+                                  .lineLimit(1)
+                                  .frame(90, std::nullopt)
+                                  .id("title"),
+                              {200, 40});
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].kind, Kind::cutText);
+    EXPECT_EQ(w[0].text, "Mercury enters Sagittarius");
+    EXPECT_TRUE(w[0].shown.starts_with("Mercury")) << w[0].shown;
+    EXPECT_TRUE(w[0].shown.ends_with("…")) << w[0].shown;
+  }
+  {
+    const auto w = warningsOf(Text("Moon").font(font).offset(180, 0), {200, 40});
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].kind, Kind::outsideFrame);
+  }
+  {
+    const auto w =
+        warningsOf(Image("no_such_picture").resizable().frame(20, 20).id("moon"), {40, 40});
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].kind, Kind::pictureLeftOut);
+    EXPECT_EQ(w[0].picture, "no_such_picture");
+    EXPECT_EQ(w[0].view, "moon");
+  }
+  // Emoji and zodiac signs draw in colour, Chinese in its weight: nothing to warn of.
+  const View fine =
+      VStack({Text("Full Moon 🌕 in Cancer ♋ ✨").font(font).foregroundColor(Color::white()),
+              Text("金星 ☿♃ 달").font(font)});
+  EXPECT_TRUE(warningsOf(fine, {320, 80}).empty());
+  const RenderedImage image = draw(Text("🌕").font(Font::custom("Roobert-Regular", 40)), {60, 60});
+  bool coloured = false;  // the full moon's pale yellow, not the text's own colour
+  for (double x = 5; x < 55 && !coloured; x += 1) {
+    for (double y = 5; y < 55 && !coloured; y += 1) {
+      const RGBA p = image.pixelAt({x, y});
+      coloured = p.alpha == 255 && p.red > 200 && p.green > 180 && p.blue < 180;
+    }
+  }
+  EXPECT_TRUE(coloured) << "the emoji drew in colour";
 }
 
 TEST(FontSetTest, BrokenFontMapsAreErrors) {

@@ -39,6 +39,19 @@ TEST(ScriptFacesTest, StoredScriptsDrawWithThePackagedFaces) {
       {"Full Moon ירח מלא",
        Font::custom("Roobert-Regular", 14),
        {"Inter-Regular.otf", "NotoSansHebrew-Regular.ttf"}},
+      // Chinese and Korean at the weight asked for; semibold takes the nearer packaged weight.
+      {"金星 달", Font::custom("Roobert-Regular", 14), {"NotoSansCJK-Regular.ttc"}},
+      {"金星 달", Font::custom("Roobert-Medium", 14), {"NotoSansCJK-Medium.ttc"}},
+      {"金星 달", Font::custom("Roobert-SemiBold", 17), {"NotoSansCJK-Bold.ttc"}},
+      {"金星 달", Font::custom("Roobert-Bold", 14), {"NotoSansCJK-Bold.ttc"}},
+      // Planet and moon symbols from the symbol faces; emoji, the zodiac signs among them, from
+      // the colour face even where a symbol face has a plain glyph for them.
+      {"☿♃♄", Font::custom("Roobert-Regular", 14), {"NotoSansSymbols-Regular.ttf"}},
+      {"🜁🜃", Font::custom("Roobert-Regular", 14), {"NotoSansSymbols-Regular.ttf"}},
+      {"♋🌕✨", Font::custom("Roobert-SemiBold", 17), {"NotoColorEmoji.ttf"}},
+      {"Full Moon 🌕 in Cancer ♋",
+       Font::custom("Roobert-Regular", 14),
+       {"Inter-Regular.otf", "NotoColorEmoji.ttf"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " in " + set->describe(c.font));

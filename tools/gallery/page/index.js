@@ -108,7 +108,22 @@ function showCard(card, group) {
   img.alt = altText(picture);
   img.dataset.id = picture.id;
   img.dataset.digest = picture.digest || '';
-  frame.querySelectorAll('.tap').forEach(tap => tap.remove());
+  frame.querySelectorAll('.tap, .warn-box').forEach(node => node.remove());
+  // What a person would miss on it: each warning listed, its frame outlined on the picture.
+  const warnings = picture.warnings || [];
+  const percentOf = (value, whole) => (whole > 0 ? (100 * value / whole) : 0) + '%';
+  for (const warning of warnings) {
+    if (!warning.frame) continue;
+    frame.append(el('div', { class: 'warn-box', title: warning.kind, style: {
+      left: percentOf(warning.frame.x, picture.width), top: percentOf(warning.frame.y, picture.height),
+      width: percentOf(warning.frame.width, picture.width),
+      height: percentOf(warning.frame.height, picture.height) } }));
+  }
+  card.querySelector('ul.warnings').replaceChildren(...warnings.map(warning => el('li', { text:
+    [warning.kind, warning.view, warning.characters && warning.characters.join(' '), warning.picture,
+     warning.shown !== undefined ? `"${warning.text}" shows as "${warning.shown}"`
+                                 : warning.text && `"${warning.text}"`,
+     warning.detail].filter(Boolean).join(' · ') })));
   for (const target of picture.tapTargets || []) {
     const link = target.url || target.intent || '';
     const label = target.url ? `Opens ${link}` : `Runs the app intent ${link}`;
@@ -145,13 +160,21 @@ function showCard(card, group) {
   }
   const thumbs = card.querySelector('.thumbs');
   thumbs.replaceChildren(...(strip.length < 2 ? [] : strip.map((entry, i) => el('button', {
-    type: 'button', class: i === state.index ? 'current' : '', 'aria-label': `Show ${momentText(entry)}`,
+    type: 'button', 'aria-label': `Show ${momentText(entry)}`,
+    class: [i === state.index ? 'current' : '', (entry.warnings || []).length ? 'has-warnings' : '']
+      .filter(Boolean).join(' '),
     'aria-pressed': i === state.index ? 'true' : 'false',
     onclick: () => { state.index = i; showCard(card, group); },
   }, el('img', { src: pictureSource(entry), alt: '', loading: 'lazy' })))));
   const changed = strip.some(p => changedIds.has(p.id));
   card.classList.toggle('changed', changed);
   card.querySelector('.badge').hidden = !changed;
+  const warned = strip.filter(p => (p.warnings || []).length).length;
+  card.dataset.warnings = String([...group.families.values()].flat()
+    .filter(p => (p.warnings || []).length).length);
+  const note = card.querySelector('.warned');
+  note.hidden = warned === 0;
+  note.textContent = `${warned} of ${strip.length} with warnings`;
 }
 
 function makeCard(group) {
@@ -163,7 +186,7 @@ function makeCard(group) {
                                               group.device].join('/') });
   const title = el('h3', { text: kindName(group.kind) },
                    el('span', { class: 'badge', text: 'changed', hidden: true }));
-  card.append(title, el('div', { class: 'meta',
+  card.append(title, el('div', { class: 'meta warned', hidden: true }), el('div', { class: 'meta',
     text: [languageName(group.language), deviceName(group.device)].filter(shown).join(' · ') }));
   if (group.families.size > 1) {
     const select = el('select', { class: 'family', 'aria-label': `${kindName(group.kind)}: view` },
@@ -182,7 +205,8 @@ function makeCard(group) {
     card.append(el('div', { class: 'meta service' }),
                 el('div', { class: 'delivered' }), el('div', { class: 'meta', text: 'expanded' }));
   }
-  card.append(el('div', { class: 'frame' }, el('img', { class: 'picture', decoding: 'async' })));
+  card.append(el('div', { class: 'frame' }, el('img', { class: 'picture', decoding: 'async' })),
+              el('ul', { class: 'warnings' }));
   const slider = el('input', { type: 'range', class: 'slider', min: 0, value: 0,
                                'aria-label': `${kindName(group.kind)}: entry` });
   slider.addEventListener('input', () => {
@@ -247,6 +271,10 @@ function buildFilters() {
     bar.append(el('label', {}, changedOnly, 'changed only'),
                el('a', { href: data.compare.page, text: `${data.compare.changed.length} changed: compare` }));
   }
+  const warnings = el('input', { type: 'checkbox', id: 'with-warnings' });
+  warnings.checked = Boolean(filterValues.warnings);
+  warnings.addEventListener('change', () => { filterValues.warnings = warnings.checked; applyFilters(); });
+  bar.append(el('label', {}, warnings, 'with warnings'));
   const taps = el('input', { type: 'checkbox', id: 'show-taps' });
   taps.checked = document.body.classList.contains('show-taps');
   taps.addEventListener('change', () => document.body.classList.toggle('show-taps', taps.checked));
@@ -265,6 +293,7 @@ function applyFilters() {
       return value === wanted || !shown(value);
     });
     if (match && filterValues.changed) match = card.classList.contains('changed');
+    if (match && filterValues.warnings) match = Number(card.dataset.warnings) > 0;
     if (match && filterValues.family && group.families.has(filterValues.family)) {
       const state = stateOf(group);
       if (state.family !== filterValues.family) {
@@ -316,7 +345,7 @@ async function tapped(target, picture) {
     return;
   }
   try {
-    const ran = await api('api/intent', { name: target.intent });
+    const ran = await api('api/intent', { name: target.intent, language: picture.language });
     showPanel('The app intent ran', [['intent', target.intent], ['answer', JSON.stringify(ran.output)]],
               'The widgets that show it are being redrawn.');
   } catch (error) {
@@ -442,16 +471,25 @@ function messageOf(node, text, kind) {
   node.className = 'message ' + (kind || '');
 }
 
-async function buildEditors() {
+async function buildEditors(language) {
   const tools = $('#records');
   let answer;
   try {
-    answer = await (await fetch('api/records', { cache: 'no-store' })).json();
+    const query = language ? `?language=${encodeURIComponent(language)}` : '';
+    answer = await (await fetch(`api/records${query}`, { cache: 'no-store' })).json();
+    if (answer.error) throw new Error(answer.error);
   } catch (error) {
     tools.replaceChildren(el('p', { class: 'message error', text: `records: ${error.message}` }));
     return;
   }
-  tools.replaceChildren(...answer.records.map(record => {
+  const chosen = answer.language;
+  // Seeded stores are each language's own: the records shown are those of one of them.
+  const which = answer.perLanguage ? el('label', { class: 'field' }, 'the stores of ',
+    el('select', { id: 'records-language', 'aria-label': 'whose stored records',
+                   onchange: event => buildEditors(event.target.value) },
+       ...data.about.languages.map(code => el('option', { value: code, text: languageName(code),
+                                                          selected: code === chosen })))) : null;
+  tools.replaceChildren(...(which ? [which] : []), ...answer.records.map(record => {
     const area = el('textarea', { 'aria-label': record.title, spellcheck: 'false' });
     area.value = record.text;
     area.readOnly = !record.writable;
@@ -462,7 +500,7 @@ async function buildEditors() {
     const act = async (path, body, done) => {
       save.disabled = revert.disabled = true;
       try {
-        const result = await api(path, body);
+        const result = await api(path, { ...body, language: chosen });
         if (result.text !== undefined) area.value = result.text;
         messageOf(message, done, 'ok');
       } catch (error) {
