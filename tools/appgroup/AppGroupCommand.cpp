@@ -29,6 +29,7 @@
 #include "platform/foundation/TimeZone.h"
 #include "platform/foundation/Utf8.h"
 #include "tools/appgroup/SeedDemo.h"
+#include "tools/appgroup/SkyCache.h"
 
 namespace nivora::tools {
 namespace {
@@ -301,17 +302,18 @@ int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, s
                 "--pictures: \"" + *options.pictures + "\" is not an http:// or https:// URL");
   }
 
-  auto calendar = demo::calendarDays(*first, days, zone, demo::displayNames(options.language));
-  if (!calendar) return fail(err, kCannotServe, calendar.error());
+  // The sky is the same for every language of the same days and zone: computed once, kept.
+  const platform::Expected<demo::Sky> sky = demo::cachedSky(*first, days, zone);
+  if (!sky) return fail(err, kCannotServe, sky.error());
+  const std::vector<nivora::WidgetCalendarData> calendar =
+      demo::calendarDays(*sky, demo::displayNames(options.language));
   const std::unique_ptr<demo::DemoTexts> texts = demo::demoTexts(options.language, options.stress);
-  auto transits = demo::transits(*first, days, *texts);
-  if (!transits) return fail(err, kCannotServe, transits.error());
+  const std::vector<nivora::WidgetTransitData> transits = demo::transits(*sky, *texts);
   const std::vector<nivora::WidgetAffirmationModel> affirmations =
       demo::affirmations(options.pictures, *texts);
-  auto moonEvent = demo::nextFullMoon(*first, zone, *texts);
-  if (!moonEvent) return fail(err, kCannotServe, moonEvent.error());
+  const demo::MoonEvent moonEvent = demo::nextFullMoon(*sky, *texts);
   const platform::Date firstDayStart = platform::Date::fromUnix(static_cast<double>(
-      zone.unixSecondsOfWallTime(static_cast<int64_t>(calendar->front().from.unixSeconds()))));
+      zone.unixSecondsOfWallTime(static_cast<int64_t>(calendar.front().from.unixSeconds()))));
 
   auto widgets = openSuite("widgets");
   if (!widgets) return fail(err, kCannotServe, widgets.error());
@@ -322,8 +324,8 @@ int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, s
     std::string_view key;
     PropertyListValue value;
   } writes[] = {
-      {*widgets, Key::calendarDatesWidgetData, PropertyListValue(storedArray(*calendar))},
-      {*widgets, Key::transitsWidgetData, PropertyListValue(storedArray(*transits))},
+      {*widgets, Key::calendarDatesWidgetData, PropertyListValue(storedArray(calendar))},
+      {*widgets, Key::transitsWidgetData, PropertyListValue(storedArray(transits))},
       {*widgets, Key::affirmationsWidgetData, PropertyListValue(storedArray(affirmations))},
       {*widgets, Key::firstWidgetAffirmationLoadDate, PropertyListValue(firstDayStart)},
       {*widgets, Key::WidgetSavedLocaleKey, PropertyListValue(options.language)},
@@ -336,24 +338,24 @@ int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, s
 
   const demo::LocalDay last = demo::addingDays(*first, days - 1);
   Json transitRange = nullptr;
-  if (!transits->empty()) {
-    platform::Date finish = transits->front().finishAt;
-    for (const nivora::WidgetTransitData& transit : *transits)
+  if (!transits.empty()) {
+    platform::Date finish = transits.front().finishAt;
+    for (const nivora::WidgetTransitData& transit : transits)
       finish = std::max(finish, transit.finishAt);
-    transitRange = Json{{"from", platform::toISO8601(transits->front().startsAt)},
+    transitRange = Json{{"from", platform::toISO8601(transits.front().startsAt)},
                         {"to", platform::toISO8601(finish)}};
   }
   Json keys = Json::array();
   keys.push_back(Json{{"group", widgets->identifier},
                       {"key", Key::calendarDatesWidgetData},
                       {"type", "data"},
-                      {"records", calendar->size()},
-                      {"first", calendar->front().date},
-                      {"last", calendar->back().date}});
+                      {"records", calendar.size()},
+                      {"first", calendar.front().date},
+                      {"last", calendar.back().date}});
   keys.push_back(Json{{"group", widgets->identifier},
                       {"key", Key::transitsWidgetData},
                       {"type", "data"},
-                      {"records", transits->size()},
+                      {"records", transits.size()},
                       {"offered", std::move(transitRange)}});
   keys.push_back(Json{{"group", widgets->identifier},
                       {"key", Key::affirmationsWidgetData},
@@ -380,10 +382,10 @@ int runSeedDemo(const platform::CommandLine& line, const SeedOptions& options, s
                   {"keys", std::move(keys)},
                   // The attributes of the Live Activity the main app would start next.
                   {"moonEvent",
-                   {{"eventId", moonEvent->eventId},
-                    {"eventType", moonEvent->eventType},
-                    {"eventTitle", moonEvent->eventTitle},
-                    {"eventEndDate", moonEvent->date.secondsSinceReferenceDate}}}});
+                   {{"eventId", moonEvent.eventId},
+                    {"eventType", moonEvent.eventType},
+                    {"eventTitle", moonEvent.eventTitle},
+                    {"eventEndDate", moonEvent.date.secondsSinceReferenceDate}}}});
   return kServed;
 }
 

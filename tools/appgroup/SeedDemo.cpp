@@ -252,38 +252,156 @@ bool overlaps(Date startsAt, Date finishAt, Date from, Date to) {
   return startsAt < to && finishAt > from;
 }
 
-WidgetTransitData retrogradeTransit(astro::Body body, Date retrograde, Date direct,
-                                    const DemoTexts& texts) {
-  std::string subtitle = texts.until(direct);
-  if (const auto where = astro::longitude(body, retrograde)) {
-    subtitle = texts.inSignUntil(astro::zodiacSign(*where), direct);
-  }
-  return {std::string(astro::bodyName(body)) + "-retrograde-" + utcLabel(retrograde),
-          texts.retrogradeTitle(body),
-          subtitle,
-          {planetAsset(body)},
-          utcDayStart(retrograde),
-          utcDayEnd(direct),
+// The sky of a retrograde period from station to station.
+Sky::Transit retrogradeTransit(astro::Body body, Date retrograde, Date direct) {
+  const auto where = astro::longitude(body, retrograde);
+  return {body,
+          true,
+          where ? astro::zodiacSign(*where) : 0,
           retrograde,
-          direct};
+          direct,
+          true,
+          utcDayStart(retrograde),
+          utcDayEnd(direct)};
 }
 
-WidgetTransitData ingressTransit(astro::Body body, const Ingress& ingress, Date startsAt,
-                                 Date finishAt, std::optional<Date> exit, const DemoTexts& texts) {
-  const std::string sign = signName(ingress.sign);
-  std::string lowerSign = sign;
+Sky::Transit ingressTransit(astro::Body body, const Ingress& ingress, Date startsAt, Date finishAt,
+                            std::optional<Date> exit) {
+  return {body,     false,   ingress.sign, ingress.date, exit.value_or(finishAt), exit.has_value(),
+          startsAt, finishAt};
+}
+
+std::string transitId(const Sky::Transit& transit) {
+  if (transit.retrograde) {
+    return std::string(astro::bodyName(transit.body)) + "-retrograde-" + utcLabel(transit.event);
+  }
+  std::string lowerSign = signName(transit.sign);
   std::transform(lowerSign.begin(), lowerSign.end(), lowerSign.begin(), [](char c) {
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   });
-  return {
-      std::string(astro::bodyName(body)) + "-enters-" + lowerSign + "-" + utcLabel(ingress.date),
-      texts.ingressTitle(body, ingress.sign),
-      exit ? texts.until(*exit) : texts.since(ingress.date),
-      {planetAsset(body)},
-      startsAt,
-      finishAt,
-      ingress.date,
-      exit.value_or(finishAt)};
+  return std::string(astro::bodyName(transit.body)) + "-enters-" + lowerSign + "-" +
+         utcLabel(transit.event);
+}
+
+// The days of the calendar: each day's lunar day, phase, picture and the Moon's sign.
+Expected<std::vector<Sky::Day>> calendarSky(LocalDay first, int days, const TimeZone& zone) {
+  const Date start = localInstant(first, zone, 0);
+  const Date end = localInstant(addingDays(first, days), zone, 0);
+  // From a lunation before the first day, so that its last new moon and phase are known.
+  auto phases = astro::principalPhases(start.addingSeconds(-32 * kDay), end);
+  if (!phases) return Error{"no lunar phases: " + phases.error()};
+
+  std::vector<Sky::Day> calendar;
+  for (int i = 0; i < days; ++i) {
+    const LocalDay day = addingDays(first, i);
+    const Date dayStart = localInstant(day, zone, 0);
+    const Date nextStart = localInstant(addingDays(day, 1), zone, 0);
+
+    const astro::PhaseInstant* onDay = nullptr;
+    const astro::PhaseInstant* before = nullptr;
+    const astro::PhaseInstant* newMoon = nullptr;
+    for (const astro::PhaseInstant& phase : *phases) {
+      if (phase.date < dayStart) {
+        before = &phase;
+        if (phase.phase == astro::LunarPhase::newMoon) newMoon = &phase;
+      } else if (phase.date < nextStart && !onDay) {
+        onDay = &phase;
+      }
+    }
+    if (!before || !newMoon) return Error{"no new moon before " + label(day)};
+
+    const auto longitude = astro::moonLongitude(dayStart);
+    if (!longitude) return Error{"no Moon position for " + label(day)};
+    Sky::Day entry;
+    entry.sign = astro::zodiacSign(*longitude);
+    entry.moonDay =
+        static_cast<int64_t>(std::floor(dayStart.secondsSince(newMoon->date) / kDay)) + 1;
+    if (onDay) {
+      entry.phaseTitle = principalTitle(onDay->phase);
+      entry.picture = pictureOfElongation(astro::phaseElongation(onDay->phase));
+    } else {
+      entry.phaseTitle = principalTitle(before->phase) + 1;
+      const auto elongation = astro::moonElongation(localInstant(day, zone, 12 * 3600));
+      if (!elongation) return Error{"no Moon position for " + label(day)};
+      const auto [lowest, highest] = picturesBetween(before->phase);
+      entry.picture = std::clamp(pictureOfElongation(*elongation), lowest, highest);
+    }
+    calendar.push_back(entry);
+  }
+  return calendar;
+}
+
+// The transits whose offer window overlaps the days, ordered by the start of their window.
+Expected<std::vector<Sky::Transit>> transitsSky(LocalDay first, int days) {
+  // The widget offers a transit on a local date when its window overlaps that date's UTC day.
+  const Date from = wallMidnight(first);
+  const Date to = wallMidnight(addingDays(first, std::max(days, kTransitDays)));
+
+  std::vector<Sky::Transit> found;
+  for (astro::Body body : astro::kBodies) {
+    if (body == astro::Body::sun) continue;
+
+    const double margin = retrogradeMarginDays(body) * kDay;
+    auto turns = stations(body, from.addingSeconds(-margin), to.addingSeconds(margin));
+    if (!turns) return Error{turns.error()};
+    for (size_t i = 0; i + 1 < turns->size(); ++i) {
+      const Station& retrograde = (*turns)[i];
+      const Station& direct = (*turns)[i + 1];
+      if (!retrograde.retrograde || direct.retrograde) continue;
+      Sky::Transit transit = retrogradeTransit(body, retrograde.date, direct.date);
+      if (overlaps(transit.startsAt, transit.finishAt, from, to)) found.push_back(transit);
+    }
+
+    if (fast(body)) {
+      // Offered for the whole stay in the sign: the stay that holds the first day, and those
+      // that begin in the range.
+      const double stay = longestStayDays(body) * kDay;
+      auto entries = ingresses(body, from.addingSeconds(-stay), to.addingSeconds(stay));
+      if (!entries) return Error{entries.error()};
+      for (size_t i = 0; i + 1 < entries->size(); ++i) {
+        const Ingress& ingress = (*entries)[i];
+        const Date exit = (*entries)[i + 1].date;
+        const Date startsAt = utcDayStart(ingress.date);
+        const Date finishAt = utcDayEnd(exit);
+        if (overlaps(startsAt, finishAt, from, to)) {
+          found.push_back(ingressTransit(body, ingress, startsAt, finishAt, exit));
+        }
+      }
+    } else {
+      // Offered for the week after the ingress.
+      const double offer = kSlowIngressOfferDays * kDay;
+      auto entries = ingresses(body, from.addingSeconds(-offer), to);
+      if (!entries) return Error{entries.error()};
+      for (const Ingress& ingress : *entries) {
+        const Date startsAt = utcDayStart(ingress.date);
+        const Date finishAt = startsAt.addingSeconds(offer);
+        if (!overlaps(startsAt, finishAt, from, to)) continue;
+        auto exit = ingresses(body, ingress.date.addingSeconds(60),
+                              ingress.date.addingSeconds(kSlowExitSearchDays * kDay), true);
+        if (!exit) return Error{exit.error()};
+        std::optional<Date> leaves;
+        if (!exit->empty()) leaves = exit->front().date;
+        found.push_back(ingressTransit(body, ingress, startsAt, finishAt, leaves));
+      }
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Sky::Transit& a, const Sky::Transit& b) {
+    return a.startsAt != b.startsAt ? a.startsAt < b.startsAt : transitId(a) < transitId(b);
+  });
+  return found;
+}
+
+Expected<Sky::FullMoon> fullMoonSky(LocalDay first, const TimeZone& zone) {
+  const Date start = localInstant(first, zone, 0);
+  auto phases = astro::principalPhases(start, start.addingSeconds(32 * kDay));
+  if (!phases) return Error{"no lunar phases: " + phases.error()};
+  for (const astro::PhaseInstant& phase : *phases) {
+    if (phase.phase != astro::LunarPhase::fullMoon) continue;
+    const auto longitude = astro::moonLongitude(phase.date);
+    if (!longitude) return Error{"no Moon position for " + platform::toISO8601(phase.date)};
+    return Sky::FullMoon{phase.date, astro::zodiacSign(*longitude)};
+  }
+  return Error{"no full moon within a lunation of " + label(first)};
 }
 
 }  // namespace
@@ -349,125 +467,67 @@ DisplayNames displayNames(std::string_view languageCode) {
   return names;
 }
 
-Expected<std::vector<WidgetCalendarData>> calendarDays(LocalDay first, int days,
-                                                       const TimeZone& zone,
-                                                       const DisplayNames& names) {
+Expected<Sky> computeSky(LocalDay first, int days, const TimeZone& zone) {
   if (days < kMinDays || days > kMaxDays) {
     return Error{"days must be " + std::to_string(kMinDays) + "..." + std::to_string(kMaxDays)};
   }
-  const Date start = localInstant(first, zone, 0);
-  const Date end = localInstant(addingDays(first, days), zone, 0);
-  // From a lunation before the first day, so that its last new moon and phase are known.
-  auto phases = astro::principalPhases(start.addingSeconds(-32 * kDay), end);
-  if (!phases) return Error{"no lunar phases: " + phases.error()};
+  Sky sky;
+  sky.first = first;
+  auto calendar = calendarSky(first, days, zone);
+  if (!calendar) return Error{calendar.error()};
+  sky.calendar = std::move(*calendar);
+  auto found = transitsSky(first, days);
+  if (!found) return Error{found.error()};
+  sky.transits = std::move(*found);
+  auto fullMoon = fullMoonSky(first, zone);
+  if (!fullMoon) return Error{fullMoon.error()};
+  sky.fullMoon = *fullMoon;
+  return sky;
+}
 
+std::vector<WidgetCalendarData> calendarDays(const Sky& sky, const DisplayNames& names) {
   std::vector<WidgetCalendarData> records;
-  for (int i = 0; i < days; ++i) {
-    const LocalDay day = addingDays(first, i);
-    const Date dayStart = localInstant(day, zone, 0);
-    const Date nextStart = localInstant(addingDays(day, 1), zone, 0);
-
-    const astro::PhaseInstant* onDay = nullptr;
-    const astro::PhaseInstant* before = nullptr;
-    const astro::PhaseInstant* newMoon = nullptr;
-    for (const astro::PhaseInstant& phase : *phases) {
-      if (phase.date < dayStart) {
-        before = &phase;
-        if (phase.phase == astro::LunarPhase::newMoon) newMoon = &phase;
-      } else if (phase.date < nextStart && !onDay) {
-        onDay = &phase;
-      }
-    }
-    if (!before || !newMoon) return Error{"no new moon before " + label(day)};
-
-    const auto longitude = astro::moonLongitude(dayStart);
-    if (!longitude) return Error{"no Moon position for " + label(day)};
-    const int sign = astro::zodiacSign(*longitude);
-
+  for (size_t i = 0; i < sky.calendar.size(); ++i) {
+    const Sky::Day& entry = sky.calendar[i];
+    const LocalDay day = addingDays(sky.first, static_cast<int64_t>(i));
     WidgetCalendarData record;
     record.date = label(day);
     record.from = wallMidnight(day);
     record.to = wallMidnight(addingDays(day, 1)).addingSeconds(-1);
-    record.moonDay =
-        static_cast<int64_t>(std::floor(dayStart.secondsSince(newMoon->date) / kDay)) + 1;
-    if (onDay) {
-      record.moonPhaseTitle = names.phases.at(principalTitle(onDay->phase));
-      record.moonPhaseImageNum = pictureOfElongation(astro::phaseElongation(onDay->phase));
-    } else {
-      record.moonPhaseTitle = names.phases.at(principalTitle(before->phase) + 1);
-      const auto elongation = astro::moonElongation(localInstant(day, zone, 12 * 3600));
-      if (!elongation) return Error{"no Moon position for " + label(day)};
-      const auto [lowest, highest] = picturesBetween(before->phase);
-      record.moonPhaseImageNum = std::clamp(pictureOfElongation(*elongation), lowest, highest);
-    }
-    record.zodiac = names.signs.at(sign - 1);
-    record.zodiacNumber = sign;
+    record.moonDay = entry.moonDay;
+    record.moonPhaseTitle = names.phases.at(entry.phaseTitle);
+    record.moonPhaseImageNum = entry.picture;
+    record.zodiac = names.signs.at(entry.sign - 1);
+    record.zodiacNumber = entry.sign;
     records.push_back(std::move(record));
   }
   return records;
 }
 
-Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days,
-                                                  const DemoTexts& texts) {
-  if (days < kMinDays || days > kMaxDays) {
-    return Error{"days must be " + std::to_string(kMinDays) + "..." + std::to_string(kMaxDays)};
-  }
-  // The widget offers a transit on a local date when its window overlaps that date's UTC day.
-  const Date from = wallMidnight(first);
-  const Date to = wallMidnight(addingDays(first, std::max(days, kTransitDays)));
-
+std::vector<WidgetTransitData> transits(const Sky& sky, const DemoTexts& texts) {
   std::vector<WidgetTransitData> found;
-  for (astro::Body body : astro::kBodies) {
-    if (body == astro::Body::sun) continue;
-
-    const double margin = retrogradeMarginDays(body) * kDay;
-    auto turns = stations(body, from.addingSeconds(-margin), to.addingSeconds(margin));
-    if (!turns) return Error{turns.error()};
-    for (size_t i = 0; i + 1 < turns->size(); ++i) {
-      const Station& retrograde = (*turns)[i];
-      const Station& direct = (*turns)[i + 1];
-      if (!retrograde.retrograde || direct.retrograde) continue;
-      WidgetTransitData transit = retrogradeTransit(body, retrograde.date, direct.date, texts);
-      if (overlaps(transit.startsAt, transit.finishAt, from, to)) found.push_back(transit);
-    }
-
-    if (fast(body)) {
-      // Offered for the whole stay in the sign: the stay that holds the first day, and those
-      // that begin in the range.
-      const double stay = longestStayDays(body) * kDay;
-      auto entries = ingresses(body, from.addingSeconds(-stay), to.addingSeconds(stay));
-      if (!entries) return Error{entries.error()};
-      for (size_t i = 0; i + 1 < entries->size(); ++i) {
-        const Ingress& ingress = (*entries)[i];
-        const Date exit = (*entries)[i + 1].date;
-        const Date startsAt = utcDayStart(ingress.date);
-        const Date finishAt = utcDayEnd(exit);
-        if (overlaps(startsAt, finishAt, from, to)) {
-          found.push_back(ingressTransit(body, ingress, startsAt, finishAt, exit, texts));
-        }
-      }
+  for (const Sky::Transit& transit : sky.transits) {
+    if (transit.retrograde) {
+      found.push_back({transitId(transit),
+                       texts.retrogradeTitle(transit.body),
+                       transit.sign > 0 ? texts.inSignUntil(transit.sign, transit.eventEnd)
+                                        : texts.until(transit.eventEnd),
+                       {planetAsset(transit.body)},
+                       transit.startsAt,
+                       transit.finishAt,
+                       transit.event,
+                       transit.eventEnd});
     } else {
-      // Offered for the week after the ingress.
-      const double offer = kSlowIngressOfferDays * kDay;
-      auto entries = ingresses(body, from.addingSeconds(-offer), to);
-      if (!entries) return Error{entries.error()};
-      for (const Ingress& ingress : *entries) {
-        const Date startsAt = utcDayStart(ingress.date);
-        const Date finishAt = startsAt.addingSeconds(offer);
-        if (!overlaps(startsAt, finishAt, from, to)) continue;
-        auto exit = ingresses(body, ingress.date.addingSeconds(60),
-                              ingress.date.addingSeconds(kSlowExitSearchDays * kDay), true);
-        if (!exit) return Error{exit.error()};
-        std::optional<Date> leaves;
-        if (!exit->empty()) leaves = exit->front().date;
-        found.push_back(ingressTransit(body, ingress, startsAt, finishAt, leaves, texts));
-      }
+      found.push_back({transitId(transit),
+                       texts.ingressTitle(transit.body, transit.sign),
+                       transit.hasExit ? texts.until(transit.eventEnd) : texts.since(transit.event),
+                       {planetAsset(transit.body)},
+                       transit.startsAt,
+                       transit.finishAt,
+                       transit.event,
+                       transit.eventEnd});
     }
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const WidgetTransitData& a, const WidgetTransitData& b) {
-                     return a.startsAt != b.startsAt ? a.startsAt < b.startsAt : a.id < b.id;
-                   });
   return found;
 }
 
@@ -504,18 +564,10 @@ std::vector<WidgetAffirmationModel> affirmations(std::optional<std::string_view>
   return list;
 }
 
-Expected<MoonEvent> nextFullMoon(LocalDay first, const TimeZone& zone, const DemoTexts& texts) {
-  const Date start = localInstant(first, zone, 0);
-  auto phases = astro::principalPhases(start, start.addingSeconds(32 * kDay));
-  if (!phases) return Error{"no lunar phases: " + phases.error()};
-  for (const astro::PhaseInstant& phase : *phases) {
-    if (phase.phase != astro::LunarPhase::fullMoon) continue;
-    const auto longitude = astro::moonLongitude(phase.date);
-    if (!longitude) return Error{"no Moon position for " + platform::toISO8601(phase.date)};
-    return MoonEvent{"full-moon-" + utcLabel(phase.date), "full_moon",
-                     texts.fullMoonTitle(astro::zodiacSign(*longitude)), phase.date};
-  }
-  return Error{"no full moon within a lunation of " + label(first)};
+MoonEvent nextFullMoon(const Sky& sky, const DemoTexts& texts) {
+  const Sky::FullMoon& moon = *sky.fullMoon;
+  return MoonEvent{"full-moon-" + utcLabel(moon.date), "full_moon", texts.fullMoonTitle(moon.sign),
+                   moon.date};
 }
 
 }  // namespace nivora::tools::demo

@@ -27,6 +27,7 @@
 #include "NivoraWidgetExtension/Records/WidgetAffirmationModel.h"
 #include "NivoraWidgetExtension/Records/WidgetCalendarData.h"
 #include "NivoraWidgetExtension/Records/WidgetTransitData.h"
+#include "platform/astronomy/Astronomy.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Expected.h"
 #include "platform/foundation/Json.h"
@@ -83,15 +84,49 @@ DisplayNames displayNames(std::string_view languageCode);
 // Whether `days` days from `first`, and the transits' days, all lie within kLastYear.
 bool fitsYears(LocalDay first, int days);
 
-// `days` records from `first` (kMinDays...kMaxDays, else an error), or why the astronomy has none.
-platform::Expected<std::vector<WidgetCalendarData>> calendarDays(LocalDay first, int days,
-                                                                 const platform::TimeZone& zone,
-                                                                 const DisplayNames& names);
+// The astronomy of a seeding, which no language changes: each day's lunar day, phase, moon picture
+// and the Moon's sign; the transits' bodies, signs and dates; the next full moon. A language only
+// names them (calendarDays, transits, nextFullMoon below), so one sky serves every language.
+struct Sky {
+  struct Day {
+    int64_t moonDay = 0;
+    int phaseTitle = 0;   // index into DisplayNames::phases
+    int64_t picture = 0;  // "new_moon_phase_<picture>"
+    int sign = 0;         // 1...12 (Aries...Pisces)
+    bool operator==(const Day&) const = default;
+  };
+  struct Transit {
+    platform::astronomy::Body body = platform::astronomy::Body::mercury;
+    bool retrograde = false;  // a retrograde period; else the planet's entry into `sign`
+    // Retrograde: the sign it turns retrograde in (0 when unknown); else the sign entered.
+    int sign = 0;
+    platform::Date event;     // the station retrograde, or the entry
+    platform::Date eventEnd;  // the station direct, or the exit (or the offer's end: no exit)
+    bool hasExit = false;     // an entry whose exit from the sign is known
+    platform::Date startsAt, finishAt;  // the offer window
+    bool operator==(const Transit&) const = default;
+  };
+  struct FullMoon {
+    platform::Date date;
+    int sign = 0;  // the Moon's sign then
+    bool operator==(const FullMoon&) const = default;
+  };
+  LocalDay first;
+  std::vector<Day> calendar;         // a day from `first` on
+  std::vector<Transit> transits;     // ordered by the start of their window
+  std::optional<FullMoon> fullMoon;  // the first from the first day's local start
+  bool operator==(const Sky&) const = default;
+};
 
-// The transits whose offer window overlaps the days from `first` for max(days, kTransitDays) days,
-// ordered by the start of their window, titled in `texts`' language.
-platform::Expected<std::vector<WidgetTransitData>> transits(LocalDay first, int days,
-                                                            const DemoTexts& texts);
+// The sky of `days` days from `first` (kMinDays...kMaxDays, else an error) in `zone`, computed from
+// the true positions; or why the astronomy has none. Transits cover max(days, kTransitDays) days.
+platform::Expected<Sky> computeSky(LocalDay first, int days, const platform::TimeZone& zone);
+
+// A record a day, named in `names`.
+std::vector<WidgetCalendarData> calendarDays(const Sky& sky, const DisplayNames& names);
+
+// The transits, titled in `texts`' language.
+std::vector<WidgetTransitData> transits(const Sky& sky, const DemoTexts& texts);
 
 // The URL base of the affirmation pictures when none is given: the discard port of the loopback
 // interface, where a connection is refused at once, offline too, so the widget shows no picture.
@@ -104,15 +139,14 @@ std::string affirmationPictureName(int n);
 std::vector<WidgetAffirmationModel> affirmations(std::optional<std::string_view> picturesBase,
                                                  const DemoTexts& texts);
 
-// The moon-event Live Activity the main app would start next: the first full moon from the
-// first day's local start, titled with the sign the Moon stands in then.
+// The moon-event Live Activity the main app would start next: the sky's full moon, titled with the
+// sign the Moon stands in then.
 struct MoonEvent {
   std::string eventId;    // "full-moon-2025-01-13"
   std::string eventType;  // "full_moon"
   std::string eventTitle;
   platform::Date date;
 };
-platform::Expected<MoonEvent> nextFullMoon(LocalDay first, const platform::TimeZone& zone,
-                                           const DemoTexts& texts);
+MoonEvent nextFullMoon(const Sky& sky, const DemoTexts& texts);
 
 }  // namespace nivora::tools::demo

@@ -35,9 +35,9 @@ TimeZone zone(const char* identifier) {
 }
 
 std::vector<WidgetCalendarData> week(const char* first, const char* zoneName, int days = 7) {
-  auto records = calendarDays(*parseLocalDay(first), days, zone(zoneName), englishNames());
-  EXPECT_TRUE(records) << records.error();
-  return records ? *records : std::vector<WidgetCalendarData>{};
+  auto sky = computeSky(*parseLocalDay(first), days, zone(zoneName));
+  EXPECT_TRUE(sky) << sky.error();
+  return sky ? calendarDays(*sky, englishNames()) : std::vector<WidgetCalendarData>{};
 }
 
 TEST(SeedDemoTest, LocalDaysParseOnlyWhenReal) {
@@ -149,8 +149,7 @@ TEST(SeedDemoTest, PicturesFollowTheLunationAndSignsTheMoonsLongitude) {
 
 TEST(SeedDemoTest, DayCountsOutsideTheirBoundsAreRefused) {
   for (int days : {0, -1, kMaxDays + 1}) {
-    EXPECT_FALSE(calendarDays({2024, 1, 8}, days, TimeZone::utc(), englishNames())) << days;
-    EXPECT_FALSE(transits({2024, 1, 8}, days, *demoTexts("en"))) << days;
+    EXPECT_FALSE(computeSky({2024, 1, 8}, days, TimeZone::utc())) << days;
   }
 }
 
@@ -191,10 +190,11 @@ TEST_F(SeedDemoResourcesTest, NamesAreLocalisedOnlyWhereTheTableHasTheWholeSet) 
   EXPECT_EQ(displayNames("ja").signs, englishNames().signs);
   EXPECT_EQ(displayNames("ko").signs, englishNames().signs);
 
-  const auto days = calendarDays({2024, 1, 8}, 3, TimeZone::utc(), de);
-  ASSERT_TRUE(days);
-  EXPECT_EQ(days->front().zodiac, "Schütze");
-  EXPECT_EQ(days->front().zodiacNumber, 9);
+  const auto sky = computeSky({2024, 1, 8}, 3, TimeZone::utc());
+  ASSERT_TRUE(sky) << sky.error();
+  const std::vector<WidgetCalendarData> days = calendarDays(*sky, de);
+  EXPECT_EQ(days.front().zodiac, "Schütze");
+  EXPECT_EQ(days.front().zodiacNumber, 9);
 }
 
 const WidgetTransitData* find(const std::vector<WidgetTransitData>& list, const std::string& id) {
@@ -205,8 +205,9 @@ const WidgetTransitData* find(const std::vector<WidgetTransitData>& list, const 
 }
 
 TEST(SeedDemoTest, TransitsHoldMercurysApril2024RetrogradeAndIngresses) {
-  const auto list = transits({2024, 3, 15}, 30, *demoTexts("en"));
-  ASSERT_TRUE(list) << list.error();
+  const auto sky = computeSky({2024, 3, 15}, 30, TimeZone::utc());
+  ASSERT_TRUE(sky) << sky.error();
+  const auto list = std::optional(transits(*sky, *demoTexts("en")));
 
   const WidgetTransitData* retrograde = find(*list, "mercury-retrograde-2024-04-01");
   ASSERT_NE(retrograde, nullptr);
@@ -320,7 +321,9 @@ TEST(SeedDemoTest, EveryLanguageWritesItsOwnAffirmationsAndTheStressSetIsHarder)
     const std::vector<std::string> plain = demoTexts(code)->affirmations();
     ASSERT_EQ(plain.size(), static_cast<size_t>(kAffirmationCount));
     EXPECT_EQ(std::set<std::string>(plain.begin(), plain.end()).size(), plain.size());
-    if (std::string_view(code) != "en") EXPECT_NE(plain[3], english[3]);
+    if (std::string_view(code) != "en") {
+      EXPECT_NE(plain[3], english[3]);
+    }
     const std::vector<std::string> stress = demoTexts(code, true)->affirmations();
     ASSERT_EQ(stress.size(), plain.size());
     EXPECT_NE(stress[0].find('\n'), std::string::npos);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/defaults/Settings.h"
+#include "platform/foundation/CacheDirectory.h"
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Device.h"
@@ -68,12 +69,8 @@ std::string languageCodes() {
 // Where a live gallery draws when not told: a folder of the user's cache, so that the next run
 // reuses what this one drew.
 fs::path defaultServeFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  const fs::path root = cache && *cache ? fs::path(cache)
-                        : home && *home ? fs::path(home) / ".cache"
-                                        : platform::temporaryDirectory();
-  return root / "nivora" / "gallery";
+  const fs::path cache = platform::cacheDirectory("gallery");
+  return cache.empty() ? platform::temporaryDirectory() / "nivora-gallery" : cache;
 }
 
 struct Options {

@@ -106,12 +106,10 @@ platform::Status GallerySession::seedLanguages() {
   std::vector<std::string> pending;
   for (const GalleryLanguage& language : state.settings.languages)
     if (!state.seededLanguages.contains(language.code)) pending.push_back(language.code);
-  // The seeds compute the sky (libnova) and are the slow part of a first draw: side by side.
   std::vector<std::string> failures(pending.size());
   std::vector<std::string> titles(pending.size());
-  std::atomic<size_t> next = 0;
-  auto seed = [&] {
-    for (size_t i = next++; i < pending.size(); i = next++) {
+  auto seedOne = [&](size_t i) {
+    {
       std::vector<std::string> arguments = {"seed-demo",
                                             "--days",
                                             std::to_string(kDemoDays),
@@ -145,10 +143,17 @@ platform::Status GallerySession::seedLanguages() {
       }
     }
   };
+  // The first seeding computes the sky, which the others, of the same days and zone, then find
+  // kept (tools/appgroup/SkyCache.h): it goes first, the others side by side after it.
+  if (!pending.empty()) seedOne(0);
+  std::atomic<size_t> next = 1;
+  auto seedRest = [&] {
+    for (size_t i = next++; i < pending.size(); i = next++) seedOne(i);
+  };
   std::vector<std::thread> threads;
   for (int i = 0; i < std::clamp<int>(state.settings.workers, 1, static_cast<int>(pending.size()));
        ++i) {
-    threads.emplace_back(seed);
+    threads.emplace_back(seedRest);
   }
   for (std::thread& thread : threads) thread.join();
   for (size_t i = 0; i < pending.size(); ++i) {

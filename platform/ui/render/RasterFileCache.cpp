@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/AsideFile.h"
+#include "platform/foundation/CacheDirectory.h"
 #include "platform/ui/render/DrawingStack.h"
 
 namespace platform::ui {
@@ -53,16 +54,7 @@ bool staysInside(std::string_view svg, size_t at) {
 }  // namespace
 
 std::filesystem::path nivoraCacheDirectory(std::string_view name) {
-  std::filesystem::path base;
-  // NOLINTNEXTLINE(concurrency-mt-unsafe): the environment is not written after start.
-  if (const char* xdg = getenv("XDG_CACHE_HOME"); xdg && *xdg) {
-    base = xdg;
-  } else if (const char* home = getenv("HOME"); home && *home) {  // NOLINT(concurrency-mt-unsafe)
-    base = std::filesystem::path(home) / ".cache";
-  } else {
-    return {};
-  }
-  return base / "nivora" / std::string(name);
+  return platform::cacheDirectory(name);
 }
 
 bool isSelfContainedSVG(std::string_view svg) {
