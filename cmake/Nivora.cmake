@@ -71,7 +71,7 @@ function(nivora_library name)
     endif()
     gtest_discover_tests(${name}_test
       PROPERTIES TIMEOUT 120 LABELS ${labels}
-                 ENVIRONMENT "NIVORA_RESOURCES=${NIVORA_RESOURCES_DIR};NIVORA_APP_GROUPS_DIR=${CMAKE_BINARY_DIR}/no-app-groups;TZ=UTC;LANG=C.UTF-8"
+                 ENVIRONMENT "NIVORA_RESOURCES=${NIVORA_RESOURCES_DIR};NIVORA_APP_GROUPS_DIR=${CMAKE_BINARY_DIR}/no-app-groups;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache;TZ=UTC;LANG=C.UTF-8"
       DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
