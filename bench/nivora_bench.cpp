@@ -71,6 +71,23 @@ void BM_CalendarSlots(benchmark::State& state) {
 }
 BENCHMARK(BM_CalendarSlots)->Arg(30)->Arg(366)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// An object of N members written one by one and read back by name, as the hosts print frames and
+// tap targets: each member costs the same however many there are (N/s stays flat).
+void BM_JsonObjectOfN(benchmark::State& state) {
+  const auto count = static_cast<size_t>(state.range(0));
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < count; ++i) keys.push_back("view" + std::to_string(i));
+  for (auto _ : state) {
+    platform::json::Json object;
+    for (const std::string& key : keys) object[key] = 1;
+    int64_t sum = 0;
+    for (const std::string& key : keys) sum += object[key].get<int64_t>();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_JsonObjectOfN)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 void BM_Localized(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(nivora::localized("moon_in", "fr"));
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/foundation/Utf8.h"
@@ -18,7 +17,14 @@ namespace detail {
 class Builder {
  public:
   static Json::Array& elements(Json& value) { return *value.array_; }
-  static Json::Object& members(Json& value) { return *value.object_; }
+  static void reserveMembers(Json& value, size_t count) { value.reserveMembers(count); }
+  // The member of that name, or nullptr.
+  static Json* member(Json& value, std::string_view key) {
+    return const_cast<Json*>(value.findMember(key));
+  }
+  static void addMember(Json& value, std::string key, Json member) {
+    value.appendMember(std::move(key), std::move(member));
+  }
 };
 
 }  // namespace detail
@@ -49,27 +55,12 @@ class Parser {
     Json container;
     std::string key;   // objects: the key whose value is being read
     size_t keyAt = 0;  // objects: where that key starts
-    // Objects: the keys read so far, kept only once the object is large (a small one is
-    // searched directly, which costs less than hashing every key).
-    std::unordered_set<std::string> keys;
   };
 
-  static constexpr size_t kSearchedMembers = 16;
   // Room for the members of a typical record, so reading one does not regrow its storage.
   static constexpr size_t kReservedMembers = 8;
 
   // Whether the frame's current key is not yet a member.
-  static bool isNewKey(Frame& frame, const Json::Object& members) {
-    if (members.size() < kSearchedMembers) {
-      return std::none_of(members.begin(), members.end(),
-                          [&](const auto& member) { return member.first == frame.key; });
-    }
-    if (frame.keys.empty()) {
-      for (const auto& member : members) frame.keys.insert(member.first);
-    }
-    return frame.keys.insert(frame.key).second;
-  }
-
   bool parseDocument(Json& out) {
     std::vector<Frame> stack;
     Json value;
@@ -83,7 +74,7 @@ class Parser {
         if (static_cast<int>(stack.size()) >= options_.maxDepth)
           return fail("nested deeper than " + std::to_string(options_.maxDepth) + " levels");
         ++pos_;
-        stack.push_back(Frame{c == '{' ? Json(Json::Object()) : Json(Json::Array()), {}, 0, {}});
+        stack.push_back(Frame{c == '{' ? Json(Json::Object()) : Json(Json::Array()), {}, 0});
         skipSpace();
         const char close = c == '{' ? '}' : ']';
         if (pos_ < text_.size() && text_[pos_] == close) {
@@ -91,7 +82,7 @@ class Parser {
           value = std::move(stack.back().container);
           stack.pop_back();
         } else if (c == '{') {
-          Builder::members(stack.back().container).reserve(kReservedMembers);
+          Builder::reserveMembers(stack.back().container, kReservedMembers);
           if (!parseKey(stack.back())) return false;
           complete = false;
         } else {
@@ -148,9 +139,10 @@ class Parser {
   }
 
   bool addMember(Frame& frame, Json value) {
-    Json::Object& members = Builder::members(frame.container);
-    if (isNewKey(frame, members)) {
-      members.emplace_back(std::move(frame.key), std::move(value));
+    // A large object finds its members by an index of their names: reading one is linear.
+    Json* earlier = Builder::member(frame.container, frame.key);
+    if (earlier == nullptr) {
+      Builder::addMember(frame.container, std::move(frame.key), std::move(value));
       return true;
     }
     if (options_.rejectDuplicateKeys) {
@@ -159,9 +151,7 @@ class Parser {
       return fail("the key " + Json(frame.key).dump() + " is written twice in one object");
     }
     // The later value wins.
-    std::find_if(members.begin(), members.end(), [&](const auto& member) {
-      return member.first == frame.key;
-    })->second = std::move(value);
+    *earlier = std::move(value);
     return true;
   }
 

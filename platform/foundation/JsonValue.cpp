@@ -16,6 +16,81 @@ bool isNonEmptyContainer(const Json& value) { return value.is_structured() && !v
 
 }  // namespace
 
+// ---- Objects
+// --------------------------------------------------------------------------------------------
+
+// An object's members in order and, once there are more than a few, an index of their names:
+// open addressing over `slots`, each 0 (empty) or a member's position + 1. A name written twice
+// is found at its first member, as a search from the front would find it.
+struct Json::ObjectStore {
+  Object members;
+  std::vector<uint32_t> slots;
+
+  // Members up to this many are searched from the front, which costs less than hashing.
+  static constexpr size_t kSearched = 8;
+
+  static size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+  const Json* find(std::string_view key) const {
+    if (slots.empty()) {
+      for (const Member& member : members)
+        if (member.first == key) return &member.second;
+      return nullptr;
+    }
+    const size_t mask = slots.size() - 1;
+    for (size_t at = hashOf(key) & mask;; at = (at + 1) & mask) {
+      if (slots[at] == 0) return nullptr;
+      const Member& member = members[slots[at] - 1];
+      if (member.first == key) return &member.second;
+    }
+  }
+
+  // Puts member `position` into the index, unless its name is there already.
+  void place(size_t position) {
+    const size_t mask = slots.size() - 1;
+    const std::string& key = members[position].first;
+    for (size_t at = hashOf(key) & mask;; at = (at + 1) & mask) {
+      if (slots[at] == 0) {
+        slots[at] = static_cast<uint32_t>(position + 1);
+        return;
+      }
+      if (members[slots[at] - 1].first == key) return;
+    }
+  }
+
+  // The index anew for every member; none while there are few.
+  void reindex() {
+    slots.clear();
+    if (members.size() <= kSearched) return;
+    size_t capacity = 16;
+    while (capacity < members.size() * 2) capacity *= 2;
+    slots.assign(capacity, 0);
+    for (size_t i = 0; i < members.size(); ++i) place(i);
+  }
+
+  Json& append(std::string key, Json value) {
+    members.emplace_back(std::move(key), std::move(value));
+    // Kept at most half full, so a search ends soon.
+    if (members.size() > kSearched && members.size() * 2 > slots.size()) {
+      reindex();
+    } else if (!slots.empty()) {
+      place(members.size() - 1);
+    }
+    return members.back().second;
+  }
+};
+
+Json::Json(Object members) : type_(Type::object) {
+  object_ = new ObjectStore{std::move(members), {}};
+  object_->reindex();
+}
+
+Json& Json::appendMember(std::string key, Json value) {
+  return objectStorage().append(std::move(key), std::move(value));
+}
+
+void Json::reserveMembers(size_t count) { objectStorage().members.reserve(count); }
+
 // ---- Construction, copy and destruction
 // ----------------------------------------------------------
 
@@ -83,15 +158,17 @@ Json::Json(const Json& other) : Json() {
           }
         }
       } else {
-        to->object_ = new Object();
+        to->object_ = new ObjectStore{{}, from->object_->slots};
         to->type_ = Type::object;
-        to->object_->reserve(from->object_->size());
-        for (const auto& [key, value] : *from->object_) {
-          to->object_->emplace_back(key, value.is_structured() ? Json() : value);
+        Object& copied = to->object_->members;
+        const Object& original = from->object_->members;
+        copied.reserve(original.size());
+        for (const auto& [key, value] : original) {
+          copied.emplace_back(key, value.is_structured() ? Json() : value);
         }
-        for (size_t i = 0; i < from->object_->size(); ++i) {
-          const Json& value = (*from->object_)[i].second;
-          if (value.is_structured()) pending.emplace_back(&(*to->object_)[i].second, &value);
+        for (size_t i = 0; i < original.size(); ++i) {
+          const Json& value = original[i].second;
+          if (value.is_structured()) pending.emplace_back(&copied[i].second, &value);
         }
       }
     }
@@ -137,7 +214,7 @@ void Json::release() noexcept {
       const auto hasNested = [](const Json& node) {
         return node.is_array()
                    ? std::any_of(node.array_->begin(), node.array_->end(), isNonEmptyContainer)
-                   : std::any_of(node.object_->begin(), node.object_->end(),
+                   : std::any_of(node.object_->members.begin(), node.object_->members.end(),
                                  [](const Member& m) { return isNonEmptyContainer(m.second); });
       };
       const auto detachNested = [&](Json& node, std::vector<Json>& pending) {
@@ -152,7 +229,7 @@ void Json::release() noexcept {
         if (node.is_array()) {
           for (Json& element : *node.array_) detach(element);
         } else if (node.is_object()) {
-          for (auto& member : *node.object_) detach(member.second);
+          for (auto& member : node.object_->members) detach(member.second);
         }
       };
       if (hasNested(*this)) {
@@ -197,7 +274,7 @@ size_t Json::size() const {
     case Type::array:
       return array_->size();
     case Type::object:
-      return object_->size();
+      return object_->members.size();
     default:
       return 1;
   }
@@ -210,7 +287,7 @@ bool Json::empty() const {
     case Type::array:
       return array_->empty();
     case Type::object:
-      return object_->empty();
+      return object_->members.empty();
     default:
       return false;
   }
@@ -225,9 +302,9 @@ Json::Array& Json::arrayStorage() {
   return *array_;
 }
 
-Json::Object& Json::objectStorage() {
+Json::ObjectStore& Json::objectStorage() {
   if (type_ == Type::null) {
-    object_ = new Object();
+    object_ = new ObjectStore();
     type_ = Type::object;
   }
   if (type_ != Type::object) typeError("object");
@@ -257,16 +334,13 @@ const Json& Json::at(size_t index) const {
 
 const Json* Json::findMember(std::string_view key) const {
   if (type_ != Type::object) return nullptr;
-  for (const Member& member : *object_) {
-    if (member.first == key) return &member.second;
-  }
-  return nullptr;
+  return object_->find(key);
 }
 
 Json& Json::operator[](std::string_view key) {
-  Object& members = objectStorage();
-  if (const Json* found = findMember(key)) return const_cast<Json&>(*found);
-  return members.emplace_back(std::string(key), Json()).second;
+  ObjectStore& store = objectStorage();
+  if (const Json* found = store.find(key)) return const_cast<Json&>(*found);
+  return store.append(std::string(key), Json());
 }
 
 const Json& Json::operator[](std::string_view key) const {
@@ -289,9 +363,14 @@ const Json& Json::at(std::string_view key) const {
 
 Json::iterator Json::find(std::string_view key) {
   if (type_ != Type::object) return end();
-  const auto it = std::find_if(object_->begin(), object_->end(),
-                               [&](const Member& member) { return member.first == key; });
-  return iterator(nullptr, object_->data() + (it - object_->begin()));
+  const Json* found = object_->find(key);
+  if (found == nullptr) return end();
+  // The member holding the value: a Member's value sits at a fixed place in it.
+  const Member* members = object_->members.data();
+  for (size_t i = 0; i < object_->members.size(); ++i) {
+    if (&members[i].second == found) return iterator(nullptr, object_->members.data() + i);
+  }
+  return end();
 }
 
 Json::const_iterator Json::find(std::string_view key) const {
@@ -300,27 +379,31 @@ Json::const_iterator Json::find(std::string_view key) const {
 
 size_t Json::erase(std::string_view key) {
   if (type_ != Type::object) return 0;
-  const auto it = std::find_if(object_->begin(), object_->end(),
+  Object& members = object_->members;
+  const auto it = std::find_if(members.begin(), members.end(),
                                [&](const Member& member) { return member.first == key; });
-  if (it == object_->end()) return 0;
-  object_->erase(it);
+  if (it == members.end()) return 0;
+  members.erase(it);
+  object_->reindex();
   return 1;
 }
 
 const Json::Object& Json::items() const {
   static const Object none;
-  return type_ == Type::object ? *object_ : none;
+  return type_ == Type::object ? object_->members : none;
 }
 
 Json::iterator Json::begin() {
   if (type_ == Type::array) return iterator(array_->data(), nullptr);
-  if (type_ == Type::object) return iterator(nullptr, object_->data());
+  if (type_ == Type::object) return iterator(nullptr, object_->members.data());
   return iterator();
 }
 
 Json::iterator Json::end() {
   if (type_ == Type::array) return iterator(array_->data() + array_->size(), nullptr);
-  if (type_ == Type::object) return iterator(nullptr, object_->data() + object_->size());
+  if (type_ == Type::object) {
+    return iterator(nullptr, object_->members.data() + object_->members.size());
+  }
   return iterator();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // A JSON value: null, bool, integer (signed or unsigned 64 bits), double, text, array or object.
 // Object members keep the order they were added in, so printed documents read in the order they
-// were built. Copying, comparing, printing and destroying walk the value with an explicit stack,
-// so even a value nested far deeper than any parsed text can be does not exhaust the call stack.
+// were built; a large object also keeps an index of its names, so finding or adding a member costs
+// the same however many it has. Copying, comparing, printing and destroying walk the value with an
+// explicit stack, so even a value nested far deeper than any parsed text can be does not exhaust
+// the call stack.
 //
 // Misuse (reading a value as a type it is not, at() of a missing member) throws std::logic_error;
 // reading outside input goes through parse() and ObjectReader (Json.h), which do not throw.
@@ -133,9 +135,7 @@ class Json {
   Json(Array elements) : type_(Type::array) {  // NOLINT(google-explicit-constructor)
     array_ = new Array(std::move(elements));
   }
-  Json(Object members) : type_(Type::object) {  // NOLINT(google-explicit-constructor)
-    object_ = new Object(std::move(members));
-  }
+  Json(Object members);  // NOLINT(google-explicit-constructor)
   // A list of values is an array, unless every element is a [text, value] pair: then it is an
   // object of those members ({{"a", 1}, {"b", 2}}), as documents are written in code.
   Json(std::initializer_list<Json> list);  // NOLINT(google-explicit-constructor)
@@ -149,8 +149,7 @@ class Json {
   requires std::constructible_from<Json, const T&> Json(
       const std::map<std::string, T>& members)  // NOLINT(google-explicit-constructor)
       : Json(Object()) {
-    object_->reserve(members.size());
-    for (const auto& [key, value] : members) object_->emplace_back(key, Json(value));
+    for (const auto& [key, value] : members) appendMember(key, Json(value));
   }
   template <typename T>
   requires std::constructible_from<Json, const T&> Json(
@@ -265,9 +264,14 @@ class Json {
  private:
   friend class detail::Builder;
 
+  struct ObjectStore;  // the members, and the index of their names once there are many
+
   const Json* findMember(std::string_view key) const;
+  // Adds a member at the end (the caller knows the name is new, or wants it twice).
+  Json& appendMember(std::string key, Json value);
+  void reserveMembers(size_t count);
   Array& arrayStorage();
-  Object& objectStorage();
+  ObjectStore& objectStorage();
   [[noreturn]] void typeError(std::string_view wanted) const;
   void release() noexcept;
 
@@ -279,7 +283,7 @@ class Json {
     double floating_;
     std::string* string_;
     Array* array_;
-    Object* object_;
+    ObjectStore* object_;
   };
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -169,6 +170,70 @@ TEST(JsonValue, ReadsAndEditsLikeADocument) {
   Json nested = Json::array({Json::array({1, 2})});
   nested = std::move(nested[0]);
   EXPECT_EQ(nested.dump(), "[1,2]");
+}
+
+// Objects past a few members find them by an index of names: every way of adding, removing,
+// copying and reading members must agree with the members in order.
+TEST(JsonValue, LargeObjectsFindEveryMemberHoweverTheyWereMade) {
+  for (const size_t count : {size_t{3}, size_t{9}, size_t{17}, size_t{1000}}) {
+    SCOPED_TRACE(count);
+    Json built;
+    for (size_t i = 0; i < count; ++i) built["k" + std::to_string(i)] = static_cast<int64_t>(i);
+    Json::Object list;
+    for (size_t i = 0; i < count; ++i) list.emplace_back("k" + std::to_string(i), Json(i));
+    const Json fromList(std::move(list));
+    const Json parsed = *parse(built.dump());
+    const Json copied = built;  // NOLINT(performance-unnecessary-copy-initialization)
+    for (const Json* value :
+         std::initializer_list<const Json*>{&built, &fromList, &parsed, &copied}) {
+      EXPECT_EQ(value->size(), count);
+      for (size_t i = 0; i < count; i += std::max<size_t>(1, count / 50)) {
+        const std::string key = "k" + std::to_string(i);
+        ASSERT_TRUE(value->contains(key)) << key;
+        EXPECT_EQ((*value)[key].get<int64_t>(), static_cast<int64_t>(i));
+        EXPECT_EQ(value->find(key).key(), key);
+      }
+      EXPECT_FALSE(value->contains("k" + std::to_string(count)));
+      EXPECT_EQ(value->find("absent"), value->end());
+    }
+    // Writing an existing member replaces it in place; a new one goes at the end.
+    built["k0"] = "zero";
+    built["new"] = true;
+    EXPECT_EQ(built.size(), count + 1);
+    EXPECT_EQ(built.items().front().second, Json("zero"));
+    EXPECT_EQ(built.items().back().first, "new");
+    // Removing one keeps the others found, in order.
+    EXPECT_EQ(built.erase("k1"), 1u);
+    EXPECT_FALSE(built.contains("k1"));
+    EXPECT_TRUE(built.contains("new"));
+    if (count > 2) {
+      EXPECT_EQ(built["k2"].get<int64_t>(), 2);
+    }
+    EXPECT_EQ(built.dump().find("\"k1\""), std::string::npos);
+  }
+}
+
+TEST(JsonValue, ANameWrittenTwiceIsFoundAtItsFirstMember) {
+  // Lists of pairs keep both; reading finds the first, as a search from the front does.
+  Json::Object list;
+  for (int i = 0; i < 20; ++i) list.emplace_back(i == 15 ? "k3" : "k" + std::to_string(i), Json(i));
+  const Json twice(std::move(list));
+  EXPECT_EQ(twice.size(), 20u);
+  EXPECT_EQ(twice["k3"].get<int>(), 3);
+  // Parsed text keeps the later value, or refuses it where asked.
+  std::string text = "{";
+  for (int i = 0; i < 40; ++i)
+    text += "\"k" + std::to_string(i % 30) + "\":" + std::to_string(i) + ",";
+  text.back() = '}';
+  const auto later = parse(text);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->size(), 30u);
+  EXPECT_EQ((*later)["k5"].get<int>(), 35);
+  EXPECT_EQ(later->items()[5].first, "k5") << "the member keeps its place";
+  const auto refused = parse(text, {.rejectDuplicateKeys = true});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("the key \"k0\" is written twice"), std::string::npos)
+      << refused.error();
 }
 
 TEST(JsonValue, DeepNestingIsCopiedComparedWrittenAndDestroyedWithoutRecursion) {

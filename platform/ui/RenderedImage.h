@@ -13,7 +13,7 @@ namespace platform::ui {
 struct RenderedImage {
   Bitmap bitmap;
   // What a person would miss on it (DrawingWarning.h), in drawing order.
-  std::vector<DrawingWarning> warnings;
+  std::vector<DrawingWarning> warnings = {};
   // The colour at a point (in points) as straight (not premultiplied) components 0...255;
   // transparent black outside. For pixel probes.
   struct RGBA {
