@@ -9,6 +9,7 @@ namespace nivora::tools {
 namespace page {
 // The page's styles and scripts (tools/gallery/page/), carried by the program.
 extern const std::string_view kStyle;
+extern const std::string_view kCommonScript;
 extern const std::string_view kIndexScript;
 extern const std::string_view kCompareScript;
 }  // namespace page
@@ -34,6 +35,7 @@ std::string document(std::string_view title, std::string_view body, std::string_
   html += "\">";
   html += scriptSafeJson(data);
   html += "</script>\n<script>";
+  html += page::kCommonScript;
   html += script;
   html += "</script>\n</body>\n</html>\n";
   return html;

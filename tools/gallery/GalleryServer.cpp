@@ -231,6 +231,10 @@ class LiveGallery {
                           const HTTPServerRequest& request) const;
   HTTPServerResponse records(const HTTPServerRequest& request);
   HTTPServerResponse saveRecord(const HTTPServerRequest& request);
+  // Changes a stored record of the language `body` names and calls for a redraw; the record's
+  // text as stored, or why not.
+  HTTPServerResponse changeRecord(
+      const Json& body, const std::function<Expected<std::string>(GalleryRecords&)>& change);
   HTTPServerResponse revertRecord(const HTTPServerRequest& request);
   HTTPServerResponse saveActivity(const std::string& activity, const Json& body);
   HTTPServerResponse intent(const HTTPServerRequest& request);
@@ -583,18 +587,23 @@ HTTPServerResponse LiveGallery::saveRecord(const HTTPServerRequest& request) {
       return refused(404, "no record " + key);
     return saveActivity(activity, *body);
   }
+  return changeRecord(
+      *body, [&](GalleryRecords& records) { return records.save(key, textMember(*body, "text")); });
+}
+
+HTTPServerResponse LiveGallery::changeRecord(
+    const Json& body, const std::function<Expected<std::string>(GalleryRecords&)>& change) {
   if (!writable()) return refused(403, readOnlyReason());
-  Expected<std::string> saved = Error{""};
+  Expected<std::string> changed = Error{""};
   {
     std::lock_guard lock(recordsMutex_);
-    auto records = recordsOf(languageOf(textMember(*body, "language")));
-    saved = records ? (*records)->save(key, textMember(*body, "text"))
-                    : Expected<std::string>(Error{records.error()});
+    auto records = recordsOf(languageOf(textMember(body, "language")));
+    changed = records ? change(**records) : Expected<std::string>(Error{records.error()});
   }
-  if (!saved) return declined(saved.error());
+  if (!changed) return declined(changed.error());
   schedule([](Pending&) {});
   Json answer;
-  answer["text"] = *saved;
+  answer["text"] = *changed;
   return answered(answer);
 }
 
@@ -617,18 +626,7 @@ HTTPServerResponse LiveGallery::revertRecord(const HTTPServerRequest& request) {
     answer["text"] = activityInput(context, activity).dump(2);
     return answered(answer);
   }
-  if (!writable()) return refused(403, readOnlyReason());
-  Expected<std::string> reverted = Error{""};
-  {
-    std::lock_guard lock(recordsMutex_);
-    auto records = recordsOf(languageOf(textMember(*body, "language")));
-    reverted = records ? (*records)->revert(key) : Expected<std::string>(Error{records.error()});
-  }
-  if (!reverted) return declined(reverted.error());
-  schedule([](Pending&) {});
-  Json answer;
-  answer["text"] = *reverted;
-  return answered(answer);
+  return changeRecord(*body, [&](GalleryRecords& records) { return records.revert(key); });
 }
 
 HTTPServerResponse LiveGallery::intent(const HTTPServerRequest& request) {

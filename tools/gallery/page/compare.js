@@ -1,20 +1,7 @@
-'use strict';
 // What changed against a reference gallery: each changed picture side by side with its reference
 // and their difference, or blinking between the two, or one laid over the other; then the added
 // and removed pictures.
 const data = JSON.parse(document.getElementById('compare-data').textContent);
-const el = (tag, props = {}, ...children) => {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(props)) {
-    if (value === undefined || value === null || value === false) continue;
-    if (key === 'class') node.className = value;
-    else if (key === 'text') node.textContent = value;
-    else if (key.startsWith('on')) node.addEventListener(key.slice(2), value);
-    else node.setAttribute(key, value === true ? '' : value);
-  }
-  for (const child of children) if (child !== null && child !== undefined) node.append(child);
-  return node;
-};
 const figure = (caption, src) => el('figure', {}, el('figcaption', { text: caption }),
   src ? el('img', { src, alt: `${caption}` }) : el('div', { class: 'empty', text: 'none' }));
 

@@ -1,4 +1,3 @@
-'use strict';
 // The gallery's page: every strip of pictures as a card, grouped by section, with filters, a
 // slider through each strip, tap targets that act, and the model of the picture shown. Served
 // live (gallery --serve) it also follows every redraw, and holds the controls, the record editors
@@ -7,19 +6,6 @@ let data = JSON.parse(document.getElementById('gallery-data').textContent);
 const live = data.live || null;
 const names = data.names || {};
 
-const el = (tag, props = {}, ...children) => {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(props)) {
-    if (value === undefined || value === null || value === false) continue;
-    if (key === 'class') node.className = value;
-    else if (key === 'text') node.textContent = value;
-    else if (key === 'style') Object.assign(node.style, value);
-    else if (key.startsWith('on')) node.addEventListener(key.slice(2), value);
-    else node.setAttribute(key, value === true ? '' : value);
-  }
-  for (const child of children) if (child !== null && child !== undefined) node.append(child);
-  return node;
-};
 const $ = selector => document.querySelector(selector);
 
 // ---- names and times, as people write them ------------------------------------------------
