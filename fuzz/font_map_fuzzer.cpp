@@ -13,7 +13,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzJson.h"
-#include "platform/ui/render/FontMap.h"
+#include "platform/ui/FontMap.h"
 
 namespace {
 

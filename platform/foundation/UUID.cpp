@@ -1,9 +1,10 @@
 #include "platform/foundation/UUID.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -11,12 +12,19 @@
 namespace platform {
 namespace {
 
-// 128 random bits from OpenSSL's generator (seeded by the system's entropy source). Should it
-// fail, a generator seeded from the clock and a process-wide counter still gives distinct
-// identifiers within and across processes.
+// 128 random bits straight from the system's entropy source (getrandom: no library to load or
+// seed for one identifier). Should it fail, a generator seeded from the clock and a
+// process-wide counter still gives distinct identifiers within and across processes.
 std::array<uint8_t, 16> randomBytes() {
   std::array<uint8_t, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1) return bytes;
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  if (filled == bytes.size()) return bytes;
   static std::atomic<uint64_t> counter{0};
   std::seed_seq seed{
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()),

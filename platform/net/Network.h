@@ -2,8 +2,9 @@
 // What a program needs from the network stack (the HTTP client on libcurl, SHA-256 digests on
 // OpenSSL), as one table of functions, and what the stack takes from the program in turn.
 // Programs that download for every request link the stack in (the build target
-// platform_network_linked); the widget extension, which downloads only for some requests, loads
-// it as the module nivora_network on first use (nivora_loads_modules). Either way callers reach
+// platform_network_linked); the extensions that download only for some requests (the widget
+// extension, the notification content extension) load it as the module nivora_network on first
+// use (nivora_loads_modules). Either way callers reach
 // it through network(), HTTPClient::shared() and sha256Hex() (see Service.h for how the
 // program's choice is made).
 

@@ -2,8 +2,9 @@
 // What a program needs from the drawing stack (fonts, text shaping, the vector and raster picture
 // libraries), as one table of functions, and what the stack takes from the program in turn.
 // Programs that draw for every request link the stack in (the build target
-// platform_drawing_linked); the widget extension, which draws only for some requests, loads it as
-// the module nivora_drawing on first use (nivora_loads_modules). Either way callers reach it
+// platform_drawing_linked); the extensions, which draw only for some requests, and the toolkit
+// tools load it as the module nivora_drawing on first use (nivora_loads_modules), so that what
+// they load at start stays small. Either way callers reach it
 // through drawing() (see Service.h for how the program's choice is made).
 //
 //   auto functions = drawing();

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/foundation/FileContents.h"
-#include "platform/ui/Drawing.h"
+#include "platform/ui/FontMap.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -204,8 +204,9 @@ Status applyFont(UIView& view, const Json& value, const BuildContext&) {
   Expected<std::string> face = json::asString(value);
   if (!face) return Error{face.error()};
   if (face->empty()) return Error{"expected a face name such as \"Roobert-SemiBold\""};
-  // Without the packaged fonts (no resources) any name is taken; texts then do not measure anyway.
-  if (auto drawing = ui::drawing(); drawing && (*drawing)->hasFontFace(*face) == false) {
+  // Without the packaged font map (no resources) any name is taken; texts then do not measure
+  // anyway. The map alone answers: loading a view does not load the font library.
+  if (const ui::FontMap* map = ui::packagedFontMap(); map && !map->faces.contains(*face)) {
     return Error{"no packaged face is named " + inQuotes(*face)};
   }
   auto& label = as<UILabel>(view);

@@ -86,7 +86,9 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
       transfer->body.reserve(static_cast<size_t>(length));
     }
   }
-  transfer->body.insert(transfer->body.end(), data, data + bytes);
+  // As bytes of the body's own type, so the piece is copied whole rather than byte by byte.
+  const auto* piece = reinterpret_cast<const uint8_t*>(data);
+  transfer->body.insert(transfer->body.end(), piece, piece + bytes);
   return bytes;
 }
 

@@ -88,8 +88,10 @@ double contentHeight(UIView& view, const CGSize& screen) {
   return std::clamp(bottom, 1.0, screen.height);
 }
 
+// Makes the controller and loads its view; `layOut` sizes and lays the view out on the screen (a
+// response draws nothing, so its view is loaded but never measured).
 Expected<Extension> makeExtension(const NotificationContentExtensionFactory& makeController,
-                                  const DeviceScreen& screen) {
+                                  const DeviceScreen& screen, bool layOut) {
   Extension extension;
   extension.controller = makeController ? makeController() : nullptr;
   if (!extension.controller) return Error{"the content extension cannot be created"};
@@ -99,6 +101,7 @@ Expected<Extension> makeExtension(const NotificationContentExtensionFactory& mak
     return Error{"the principal class does not adopt the notification content extension protocol"};
   extension.view = extension.controller->view();
   if (const auto& error = extension.controller->loadError()) return Error{*error};
+  if (!layOut) return extension;
   const double preferred = extension.controller->preferredContentSize.height;
   const double height = preferred > 0 && std::isfinite(preferred)
                             ? preferred
@@ -107,6 +110,32 @@ Expected<Extension> makeExtension(const NotificationContentExtensionFactory& mak
   extension.view->layoutIfNeeded();
   return extension;
 }
+
+// Keeps the shown view laid out after every turn of the main run loop that ran something, as the
+// platform lays out and displays before it waits: a title set by the extension is measured and
+// placed at once, while its picture is still downloading. Main thread only; one view at a time.
+class LaidOutEachTurn {
+ public:
+  explicit LaidOutEachTurn(std::shared_ptr<UIView> view) {
+    static const bool observing = [] {
+      RunLoop::main().addBeforeWaitingObserver([] {
+        if (const auto shown = LaidOutEachTurn::shown().lock()) shown->layoutIfNeeded();
+      });
+      return true;
+    }();
+    (void)observing;
+    shown() = std::move(view);
+  }
+  ~LaidOutEachTurn() { shown().reset(); }
+  LaidOutEachTurn(const LaidOutEachTurn&) = delete;
+  LaidOutEachTurn& operator=(const LaidOutEachTurn&) = delete;
+
+ private:
+  static std::weak_ptr<UIView>& shown() {
+    static std::weak_ptr<UIView> view;
+    return view;
+  }
+};
 
 template <typename T>
 std::shared_ptr<T> firstView(const std::shared_ptr<UIView>& view) {
@@ -142,8 +171,9 @@ int show(const Options& options, const DeviceScreen& screen,
   }
 
   const RunSettler settler;
-  Expected<Extension> extension = makeExtension(makeController, screen);
+  Expected<Extension> extension = makeExtension(makeController, screen, true);
   if (!extension) return fail(options, err, kCannotServe, extension.error());
+  const LaidOutEachTurn laidOut(extension->view);
 
   // One quick succession: every delivery is queued before the first one runs.
   const Date delivered = Device::now();
@@ -195,7 +225,7 @@ int respond(const Options& options, const DeviceScreen& screen,
             const NotificationContentExtensionFactory& makeController, std::ostream& out,
             std::ostream& err) {
   const RunSettler settler;
-  Expected<Extension> extension = makeExtension(makeController, screen);
+  Expected<Extension> extension = makeExtension(makeController, screen, false);
   if (!extension) return fail(options, err, kCannotServe, extension.error());
 
   // The first answer counts, from whichever thread it comes.

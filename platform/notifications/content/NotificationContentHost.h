@@ -10,8 +10,10 @@
 //                [--locale ID]
 //     -> {"answer":"dismiss"|"dismissAndForwardAction"|"doNotDismiss"}
 //
-// Both make the controller on the main thread and load its view, as wide as the device's screen
-// and as tall as its preferred content size (without one: as tall as its content reaches).
+// Both make the controller on the main thread and load its view. show lays it out as wide as the
+// device's screen and as tall as its preferred content size (without one: as tall as its content
+// reaches); respond, which shows nothing, leaves it unmeasured, so that a response loads neither
+// fonts nor the drawing stack.
 //
 // show reads the notification — a request as NotificationRequest.h reads it, or with --payload
 // the request the OS makes of a push payload (RemoteNotification.h), as it came — and those of

@@ -227,6 +227,33 @@ TEST_F(NotificationContentHostTest, ADismissalLetsGoOfTheControllerWhileItsDownl
   EXPECT_EQ(idle.output["dismissed"], false);
 }
 
+TEST_F(NotificationContentHostTest, TheTitleIsLaidOutBeforeThePictureArrives) {
+  server_.serve("/picture.png", 200, "not a picture", "image/png");
+  double widthAsLoaded = 0;
+  std::optional<double> widthWhenThePictureArrived;
+  std::shared_ptr<UILabel> label;
+  const RunResult r =
+      run({"show", "--notification", file("first.json")}, fake([&](FakeExtension& extension) {
+            extension.onNotification = [&](FakeExtension& self, const Notification&) {
+              label = self.label;
+              widthAsLoaded = label->frame().width;
+              label->setText("a title far longer than the one loaded");
+              URLSession::shared()
+                  .dataTask(*URL::parse(server_.url("/picture.png")),
+                            [&](auto, auto, auto) {
+                              DispatchQueue::main().async(
+                                  [&] { widthWhenThePictureArrived = label->frame().width; });
+                            })
+                  ->resume();
+            };
+          }));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(widthWhenThePictureArrived.has_value());
+  EXPECT_GT(widthAsLoaded, 0);
+  EXPECT_GT(*widthWhenThePictureArrived, widthAsLoaded);
+  EXPECT_EQ(*widthWhenThePictureArrived, label->frame().width);  // as it is finally drawn
+}
+
 TEST_F(NotificationContentHostTest, RespondPrintsTheFirstAnswer) {
   std::string actionSeen;
   std::thread later;

@@ -16,8 +16,8 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Utf8.h"
+#include "platform/ui/FontMap.h"
 #include "platform/ui/render/DrawingStack.h"
-#include "platform/ui/render/FontMap.h"
 #include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/RasterFileCache.h"
 

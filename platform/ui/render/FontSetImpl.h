@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/FontMap.h"
 #include "platform/ui/Layout.h"
-#include "platform/ui/render/FontMap.h"
 #include "platform/ui/render/FontSet.h"
 
 namespace platform::ui {

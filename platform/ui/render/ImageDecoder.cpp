@@ -53,17 +53,33 @@ std::shared_ptr<Bitmap> bitmapFor(int width, int height, int decodedWidth, int d
   return bitmap;
 }
 
-// An RGBA pixel (8 bits a channel, not premultiplied) as the bitmap holds it.
+// c x a / 255 rounded, for c and a in 0...255: (c a + 127) / 255 without a division (the same
+// value for every pair; a size-optimised build would otherwise divide).
+constexpr unsigned mulDiv255(unsigned c, unsigned a) {
+  const unsigned t = c * a + 128;
+  return (t + (t >> 8)) >> 8;
+}
+constexpr bool mulDiv255IsExact() {
+  for (unsigned a = 0; a < 256; ++a)
+    for (unsigned c = 0; c < 256; ++c)
+      if (mulDiv255(c, a) != (c * a + 127) / 255) return false;
+  return true;
+}
+static_assert(mulDiv255IsExact());
+
+// An RGBA pixel (8 bits a channel, not premultiplied) as the bitmap holds it. Opaque and clear
+// pixels, most of a picture, need no multiplying.
 std::uint32_t premultiplied(const std::uint8_t* p) {
   const unsigned a = p[3];
-  auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
-  return a << 24 | mul(p[0]) << 16 | mul(p[1]) << 8 | mul(p[2]);
+  if (a == 255) return 0xFF000000u | unsigned{p[0]} << 16 | unsigned{p[1]} << 8 | p[2];
+  if (a == 0) return 0;
+  return a << 24 | mulDiv255(p[0], a) << 16 | mulDiv255(p[1], a) << 8 | mulDiv255(p[2], a);
 }
 
 // Adds an RGBA pixel, premultiplied, to the sums of its block: alpha, red, green, blue.
 void addPremultiplied(std::uint64_t* sums, const std::uint8_t* p) {
   const unsigned a = p[3];
-  auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
+  auto mul = [a](unsigned c) { return mulDiv255(c, a); };
   sums[0] += a;
   sums[1] += mul(p[0]);
   sums[2] += mul(p[1]);

@@ -75,10 +75,22 @@ void straighten(const std::uint32_t* in, int width, bool opaque, png_byte* out) 
   }
 }
 
-}  // namespace
+// The PNG's image data, each row behind its filter type byte, into `rows` ((rowBytes + 1) x
+// height bytes). `rows` may be the pixels' own memory when `opaque`: a row of RGB and its type byte
+// is never longer than the row of pixels it comes from, so every byte is written after the pixel
+// it overwrites was read (each type byte after its row, where the row before it was).
+void fillRows(const Bitmap& b, bool opaque, png_byte* rows) {
+  const size_t rowBytes = static_cast<size_t>(b.width) * (opaque ? 3 : 4);
+  for (int y = 0; y < b.height; ++y) {
+    png_byte* row = rows + (rowBytes + 1) * y;
+    straighten(b.pixels.data() + static_cast<size_t>(y) * b.width, b.width, opaque, row + 1);
+    row[0] = kNoFilter;
+  }
+}
 
-Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
-  const Bitmap& b = image.bitmap;
+// The checks and the file around the image data. An opaque picture's rows go to `rowsInPlace`
+// when given (the pixels' own memory), any other picture's to a buffer of their own.
+Status write(const Bitmap& b, png_byte* rowsInPlace, const std::filesystem::path& out) {
   const std::string failed = "cannot write " + out.string() + ": ";
   // PNG's limit is 2^31 - 1 a side; pictures here stay far below it.
   constexpr int kMaxSide = 1 << 20;
@@ -90,22 +102,27 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
   const bool opaque = std::all_of(b.pixels.begin(), b.pixels.end(),
                                   [](std::uint32_t p) { return (p >> 24) == 255; });
 
-  // The image data: each row behind its filter type byte.
+  // The image data. Buffers are left uninitialised: every byte of the rows is written, and the
+  // pages of the compressed stream's bound that the stream does not reach are never touched.
   const size_t rowBytes = static_cast<size_t>(b.width) * (opaque ? 3 : 4);
-  std::vector<png_byte> rows((rowBytes + 1) * b.height);
-  for (int y = 0; y < b.height; ++y) {
-    png_byte* row = rows.data() + (rowBytes + 1) * y;
-    row[0] = kNoFilter;
-    straighten(b.pixels.data() + static_cast<size_t>(y) * b.width, b.width, opaque, row + 1);
+  const size_t dataBytes = (rowBytes + 1) * b.height;
+  std::unique_ptr<png_byte[]> ownRows;
+  png_byte* rows = opaque ? rowsInPlace : nullptr;
+  if (rows == nullptr) {
+    ownRows.reset(new png_byte[dataBytes]);
+    rows = ownRows.get();
   }
+  fillRows(b, opaque, rows);
   const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
       libdeflate_alloc_compressor(kLevel), &libdeflate_free_compressor);
   if (!compressor) return Error{failed + "out of memory"};
-  std::vector<png_byte> compressed(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
-  compressed.resize(libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(),
-                                             compressed.data(), compressed.size()));
-  if (compressed.empty()) return Error{failed + "the picture could not be compressed"};
-  rows = {};
+  const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), dataBytes);
+  const std::unique_ptr<png_byte[]> stream(new png_byte[bound]);
+  const size_t streamBytes =
+      libdeflate_zlib_compress(compressor.get(), rows, dataBytes, stream.get(), bound);
+  if (streamBytes == 0) return Error{failed + "the picture could not be compressed"};
+  ownRows.reset();
+  const std::span<const png_byte> compressed(stream.get(), streamBytes);
 
   // Written aside and renamed into place: readers never see part of a picture, a failure leaves
   // nothing behind, and a link planted at `out` is replaced, never written through.
@@ -133,6 +150,17 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
   if (written) written = file.commit();
   if (!written) return Error{failed + written.error()};
   return {};
+}
+
+}  // namespace
+
+Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
+  return write(image.bitmap, nullptr, out);
+}
+
+Status writePNG(RenderedImage&& image, const std::filesystem::path& out) {
+  Bitmap& b = image.bitmap;
+  return write(b, reinterpret_cast<png_byte*>(b.pixels.data()), out);
 }
 
 }  // namespace platform::ui

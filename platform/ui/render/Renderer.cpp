@@ -892,7 +892,7 @@ Expected<LayoutResult> renderPNG(const View& view, Size size, double scale,
   if (!image) return Error{image.error()};
   result.warnings = std::move(image->warnings);
   addWarnings(result.warnings, picturesLeftOut(result));
-  if (Status written = writePNG(*image, out); !written) return Error{written.error()};
+  if (Status written = writePNG(std::move(*image), out); !written) return Error{written.error()};
   return result;
 }
 

@@ -48,6 +48,9 @@ Expected<RenderedImage> play(const DisplayList& list, double scale,
 // An error naming the file when it cannot be written (nothing is left behind then) or the bitmap
 // has no pixels or a wrong pixel count.
 Status writePNG(const RenderedImage& image, const std::filesystem::path& out);
+// The same, taking the picture: an opaque one's rows are made in its own pixels' memory, so the
+// picture is not held twice while it is compressed. The pixels are spent either way.
+Status writePNG(RenderedImage&& image, const std::filesystem::path& out);
 
 // Lays `view` out at `size` with the real fonts and the catalogue's pictures, timer texts and
 // progress elements showing `renderInstant`, draws it at `scale` (1...4) and writes the PNG.

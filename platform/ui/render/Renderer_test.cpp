@@ -9,6 +9,7 @@
 
 #include "platform/bundle/Bundle.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/testing/TestSupport.h"
 #include "platform/ui/render/FontTextMeasurer.h"
 #include "platform/ui/render/ImageDecoder.h"
 
@@ -357,10 +358,19 @@ TEST(PNGWriterTest, FilesReadBackToTheSamePixelsAsTheDrawingLibrarysOwnWriter) {
       {"opaque", testPattern(true), PNG_FORMAT_RGB},
       {"one transparent pixel", {1, 1, 1, {0x00000000u}}, PNG_FORMAT_RGBA},
       {"one column", {1, 3, 1, {0xFF102030u, 0x80402010u, 0x01010000u}}, PNG_FORMAT_RGBA},
+      {"one opaque column", {1, 3, 1, {0xFF102030u, 0xFF402010u, 0xFF010000u}}, PNG_FORMAT_RGB},
+      {"two opaque columns",
+       {2, 2, 1, {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u}},
+       PNG_FORMAT_RGB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(writePNG({c.bitmap}, dir.path() / "ours.png").ok());
+    // Given away, an opaque picture's rows are made in its own pixels: the same file.
+    ASSERT_TRUE(writePNG(RenderedImage{c.bitmap}, dir.path() / "ours.png").ok());
+    const RenderedImage kept{c.bitmap};
+    ASSERT_TRUE(writePNG(kept, dir.path() / "kept.png").ok());
+    EXPECT_EQ(testing::fileBytes(dir.path() / "ours.png"),
+              testing::fileBytes(dir.path() / "kept.png"));
     writeWithCairo(c.bitmap, dir.path() / "cairo.png");
     const DecodedPNG ours = readPNG(dir.path() / "ours.png");
     const DecodedPNG theirs = readPNG(dir.path() / "cairo.png");

@@ -1,4 +1,4 @@
-#include "platform/ui/render/FontMap.h"
+#include "platform/ui/FontMap.h"
 
 #include <gtest/gtest.h>
 

@@ -41,4 +41,9 @@ struct FontMap {
 // has "emoji": true.
 Expected<FontMap> parseFontMap(std::string_view text);
 
+// The packaged map (<resources>/Fonts/fonts.json, read from the disk), read once for the process;
+// null when it cannot be read or is malformed (a program without its resources). It answers which
+// face names exist without loading the font library. Safe from any thread.
+const FontMap* packagedFontMap();
+
 }  // namespace platform::ui
