@@ -31,14 +31,28 @@ namespace platform::testing {
 // is put back after). Check ok() before use.
 class ScopedAppGroups {
  public:
+  // The root is a folder inside a fresh temporary one, so that a path climbing one level out of
+  // it (a hostile group identifier "..") still lands in the test's own folder, never in the
+  // shared temporary directory other processes change meanwhile.
   explicit ScopedAppGroups(std::string_view prefix = "app-groups")
-      : root_(prefix), variable_("NIVORA_APP_GROUPS_DIR", root_.path().c_str()) {}
+      : folder_(prefix),
+        path_(made(folder_.path())),
+        variable_("NIVORA_APP_GROUPS_DIR", path_.c_str()) {}
 
-  bool ok() const { return root_.ok(); }
-  const std::filesystem::path& path() const { return root_.path(); }
+  bool ok() const { return folder_.ok(); }
+  const std::filesystem::path& path() const { return path_; }
 
  private:
-  ScopedTemporaryDirectory root_;
+  // The groups folder inside `folder`; none when the folder could not be made.
+  static std::filesystem::path made(const std::filesystem::path& folder) {
+    if (folder.empty()) return {};
+    std::error_code error;
+    std::filesystem::create_directories(folder / "groups", error);
+    return folder / "groups";
+  }
+
+  ScopedTemporaryDirectory folder_;
+  std::filesystem::path path_;
   ScopedEnvironment variable_;
 };
 
