@@ -8,6 +8,7 @@
 
 #include "NivoraUI/GradientViews.h"
 #include "NivoraUI/VisualEffectView.h"
+#include "platform/ui/Drawing.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
@@ -63,7 +64,7 @@ void BM_BlurViewFullScreenRadius20Scale3(benchmark::State& state) {
   screen.root->addSubview(blur);
   const auto list = platform::makeDisplayList(*screen.root);
   for (auto _ : state) {
-    auto image = platform::ui::play(list, 3);
+    auto image = platform::ui::drawDisplayList(list, 3);
     benchmark::DoNotOptimize(image);
   }
 }
@@ -73,7 +74,7 @@ void BM_SameScreenWithoutBlur(benchmark::State& state) {
   Screen screen;
   const auto list = platform::makeDisplayList(*screen.root);
   for (auto _ : state) {
-    auto image = platform::ui::play(list, 3);
+    auto image = platform::ui::drawDisplayList(list, 3);
     benchmark::DoNotOptimize(image);
   }
 }
@@ -86,7 +87,7 @@ void BM_PlainBoxBlurFullScreen(benchmark::State& state) {
   const auto list = platform::makeDisplayList(*screen.root);
   const int radius = 52;  // three boxes of 2r+1 have the variance of a 60-pixel Gaussian
   for (auto _ : state) {
-    auto image = platform::ui::play(list, 3);
+    auto image = platform::ui::drawDisplayList(list, 3);
     auto& px = image->bitmap.pixels;
     const int w = image->bitmap.width, h = image->bitmap.height;
     std::vector<std::uint32_t> tmp(px.size());
