@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/uikit/solver/internal/Chunked.h"
+#include "platform/uikit/solver/internal/Objective.h"
 #include "platform/uikit/solver/internal/Row.h"
 
 // The tableau keeps every row in basic feasible solved form: each row gives one basic symbol as a
@@ -16,7 +17,8 @@
 // Symbols:
 //   external  a variable; unrestricted, and once basic it stays basic;
 //   slack     the marker of an inequality, >= 0;
-//   error     how far a weighted constraint is off, >= 0; the objective weighs each;
+//   error     how far a weighted constraint is off, >= 0; the objective weighs each at its
+//             constraint's priority level;
 //   dummy     the marker of a required equality, fixed at 0 (never enters the basis).
 //
 // Every constraint adds one equation carrying its own marker:
@@ -41,6 +43,15 @@
 // search shows that none of them reads the rows holding it. They stay true when a symbol they
 // name leaves or enters the basis.
 //
+// The objective: a coefficient per symbol with one number per priority level, compared level by
+// level from the highest. Minimising it is minimising the errors of the highest priority first,
+// then those of the next one among the solutions that keep the first as good, and so on: the
+// exact order of priorities for any coefficients and any number of constraints at a level, which
+// no finite weighting can give. Within a level each error counts by its constraint's strength.
+// The simplex reads a coefficient's sign from its highest level and compares ratios level by
+// level, which is the simplex on a single objective with infinitely steep weights: Bland's rule
+// and the dual ratio test keep their guarantees.
+//
 // Cost: each symbol has a column, the set of rows holding it as a parametric, kept by every cell
 // write. Substituting a symbol or searching a leaving row walks that column only, so a change costs
 // in proportion to the rows it touches. Unrelated views never share a row, and a parent's symbol
@@ -58,6 +69,8 @@ using uikit_internal::Cell;
 using uikit_internal::Chunked;
 using uikit_internal::Column;
 using uikit_internal::kEpsilon;
+using uikit_internal::Levels;
+using uikit_internal::lexicographicallyLess;
 using uikit_internal::Row;
 using uikit_internal::Symbol;
 
@@ -66,19 +79,6 @@ enum class Kind : std::uint8_t { external, slack, error, dummy };
 // Keys of the two rows that are not basic rows; the columns list them like any row.
 constexpr Symbol kObjective = std::numeric_limits<Symbol>::max();
 constexpr Symbol kArtificial = kObjective - 1;
-
-// Priority p (1...999) weighs 10^(6p/1000): from about 1.01 at 1 to about 1e6 at 999. Each step
-// of one multiplies the weight by 1.014, so of two single constraints pulling against each other
-// the higher priority always wins (751 beats 750); 250 steps up weigh about 32 times as much, 500
-// steps up 1000 times. Six decades keep the largest objective coefficient near 1e6: with the 16
-// digits of a double, a priority-1 error still sits some ten digits above the rounding of a 999
-// one, so the objective's comparisons stay meaningful. A steeper curve (a strict lexicographic
-// order) would need weights past 1e16 and lose the low priorities in rounding.
-double weightOf(double priority) { return std::pow(10.0, 6.0 * priority / 1000.0); }
-
-// Objective coefficients are weights times row coefficients, up to about 1e6, and their rounding
-// grows in proportion: below 1e-12 of the largest weight they are read as zero.
-constexpr double kObjectiveEpsilon = 1e-6;
 
 // A pivot budget per optimization: Bland's rule cannot cycle in exact arithmetic, but rounding
 // must not be able to hang the caller either.
@@ -108,10 +108,11 @@ struct Solver::Impl {
     double constant = 0;
     Relation relation = Relation::equal;
     double priority = kRequiredPriority;
-    double weight = 0;  // 0: required
+    double strength = 1;  // the weight of its errors within its priority level
     Symbol marker = 0;
     Symbol other = 0;       // the second error symbol of a weighted constraint; 0: none
     double markerSign = 1;  // the marker's coefficient in the constraint's own equation
+    bool required() const { return priority >= kRequiredPriority; }
   };
 
   // The undo journal of one operation that may have to be taken back (a phase one that proves the
@@ -119,13 +120,22 @@ struct Solver::Impl {
   // edit in order; undoing replays it backwards, restoring the exact doubles, so a refused change
   // leaves the solver as it was. Its size is the work done, so keeping it costs no more than the
   // change.
-  enum class UndoKind : std::uint8_t { cell, constant, rowInserted, rowErased, artificialStarted };
+  enum class UndoKind : std::uint8_t {
+    cell,
+    constant,
+    objectiveCell,
+    objectiveConstant,
+    rowInserted,
+    rowErased,
+    artificialStarted
+  };
   struct Undo {
     UndoKind kind;
     Symbol key;
     Symbol symbol;
     double value;
     std::size_t saved;
+    double level = 0;  // of an objective edit
   };
 
   Chunked<VariableInfo> variables;
@@ -135,10 +145,17 @@ struct Solver::Impl {
   Chunked<Row> rows;  // the row of each basic symbol; empty for the others
   Chunked<Column> columns;
   std::size_t basicCount = 0;
-  Row objective;
+  // The objective: the errors of the weighted constraints, level by level (see the top of the
+  // file); its constant, also by level, is the error of the current solution.
+  struct Objective {
+    Levels constant;
+    uikit_internal::ObjectiveCells cells;
+  } objective;
+  // The phase one objective of a required constraint: a plain sum.
   Row artificial;
-  // The symbols with a negative coefficient in the objective (in the artificial objective during a
-  // phase one), dummies left out: the entering candidates, lowest number first (Bland's rule).
+  // The symbols with a negative coefficient in the objective, read from its highest level (in the
+  // artificial objective during a phase one), dummies left out: the entering candidates, lowest
+  // number first (Bland's rule).
   std::set<Symbol> objectiveNegatives;
   std::set<Symbol> artificialNegatives;
   // Basic rows the solution breaks (see isViolated), for the dual optimization; lowest first.
@@ -244,11 +261,8 @@ struct Solver::Impl {
     return kindOf(key) == Kind::dummy ? row.constant != 0 : row.constant < 0;
   }
 
-  Row& rowAt(Symbol key) {
-    if (key == kObjective) return objective;
-    if (key == kArtificial) return artificial;
-    return rows[key];
-  }
+  // A row of the tableau or the artificial objective (the objective is not a row).
+  Row& rowAt(Symbol key) { return key == kArtificial ? artificial : rows[key]; }
 
   // Every cell edit of a row in the tableau goes through here, keeping the columns, the entering
   // candidates and the journal.
@@ -256,10 +270,7 @@ struct Solver::Impl {
     // No external reaches an objective in exact arithmetic (they come from error rows, which hold
     // restricted symbols only), so one there is rounding left by a cancellation: it must not
     // linger, let alone enter.
-    if ((key == kObjective || key == kArtificial) && kindOf(symbol) == Kind::external) {
-      coefficient = 0;
-    }
-    if (key == kObjective && std::abs(coefficient) < kObjectiveEpsilon) coefficient = 0;
+    if (key == kArtificial && kindOf(symbol) == Kind::external) coefficient = 0;
     const double previous = row.cells.set(symbol, coefficient);
     if (previous == coefficient) return;
     ++version;
@@ -270,15 +281,68 @@ struct Solver::Impl {
     } else if (coefficient == 0) {
       columns[symbol].erase(key);
     }
-    if ((key == kObjective || key == kArtificial) && (previous < 0) != (coefficient < 0) &&
+    if (key == kArtificial && (previous < 0) != (coefficient < 0) &&
         kindOf(symbol) != Kind::dummy) {
-      std::set<Symbol>& negatives = key == kObjective ? objectiveNegatives : artificialNegatives;
       if (coefficient < 0) {
-        negatives.insert(symbol);
+        artificialNegatives.insert(symbol);
       } else {
-        negatives.erase(symbol);
+        artificialNegatives.erase(symbol);
       }
     }
+  }
+
+  // Every edit of the objective goes through here: one level of one symbol's coefficient, with
+  // the columns, the entering candidates and the journal kept as writeCell keeps them.
+  void writeObjective(Symbol symbol, double level, double value) {
+    updateObjective(symbol, level, [value](double) { return value; });
+  }
+
+  void addToObjective(Symbol symbol, double level, double delta) {
+    updateObjective(symbol, level,
+                    [delta](double previous) { return addNearZero(previous, delta); });
+  }
+
+  template <typename Compute>
+  void updateObjective(Symbol symbol, double level, Compute compute) {
+    const bool external = kindOf(symbol) == Kind::external;  // rounding, as in writeCell
+    const auto change = objective.cells.update(
+        symbol, level, [&](double previous) { return external ? 0.0 : compute(previous); });
+    if (change.previous == change.value) return;
+    ++version;
+    ++work.cellWrites;
+    if (journaling) {
+      journal.push_back({UndoKind::objectiveCell, kObjective, symbol, change.previous, 0, level});
+    }
+    if (change.wasEmpty) {
+      columns[symbol].insert(kObjective);
+    } else if (change.empty) {
+      columns[symbol].erase(kObjective);
+    }
+    if (change.negative != change.wasNegative && kindOf(symbol) != Kind::dummy) {
+      if (change.negative) {
+        objectiveNegatives.insert(symbol);
+      } else {
+        objectiveNegatives.erase(symbol);
+      }
+    }
+  }
+
+  // Takes every level of a symbol's coefficient out of the objective.
+  void clearObjective(Symbol symbol) {
+    const Levels levels = objective.cells.get(symbol);
+    for (const auto& entry : levels) writeObjective(symbol, entry.level, 0);
+  }
+
+  void addToObjectiveConstant(double level, double delta) {
+    const double previous = objective.constant.get(level);
+    const double value = addNearZero(previous, delta);
+    if (value == previous) return;
+    ++version;
+    ++work.cellWrites;
+    if (journaling) {
+      journal.push_back({UndoKind::objectiveConstant, kObjective, 0, previous, 0, level});
+    }
+    objective.constant.set(level, value);
   }
 
   void addToCell(Symbol key, Row& row, Symbol symbol, double delta) {
@@ -357,6 +421,12 @@ struct Solver::Impl {
         case UndoKind::constant:
           rowAt(it->key).constant = it->value;
           break;
+        case UndoKind::objectiveCell:
+          writeObjective(it->symbol, it->level, it->value);
+          break;
+        case UndoKind::objectiveConstant:
+          objective.constant.set(it->level, it->value);
+          break;
         case UndoKind::rowInserted:
           eraseRow(it->key);
           break;
@@ -380,6 +450,18 @@ struct Solver::Impl {
     columns.truncate(count);
   }
 
+  // Takes a parametric symbol out of every row holding it, the objectives included.
+  void eraseFromRows(Symbol symbol) {
+    const std::vector<Symbol> keys(columns[symbol].begin(), columns[symbol].end());
+    for (const Symbol key : keys) {
+      if (key == kObjective) {
+        clearObjective(symbol);
+      } else {
+        writeCell(key, rowAt(key), symbol, 0);
+      }
+    }
+  }
+
   // ---- row algebra
 
   // Solves `0 = constant + cells` for `subject`, giving `subject = ...`.
@@ -398,6 +480,10 @@ struct Solver::Impl {
   }
 
   void substituteIn(Symbol key, Symbol symbol, const Row& row) {
+    if (key == kObjective) {
+      substituteInObjective(symbol, row);
+      return;
+    }
     Row& target = rowAt(key);
     const double coefficient = target.cells.get(symbol);
     writeCell(key, target, symbol, 0);
@@ -406,6 +492,18 @@ struct Solver::Impl {
       addToCell(key, target, cell.symbol, coefficient * cell.coefficient);
     }
     if (isViolated(key, target)) infeasible.insert(key);
+  }
+
+  // The same in the objective, level by level.
+  void substituteInObjective(Symbol symbol, const Row& row) {
+    const Levels levels = objective.cells.get(symbol);
+    clearObjective(symbol);
+    for (const auto& [level, coefficient] : levels) {
+      addToObjectiveConstant(level, coefficient * row.constant);
+      for (const Cell& cell : row.cells) {
+        addToObjective(cell.symbol, level, coefficient * cell.coefficient);
+      }
+    }
   }
 
   // Makes `subject` (a parametric external that only definitions hold, see compactSubject) the
@@ -469,7 +567,11 @@ struct Solver::Impl {
         }
       }
       if (leaving == 0) {
-        writeCell(objectiveKey, rowAt(objectiveKey), entering, 0);
+        if (objectiveKey == kObjective) {
+          clearObjective(entering);
+        } else {
+          writeCell(kArtificial, artificial, entering, 0);
+        }
         continue;
       }
       pivot(entering, leaving);
@@ -479,9 +581,10 @@ struct Solver::Impl {
 
   // Dual simplex after constants changed under an optimal objective: the lowest infeasible row
   // leaves; of its symbols with a positive coefficient (dummies never enter) the one keeping the
-  // objective optimal enters, by the least ratio of objective coefficient to row coefficient, ties
-  // to the lowest number. False when a row cannot become feasible: its constant is negative and
-  // nothing in it may rise, so the required constraints behind it cannot all hold.
+  // objective optimal enters, by the least ratio of objective coefficient to row coefficient
+  // (compared level by level), ties to the lowest number. False when a row cannot become feasible:
+  // its constant is negative and nothing in it may rise, so the required constraints behind it
+  // cannot all hold.
   bool dualOptimize() {
     for (std::uint64_t budget = kPivotBudget; !infeasible.empty(); --budget) {
       if (budget == 0) return false;
@@ -489,12 +592,19 @@ struct Solver::Impl {
       infeasible.erase(infeasible.begin());
       if (!isBasic(leaving) || !isViolated(leaving, rows[leaving])) continue;
       Symbol entering = 0;
-      double best = 0;
+      const Levels* best = nullptr;
+      double bestCoefficient = 1;
       for (const Cell& cell : rows[leaving].cells) {
         if (cell.coefficient <= 0 || kindOf(cell.symbol) == Kind::dummy) continue;
-        const double ratio = objective.cells.get(cell.symbol) / cell.coefficient;
-        if (entering == 0 || ratio < best || (ratio == best && cell.symbol < entering)) {
-          best = ratio;
+        const Levels& ratio = objective.cells.get(cell.symbol);
+        const bool better =
+            entering == 0 ||
+            lexicographicallyLess(ratio, cell.coefficient, *best, bestCoefficient) ||
+            (!lexicographicallyLess(*best, bestCoefficient, ratio, cell.coefficient) &&
+             cell.symbol < entering);
+        if (better) {
+          best = &ratio;
+          bestCoefficient = cell.coefficient;
           entering = cell.symbol;
         }
       }
@@ -744,7 +854,7 @@ struct Solver::Impl {
       const std::uint64_t owner = symbols[cell.symbol].owner;
       if (owner == 0 || owner == except) continue;
       const Constraint* constraint = find(owner);
-      if (constraint != nullptr && constraint->weight == 0) owners.insert(owner);
+      if (constraint != nullptr && constraint->required()) owners.insert(owner);
     }
     std::vector<ConstraintId> result;
     for (const std::uint64_t owner : owners) result.push_back({owner});
@@ -786,8 +896,7 @@ struct Solver::Impl {
         ++work.pivots;
       }
     }
-    const std::vector<Symbol> keys(columns[art].begin(), columns[art].end());
-    for (const Symbol key : keys) writeCell(key, rowAt(key), art, 0);
+    eraseFromRows(art);
     return true;
   }
 
@@ -799,7 +908,7 @@ struct Solver::Impl {
     const std::size_t symbolCount = symbols.size();
     infeasible.clear();
     Row row = expressionRow(constraint);
-    const bool required = constraint.weight == 0;
+    const bool required = constraint.required();
     switch (constraint.relation) {
       case Relation::lessThanOrEqual:
       case Relation::greaterThanOrEqual: {
@@ -810,7 +919,7 @@ struct Solver::Impl {
         if (!required) {
           constraint.other = newSymbol(Kind::error, id);
           row.cells.set(constraint.other, -sign);
-          addToCell(kObjective, objective, constraint.other, constraint.weight);
+          addToObjective(constraint.other, constraint.priority, constraint.strength);
         }
         break;
       }
@@ -825,8 +934,8 @@ struct Solver::Impl {
           constraint.markerSign = -1;
           row.cells.set(constraint.marker, -1);
           row.cells.set(constraint.other, 1);
-          addToCell(kObjective, objective, constraint.marker, constraint.weight);
-          addToCell(kObjective, objective, constraint.other, constraint.weight);
+          addToObjective(constraint.marker, constraint.priority, constraint.strength);
+          addToObjective(constraint.other, constraint.priority, constraint.strength);
         }
         break;
     }
@@ -937,8 +1046,7 @@ struct Solver::Impl {
   void scrub(Symbol symbol) {
     if (symbol == 0) return;
     if (isBasic(symbol)) eraseRow(symbol);
-    const std::vector<Symbol> keys(columns[symbol].begin(), columns[symbol].end());
-    for (const Symbol key : keys) writeCell(key, rowAt(key), symbol, 0);
+    eraseFromRows(symbol);
   }
 
   bool remove(std::uint64_t id) {
@@ -954,19 +1062,19 @@ struct Solver::Impl {
   void detach(const Constraint& constraint) {
     ++work.removals;
     infeasible.clear();
-    if (constraint.weight != 0) {
+    if (!constraint.required()) {
       // Take the constraint's errors out of the objective.
+      const double level = constraint.priority, strength = constraint.strength;
       for (const Symbol error : {constraint.marker, constraint.other}) {
         if (error == 0 || kindOf(error) != Kind::error) continue;
         if (!isBasic(error)) {
-          addToCell(kObjective, objective, error, -constraint.weight);
+          addToObjective(error, level, -strength);
           continue;
         }
         const Row& basic = rows[error];
-        writeConstant(kObjective, objective,
-                      addNearZero(objective.constant, -constraint.weight * basic.constant));
+        addToObjectiveConstant(level, -strength * basic.constant);
         for (const Cell& cell : basic.cells) {
-          addToCell(kObjective, objective, cell.symbol, -constraint.weight * cell.coefficient);
+          addToObjective(cell.symbol, level, -strength * cell.coefficient);
         }
       }
     }
@@ -1016,17 +1124,23 @@ struct Solver::Impl {
       if (isViolated(marker, row)) infeasible.insert(marker);
     } else {
       for (const Symbol key : columns[marker]) {
+        if (key == kObjective) {
+          const Levels levels = objective.cells.get(marker);
+          for (const auto& [level, coefficient] : levels) {
+            addToObjectiveConstant(level, coefficient * shift);
+          }
+          continue;
+        }
         Row& row = rowAt(key);
         writeConstant(key, row, addNearZero(row.constant, row.cells.get(marker) * shift));
         if (isViolated(key, row)) infeasible.insert(key);
       }
     }
-    // The objective's constant is the weighted error of the solution; the marker's own error
-    // term, weight * m, moved with the substitution and is taken back here. Nothing is decided on
-    // the constant: this keeps describe() truthful.
+    // The objective's constant is the error of the solution; the marker's own error term,
+    // strength * m, moved with the substitution and is taken back here. Nothing is decided on the
+    // constant: this keeps describe() truthful.
     if (kindOf(marker) == Kind::error) {
-      writeConstant(kObjective, objective,
-                    addNearZero(objective.constant, -constraint.weight * shift));
+      addToObjectiveConstant(constraint.priority, -constraint.strength * shift);
     }
     if (!dualOptimize()) {
       rollback();
@@ -1084,6 +1198,24 @@ struct Solver::Impl {
     }
     return text;
   }
+
+  // "objective: 0" when empty, else one line a level, highest first: "objective @750: 2 + 1 e5".
+  std::string objectiveText() const {
+    std::set<double, std::greater<>> levels;
+    for (const auto& entry : objective.constant) levels.insert(entry.level);
+    for (const auto& cell : objective.cells) {
+      for (const auto& entry : cell.levels) levels.insert(entry.level);
+    }
+    if (levels.empty()) return "objective: 0\n";
+    std::string text;
+    for (const double level : levels) {
+      Row row;
+      row.constant = objective.constant.get(level);
+      for (const auto& cell : objective.cells) row.cells.set(cell.symbol, cell.levels.get(level));
+      text += "objective @" + number(level) + ": " + rowText(row) + "\n";
+    }
+    return text;
+  }
 };
 
 Solver::Solver() : impl_(std::make_unique<Impl>()) {}
@@ -1097,14 +1229,15 @@ Variable Solver::addVariable(std::string name) {
 }
 
 Solver::AddResult Solver::addConstraint(const Expression& expression, Relation relation,
-                                        double priority) {
+                                        double priority, double strength) {
   AddResult refused;
   const auto refuse = [&](const char* error) {
     refused.error = error;
     impl_->lastConflicts.clear();
     return refused;
   };
-  if (!(priority >= 1 && priority <= kRequiredPriority)) return refuse("priority out of range");
+  if (!(priority > 0 && priority <= kRequiredPriority)) return refuse("priority out of range");
+  if (!(strength > 0 && std::isfinite(strength))) return refuse("strength out of range");
   if (!std::isfinite(expression.constant)) return refuse("not finite");
   for (const Term& term : expression.terms) {
     if (term.variable.id == 0 || term.variable.id > impl_->variables.size()) {
@@ -1131,7 +1264,7 @@ Solver::AddResult Solver::addConstraint(const Expression& expression, Relation r
   constraint.constant = expression.constant;
   constraint.relation = relation;
   constraint.priority = priority;
-  constraint.weight = priority >= kRequiredPriority ? 0 : weightOf(priority);
+  constraint.strength = strength;
   AddResult result = impl_->add(std::move(constraint), impl_->nextId());
   if (!result.added()) impl_->lastConflicts = result.conflicts;
   return result;
@@ -1164,7 +1297,7 @@ Solver::Work Solver::work() const { return impl_->work; }
 
 std::string Solver::describe() const {
   const Impl& impl = *impl_;
-  std::string text = "objective: " + impl.rowText(impl.objective) + "\n";
+  std::string text = impl.objectiveText();
   for (Symbol basic = 1; basic < impl.symbols.size(); ++basic) {
     if (impl.isBasic(basic)) {
       text += impl.nameOf(basic) + " = " + impl.rowText(impl.expanded(impl.rows[basic])) + "\n";
@@ -1182,7 +1315,9 @@ std::string Solver::describe() const {
               impl.nameOf(impl.variables[term.variable.id - 1].symbol);
     }
     text += std::string(" ") + kRelations[static_cast<int>(constraint.relation)] + " 0 @" +
-            number(constraint.priority) + " marker " + impl.nameOf(constraint.marker) + "\n";
+            number(constraint.priority) +
+            (constraint.strength != 1 ? " strength " + number(constraint.strength) : "") +
+            " marker " + impl.nameOf(constraint.marker) + "\n";
   }
   return text;
 }

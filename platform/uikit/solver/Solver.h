@@ -5,10 +5,11 @@
 //
 // Constraints are linear expressions over variables, related to zero:
 //   expression == 0,  expression >= 0  or  expression <= 0,
-// each with a priority from 1 to 1000. Priority 1000 is required: it holds exactly or is refused.
-// Lower priorities are weighted: the solver minimises the weighted sum of their errors, a higher
-// priority weighing far more than a lower one, so a 750 constraint is violated only where no 250
-// constraints could give way instead.
+// each with a priority above 0 and up to 1000. Priority 1000 is required: it holds exactly or is
+// refused. Lower priorities are strictly ordered: the solver satisfies the highest priority as well
+// as it can (the least total error of its constraints) before it considers any lower one, so no
+// number of 250 constraints and no coefficient outweighs a 251 one. Among the constraints of one
+// priority, each error counts by the constraint's strength (1 unless given).
 //
 // Every change is incremental: adding, removing a constraint or changing its constant costs work in
 // proportion to the rows it touches, not to the size of the whole system, so N independent views
@@ -67,8 +68,8 @@ class Solver {
   struct AddResult {
     // The new constraint, or none when it was refused.
     ConstraintId constraint;
-    // When refused: why ("unsatisfiable", "not finite", "priority out of range", "unknown
-    // variable").
+    // When refused: why ("unsatisfiable", "not finite", "priority out of range", "strength out
+    // of range", "unknown variable").
     std::string error;
     // When a required constraint was refused because it contradicts required constraints already
     // in the solver: those constraints (a set that, with the refused one, cannot all hold).
@@ -76,10 +77,12 @@ class Solver {
     bool added() const { return constraint.id != 0; }
   };
 
-  // Adds `expression relation 0` at `priority` (1...1000). A required constraint that cannot
-  // hold together with the required constraints present is refused and the solver is left as it
-  // was; so is one with a coefficient or constant that is not finite.
-  AddResult addConstraint(const Expression& expression, Relation relation, double priority);
+  // Adds `expression relation 0` at `priority` (above 0, up to 1000) with `strength` (above 0,
+  // finite; it weighs the constraint against the others of its priority). A required constraint
+  // that cannot hold together with the required constraints present is refused and the solver is
+  // left as it was; so is one with a coefficient or constant that is not finite.
+  AddResult addConstraint(const Expression& expression, Relation relation, double priority,
+                          double strength = 1);
 
   // Removes a constraint; false when it is not in the solver.
   bool removeConstraint(ConstraintId constraint);

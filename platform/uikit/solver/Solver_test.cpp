@@ -59,6 +59,84 @@ TEST(SolverTest, TheHigherPriorityWins) {
   }
 }
 
+// However large a coefficient and however many constraints a lower priority holds, it never
+// outweighs one of a higher priority.
+TEST(SolverTest, AHigherPriorityIsSatisfiedAsWellAsItCanBeforeAnyLowerOne) {
+  struct Pull {
+    Expression expression;
+    Relation relation;
+    double priority;
+  };
+  const Variable x{1}, y{2};
+  struct Case {
+    std::string name;
+    std::vector<Pull> pulls;
+    double x, y;
+  };
+  std::vector<Pull> many{{minus(x, 100), Relation::equal, 251}};
+  for (int i = 0; i < 10; ++i) many.push_back({minus(x, 200), Relation::equal, 250});
+  const Case cases[] = {
+      {"a coefficient of 2000 at 250",
+       {{minus(y, 300), Relation::equal, kRequired},
+        {minus(x, 100), Relation::equal, 750},
+        {{{{y, 1}, {x, -2000}}, 0}, Relation::equal, 250}},
+       100,
+       300},
+      {"two 250 pulls against one 251",
+       {{minus(x, 100), Relation::equal, 251},
+        {minus(x, 200), Relation::equal, 250},
+        {minus(x, 200), Relation::equal, 250}},
+       100,
+       0},
+      {"ten 250 pulls against one 251", many, 100, 0},
+      {"a bound at 1 against a sum at 999 that only moves y",
+       {{{{{x, 1}, {y, 1}}, -10}, Relation::equal, 999},
+        {minus(x, 40), Relation::lessThanOrEqual, 2},
+        {minus(x, 50), Relation::greaterThanOrEqual, 1}},
+       40,
+       -30},
+      {"a fraction of a priority apart",
+       {{minus(x, 5), Relation::equal, 0.25}, {{{{x, 0.001}}, -7}, Relation::equal, 0.5}},
+       7000,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Solver solver;
+    solver.addVariable("x");
+    solver.addVariable("y");
+    for (const Pull& pull : c.pulls) add(solver, pull.expression, pull.relation, pull.priority);
+    EXPECT_NEAR(solver.value(x), c.x, 1e-9);
+    EXPECT_NEAR(solver.value(y), c.y, 1e-9);
+  }
+}
+
+// Within one priority each error counts by its constraint's strength.
+TEST(SolverTest, StrengthWeighsConstraintsOfOnePriority) {
+  for (const bool strongFirst : {true, false}) {
+    Solver solver;
+    const Variable x = solver.addVariable("x");
+    const auto pull = [&](double target, double strength) {
+      EXPECT_TRUE(solver.addConstraint(minus(x, target), Relation::equal, 300, strength).added());
+    };
+    if (strongFirst) pull(10, 3);
+    pull(20, 1);
+    pull(30, 1);
+    if (!strongFirst) pull(10, 3);
+    EXPECT_EQ(solver.value(x), 10) << "strong first: " << strongFirst;
+    // A higher priority still wins over any strength.
+    add(solver, minus(x, 40), Relation::equal, 301);
+    EXPECT_EQ(solver.value(x), 40);
+  }
+  Solver solver;
+  const Variable x = solver.addVariable("x");
+  for (const double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
+    const Solver::AddResult result = solver.addConstraint(minus(x, 1), Relation::equal, 500, bad);
+    EXPECT_EQ(result.error, "strength out of range") << bad;
+  }
+}
+
 TEST(SolverTest, RequiredInequalitiesBoundAWeakPull) {
   struct Case {
     double target, expected;
@@ -247,6 +325,7 @@ TEST(SolverTest, RefusesInvalidInputWithAReason) {
       {{{{x, 1}}, -inf}, kRequired, "not finite"},
       {{{{x, 1e308}, {x, 1e308}}, 0}, kRequired, "not finite"},
       {{{{x, 1}}, 0}, 0, "priority out of range"},
+      {{{{x, 1}}, 0}, -0.5, "priority out of range"},
       {{{{x, 1}}, 0}, 1001, "priority out of range"},
       {{{{x, 1}}, 0}, nan, "priority out of range"},
       {{{{x, 1}}, 0}, -inf, "priority out of range"},
@@ -469,6 +548,165 @@ TEST(SolverTest, SetConstantGivesWhatAFreshSolveGives) {
   // The draw must exercise both outcomes, or the comparison proves less than it claims.
   EXPECT_GT(failures, 0);
   EXPECT_GT(changes - failures, changes / 2);
+}
+
+// A small system whose weighted constraints share a few priorities, several to a level: where
+// weighing the levels against each other would trade a higher level's error for the sum of a
+// lower one's.
+std::vector<Draft> randomLevels(Random& random, int variables) {
+  static const double kLevels[] = {1, 250, 251, 500, 750, 999};
+  std::vector<Draft> drafts;
+  for (int v = 1; v <= variables; ++v) {
+    drafts.push_back({minus(Variable{static_cast<std::uint32_t>(v)}, random.between(-50, 50)),
+                      Relation::equal, kLevels[random.between(0, 5)]});
+  }
+  const int extra = random.between(3, 8);
+  for (int i = 0; i < extra; ++i) {
+    Draft draft;
+    const int terms = random.between(1, 3);
+    for (int t = 0; t < terms; ++t) {
+      int coefficient = random.between(-3, 3);
+      if (coefficient == 0) coefficient = 1;
+      draft.expression.terms.push_back(
+          {Variable{static_cast<std::uint32_t>(random.between(1, variables))},
+           static_cast<double>(coefficient)});
+    }
+    draft.expression.constant = random.between(-60, 60);
+    draft.relation = static_cast<Relation>(random.between(0, 2));
+    draft.priority = random.between(0, 3) == 0 ? kRequired : kLevels[random.between(0, 5)];
+    drafts.push_back(draft);
+  }
+  return drafts;
+}
+
+// The size of a draft's terms at the values: rounding in the solution grows with it.
+double scaleOf(const Draft& draft, const std::vector<double>& values) {
+  double scale = std::abs(draft.expression.constant);
+  for (const Term& term : draft.expression.terms) {
+    scale += std::abs(term.coefficient * values[term.variable.id]);
+  }
+  return std::max(1.0, scale);
+}
+
+// How far a draft is from holding at the values.
+double errorOf(const Draft& draft, const std::vector<double>& values) {
+  double e = draft.expression.constant;
+  for (const Term& term : draft.expression.terms) e += term.coefficient * values[term.variable.id];
+  switch (draft.relation) {
+    case Relation::equal:
+      return std::abs(e);
+    case Relation::greaterThanOrEqual:
+      return std::max(0.0, -e);
+    case Relation::lessThanOrEqual:
+      return std::max(0.0, e);
+  }
+  return 0;
+}
+
+// The least total error of each level (highest first) that a strict order of priorities allows,
+// computed the long way: one solve per level, each with that level's errors as variables of their
+// own, minimised at one priority, and every higher level's errors held at their least by required
+// bounds. No solve holds two weighted priorities, so how levels weigh against each other cannot
+// enter.
+std::vector<double> leastErrorsLevelByLevel(const std::vector<Draft>& drafts, int variables,
+                                            const std::vector<double>& levels) {
+  std::vector<double> least;
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    Solver solver;
+    for (int v = 0; v < variables; ++v) solver.addVariable("v");
+    std::vector<Variable> errors;
+    for (const Draft& draft : drafts) {
+      if (draft.priority == kRequired) add(solver, draft.expression, draft.relation, kRequired);
+    }
+    for (std::size_t j = 0; j <= k; ++j) {
+      Expression total;
+      for (const Draft& draft : drafts) {
+        if (draft.priority != levels[j]) continue;
+        const Variable e = solver.addVariable("e");
+        add(solver, minus(e, 0), Relation::greaterThanOrEqual, kRequired);
+        Expression below = draft.expression, above = draft.expression;
+        below.terms.push_back({e, -1});  // expression - e <= 0
+        above.terms.push_back({e, 1});   // expression + e >= 0
+        if (draft.relation != Relation::greaterThanOrEqual) {
+          add(solver, below, Relation::lessThanOrEqual, kRequired);
+        }
+        if (draft.relation != Relation::lessThanOrEqual) {
+          add(solver, above, Relation::greaterThanOrEqual, kRequired);
+        }
+        total.terms.push_back({e, 1});
+        if (j == k) errors.push_back(e);
+      }
+      if (j < k) {
+        total.constant = -(least[j] + 1e-9 * (1 + least[j]));
+        add(solver, total, Relation::lessThanOrEqual, kRequired);
+      }
+    }
+    for (const Variable e : errors) add(solver, minus(e, 0), Relation::equal, 500);
+    double sum = 0;
+    for (const Variable e : errors) sum += solver.value(e);
+    least.push_back(sum);
+  }
+  return least;
+}
+
+TEST(SolverTest, PrioritiesAreSatisfiedLevelByLevel) {
+  Random random(31);
+  for (int trial = 0; trial < 150; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int variables = random.between(2, 4);
+    std::vector<Draft> drafts = randomLevels(random, variables);
+    Solver solver;
+    for (int v = 0; v < variables; ++v) solver.addVariable("v" + std::to_string(v + 1));
+    std::vector<Draft> kept;
+    std::vector<ConstraintId> ids;
+    for (const Draft& draft : drafts) {
+      const Solver::AddResult result =
+          solver.addConstraint(draft.expression, draft.relation, draft.priority);
+      if (!result.added()) continue;
+      kept.push_back(draft);
+      ids.push_back(result.constraint);
+    }
+    // Checked as built, after one constant changed and after one constraint went.
+    for (int step = 0; step < 3; ++step) {
+      if (step > 0) {
+        const std::size_t i = random.between(0, int(kept.size()) - 1);
+        if (step == 1 && kept[i].priority != kRequired) {
+          const double constant = random.between(-60, 60);
+          ASSERT_TRUE(solver.setConstant(ids[i], constant));
+          kept[i].expression.constant = constant;
+        } else {
+          ASSERT_TRUE(solver.removeConstraint(ids[i]));
+          kept.erase(kept.begin() + std::ptrdiff_t(i));
+          ids.erase(ids.begin() + std::ptrdiff_t(i));
+        }
+      }
+      std::vector<double> levels;
+      for (const Draft& draft : kept) {
+        if (draft.priority != kRequired) levels.push_back(draft.priority);
+      }
+      std::sort(levels.begin(), levels.end(), std::greater<>());
+      levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+      const std::vector<double> least = leastErrorsLevelByLevel(kept, variables, levels);
+      std::vector<double> values(variables + 1);
+      for (int v = 1; v <= variables; ++v) values[v] = solver.value(Variable{std::uint32_t(v)});
+      for (const Draft& draft : kept) {
+        if (draft.priority == kRequired) {
+          ASSERT_LE(errorOf(draft, values), 1e-6 * scaleOf(draft, values)) << solver.describe();
+        }
+      }
+      for (std::size_t k = 0; k < levels.size(); ++k) {
+        double error = 0, scale = 0;
+        for (const Draft& draft : kept) {
+          if (draft.priority != levels[k]) continue;
+          error += errorOf(draft, values);
+          scale += scaleOf(draft, values);
+        }
+        ASSERT_NEAR(error, least[k], 1e-6 * scale)
+            << "priority " << levels[k] << " after step " << step << "\n"
+            << solver.describe();
+      }
+    }
+  }
 }
 
 // Feeds a solver a fixed random sequence of additions, removals and constant changes and returns
