@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStackView.h"
@@ -33,6 +34,77 @@ TEST(AutoLayoutTest, EdgesInsetInAFrameBasedParent) {
   card->setFrame({0, 0, 300, 100});
   expectRect(screen.frameOf(*inner), {16, 8, 268, 84}, "after the parent moved");
   EXPECT_TRUE(screen.log.empty());
+}
+
+// A multiplier scales positions in the coordinates of the two items' nearest common ancestor (a
+// view and its superview: the superview's own bounds), so where the container sits never changes
+// what its views do inside it.
+TEST(AutoLayoutTest, AMultiplierOnAPositionWorksInTheCommonAncestorsBounds) {
+  using A = NSLayoutAttribute;
+  struct Case {
+    std::string name;
+    A attribute;
+    bool toBox;  // else to a sibling inside the box
+    A other;
+    double multiplier, constant;
+    CGRect inBox;  // the view's frame in the box
+  };
+  const Case cases[] = {
+      {"centre at half the box's centre", A::centerX, true, A::centerX, 0.5, 0, {45, 0, 10, 10}},
+      {"trailing at half the box's trailing",
+       A::trailing,
+       true,
+       A::trailing,
+       0.5,
+       0,
+       {90, 0, 10, 10}},
+      {"leading at twice a sibling's, plus 4",
+       A::leading,
+       false,
+       A::leading,
+       2,
+       4,
+       {64, 0, 10, 10}},
+      {"top at a quarter of the box's bottom", A::top, true, A::bottom, 0.25, 0, {0, 25, 10, 10}},
+      {"leading at the box's plus 10, no multiplier",
+       A::leading,
+       true,
+       A::leading,
+       1,
+       10,
+       {10, 0, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    for (const double boxX : {0.0, 100.0, 37.5}) {
+      SCOPED_TRACE(c.name + ", the box at " + std::to_string(boxX));
+      TestScreen screen;
+      auto box = autoLayoutView(*screen.window);
+      auto view = autoLayoutView(*box);
+      auto other = autoLayoutView(*box);
+      auto boxLeading = box->leadingAnchor().equalTo(screen.window->leadingAnchor(), boxX);
+      NSLayoutConstraint::activate(
+          {boxLeading, box->topAnchor().equalTo(screen.window->topAnchor(), 50),
+           box->widthAnchor().equalToConstant(200), box->heightAnchor().equalToConstant(100),
+           other->leadingAnchor().equalTo(box->leadingAnchor(), 30),
+           other->topAnchor().equalTo(box->topAnchor(), 60),
+           other->widthAnchor().equalToConstant(10), other->heightAnchor().equalToConstant(10),
+           view->widthAnchor().equalToConstant(10), view->heightAnchor().equalToConstant(10)});
+      const bool vertical = c.attribute == A::top;
+      NSLayoutConstraint::activate(
+          {NSLayoutConstraint::make(view, c.attribute, NSLayoutRelation::equal,
+                                    c.toBox ? std::shared_ptr<UIView>(box) : other, c.other,
+                                    c.multiplier, c.constant),
+           vertical ? view->leadingAnchor().equalTo(box->leadingAnchor())
+                    : view->topAnchor().equalTo(box->topAnchor())});
+      screen.window->layoutIfNeeded();
+      expectRect(view->frame(), c.inBox, "in the box");
+      // Moved after the layout, the box takes its views along unchanged.
+      boxLeading->setConstant(boxX + 60);
+      screen.window->layoutIfNeeded();
+      expectRect(view->frame(), c.inBox, "in the moved box");
+      EXPECT_TRUE(screen.log.empty());
+    }
+  }
 }
 
 TEST(AutoLayoutTest, WeightedConstraintsGiveWayToRequiredOnes) {

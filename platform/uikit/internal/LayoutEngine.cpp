@@ -53,6 +53,24 @@ void addAttribute(Expression& e, LayoutItem& item, NSLayoutAttribute attribute, 
   }
 }
 
+bool isPosition(NSLayoutAttribute attribute) {
+  return attribute != NSLayoutAttribute::width && attribute != NSLayoutAttribute::height &&
+         attribute != NSLayoutAttribute::notAnAttribute;
+}
+
+bool isXAxis(NSLayoutAttribute attribute) {
+  switch (attribute) {
+    case NSLayoutAttribute::left:
+    case NSLayoutAttribute::right:
+    case NSLayoutAttribute::leading:
+    case NSLayoutAttribute::trailing:
+    case NSLayoutAttribute::centerX:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::shared_ptr<NSLayoutConstraint> makeInternal(LayoutItem& first, NSLayoutAttribute a1,
                                                  NSLayoutRelation relation, LayoutItem* second,
                                                  NSLayoutAttribute a2, double constant,
@@ -130,6 +148,15 @@ bool LayoutEngine::add(NSLayoutConstraint& c) {
   if (auto second = c.second_.lock();
       second && c.secondAttribute_ != NSLayoutAttribute::notAnAttribute) {
     addAttribute(e, *second, c.secondAttribute_, -c.multiplier_);
+    // Positions are taken in the coordinates of the items' nearest common ancestor (the view the
+    // constraint is installed on): `first - origin == m * (second - origin) + c`, whose origin
+    // terms cancel unless a multiplier scales them. So a multiplier works on the ancestor's own
+    // bounds, and moving the ancestor never moves what it holds.
+    auto ancestor = c.installedOn_.lock();
+    if (c.multiplier_ != 1 && isPosition(c.firstAttribute_) && ancestor) {
+      const auto& v = ancestor->variables();
+      e.terms.push_back({isXAxis(c.firstAttribute_) ? v.left : v.top, c.multiplier_ - 1});
+    }
   }
   e.constant = -c.constant_;
   const Relation relation = c.relation_ == NSLayoutRelation::equal ? Relation::equal
