@@ -4,10 +4,13 @@
 #include <climits>
 #include <exception>
 #include <new>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "platform/foundation/FileContents.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/ui/Drawing.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImage.h"
@@ -56,6 +59,17 @@ std::map<std::string, InterfaceClass, std::less<>>& registry() {
       {"UIStackView", builtin<UIStackView>()},
   };
   return *classes;
+}
+
+// Why a file the file names cannot be read: what is at the path when it is not a file at all.
+std::string unreadable(const std::filesystem::path& file, const std::string& error,
+                       std::string_view expected) {
+  if (error != kNoSuchFile) return error;
+  const std::optional<FileStatus> status = currentFileSystem().status(file, FollowLinks::yes);
+  if (!status) return error;
+  if (status->type == FileType::folder) return "a folder, not " + std::string(expected);
+  if (status->type != FileType::regular) return "not a regular file";
+  return error;
 }
 
 // ---- JSON text ----------------------------------------------------------------------------------
@@ -223,7 +237,8 @@ Status applyImage(UIView& view, const Json& value, const BuildContext& context) 
   const Expected<std::string> contents = readFile(file, kMaxImageFileBytes);
   if (!contents &&
       (contents.error() == kNoSuchFile || contents.error() == largerThan(kMaxImageFileBytes))) {
-    return Error{"cannot read " + inQuotes(*path) + ": " + contents.error()};
+    return Error{"cannot read " + inQuotes(*path) + ": " +
+                 unreadable(file, contents.error(), "a picture")};
   }
   if (!contents) return Error{"cannot read " + inQuotes(*path)};
   auto image = UIImage::fromData(
@@ -641,7 +656,8 @@ Expected<LoadedInterface> loadInterfaceFile(const std::filesystem::path& file,
                                             std::optional<CGRect> rootFrame) {
   const Expected<std::string> text = readFile(file, kMaxInterfaceFileBytes);
   if (!text && (text.error() == kNoSuchFile || text.error() == largerThan(kMaxInterfaceFileBytes)))
-    return Error{file.string() + ": cannot be read: " + text.error()};
+    return Error{file.string() +
+                 ": cannot be read: " + unreadable(file, text.error(), "an interface file")};
   if (!text) return Error{file.string() + ": cannot be read"};
   Expected<LoadedInterface> loaded = build(*text, rootFrame, BuildContext{file.parent_path()});
   if (!loaded) return Error{file.string() + ": " + loaded.error()};

@@ -392,7 +392,10 @@ TEST(InterfaceFileTest, FilesFindPicturesBesideThemAndNameWhatTheyCannotRead) {
       // A NUL would cut the path short at the file system: this names no file, not the swatch.
       {write("nul.json", R"(art/swatch.png\u0000.txt)").string(),
        R"(view "logo", property "image": a file path cannot hold a NUL character)"},
-      {(folder.path() / "absent.json").string(), "absent.json: cannot be read"},
+      {(folder.path() / "absent.json").string(), "absent.json: cannot be read: no such file"},
+      {(folder.path() / "art").string(), "art: cannot be read: a folder, not an interface file"},
+      {write("folder.json", "art").string(),
+       R"(view "logo", property "image": cannot read "art": a folder, not a picture)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
