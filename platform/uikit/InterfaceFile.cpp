@@ -51,6 +51,11 @@ InterfaceClass builtin() {
           {}};
 }
 
+std::map<std::string, InterfaceProperty, std::less<>>& moduleProperties() {
+  static auto* properties = new std::map<std::string, InterfaceProperty, std::less<>>();
+  return *properties;
+}
+
 std::map<std::string, InterfaceClass, std::less<>>& registry() {
   // Never destroyed: other modules may register classes or load files from static objects.
   static auto* classes = new std::map<std::string, InterfaceClass, std::less<>>{
@@ -419,6 +424,15 @@ const Property* findProperty(std::string_view name) {
   return nullptr;
 }
 
+// A module's property of this name that the view takes, if any.
+const InterfaceProperty* findModuleProperty(std::string_view name, const UIView& view) {
+  if (findProperty(name)) return nullptr;  // the toolkit's own name
+  const auto found = moduleProperties().find(name);
+  if (found == moduleProperties().end()) return nullptr;
+  const InterfaceProperty& property = found->second;
+  return !property.appliesTo || property.appliesTo(view) ? &property : nullptr;
+}
+
 // ---- The view tree ------------------------------------------------------------------------------
 
 class TreeBuilder {
@@ -487,12 +501,15 @@ class TreeBuilder {
       if (key == "id" || key == "class" || key == "subviews") continue;
       if (type.properties.count(key) != 0) continue;
       const Property* property = findProperty(key);
-      if (!property || !isKind(*view, property->kind)) {
+      Status applied = Status::success();
+      if (property && isKind(*view, property->kind)) {
+        applied = property->apply(*view, value, context_);
+      } else if (const InterfaceProperty* added = findModuleProperty(key, *view)) {
+        applied = added->apply(*view, value);
+      } else {
         return Error{name + ": unknown property " + inQuotes(key) + " for class " + className};
       }
-      if (Status applied = property->apply(*view, value, context_); !applied) {
-        return Error{name + ", property " + inQuotes(key) + ": " + applied.error()};
-      }
+      if (!applied) return Error{name + ", property " + inQuotes(key) + ": " + applied.error()};
     }
 
     const auto subviews = object.find("subviews");
@@ -673,6 +690,17 @@ void registerInterfaceClass(const std::string& className, InterfaceClassFactory 
 
 bool isInterfaceClassRegistered(const std::string& className) {
   return registry().count(className) != 0;
+}
+
+void registerInterfaceProperty(InterfaceProperty property) {
+  if (!property.apply) return;  // a property that sets nothing would pass a typo
+  moduleProperties()[property.name] = std::move(property);
+}
+
+Expected<UIColor> interfaceColor(const json::Json& value) { return colorValue(value); }
+
+Expected<double> interfaceNumber(const json::Json& value, double min, double max) {
+  return numberIn(value, min, max);
 }
 
 }  // namespace platform
