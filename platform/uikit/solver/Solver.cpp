@@ -181,6 +181,14 @@ struct Solver::Impl {
     double value = 0;
   };
   mutable Chunked<CachedValue> cachedValues;
+  // Whether a basic external's value may depend on a symbol that can move, for one version and
+  // one level (see mayChange).
+  struct CachedFreedom {
+    std::uint64_t version = 0;
+    double above = 0;
+    bool free = false;
+  };
+  mutable Chunked<CachedFreedom> cachedFreedom;
   // Definitions already reached by the expansion under way: marked with its own number.
   mutable Chunked<std::uint64_t> reached;
   mutable std::uint64_t expansions = 0;
@@ -237,6 +245,7 @@ struct Solver::Impl {
     symbols.emplace_back() = {kind, false, variable, owner};
     if (cachedValues.size() < symbols.size()) {
       cachedValues.emplace_back();
+      cachedFreedom.emplace_back();
       reached.emplace_back();
     }
     rows.emplace_back();
@@ -902,7 +911,7 @@ struct Solver::Impl {
 
   // Adds a checked constraint under `id`. Refused: the solver is as it was and no symbol made for
   // the constraint remains.
-  AddResult add(Constraint constraint, std::uint64_t id) {
+  AddResult add(Constraint constraint, std::uint64_t id, bool keep = true) {
     ++work.additions;
     AddResult result;
     const std::size_t symbolCount = symbols.size();
@@ -1000,9 +1009,94 @@ struct Solver::Impl {
     }
     optimize(kObjective);
     if (!infeasible.empty()) dualOptimize();
-    store(id, std::move(constraint));
+    if (keep) store(id, std::move(constraint));
     result.constraint = {id};
     return result;
+  }
+
+  // ---- ambiguity
+
+  // Whether a parametric symbol can move without worsening a level at `above` or higher: an
+  // external can (either way), a dummy never; a slack or error can when its objective coefficient
+  // has nothing at those levels (at an optimum its highest level is positive: moving it costs).
+  bool mayMove(Symbol symbol, double above) const {
+    switch (kindOf(symbol)) {
+      case Kind::external:
+        return true;
+      case Kind::dummy:
+        return false;
+      case Kind::slack:
+      case Kind::error:
+        break;
+    }
+    const Levels& levels = objective.cells.get(symbol);
+    return levels.empty() || levels.begin()->level < above;
+  }
+
+  // Whether a variable's value may change with a symbol that can move: a parametric external, or
+  // a basic one whose row, through the definitions it names, holds such a symbol. Cancellations
+  // across definitions are not seen, so true means "perhaps"; false is certain. Cached like values.
+  bool mayChange(Symbol symbol, double above) const {
+    if (!isBasic(symbol)) return mayMove(symbol, above);
+    const auto cached = [&](Symbol s) {
+      return cachedFreedom[s].version == version && cachedFreedom[s].above == above;
+    };
+    if (cached(symbol)) return cachedFreedom[symbol].free;
+    walkDefinitions(
+        symbol, [&](Symbol named) { return !cached(named); },
+        [&](Symbol current) {
+          bool free = false;
+          for (const Cell& cell : rows[current].cells) {
+            free = isDefinition(cell.symbol) ? cachedFreedom[cell.symbol].free
+                                             : mayMove(cell.symbol, above);
+            if (free) break;
+          }
+          cachedFreedom[current] = {version, above, free};
+        });
+    return cachedFreedom[symbol].free;
+  }
+
+  // The value of terms over variables in the current solution.
+  double valueOf(const std::vector<Term>& terms) const {
+    double value = 0;
+    for (const Term& term : terms) {
+      value += term.coefficient * valueOf(variables[term.variable.id - 1].symbol);
+    }
+    return value;
+  }
+
+  // Pulls the terms towards `target` by a constraint at `level` and tells whether they moved,
+  // then takes everything back: the tableau is left bit for bit as it was.
+  bool movesTowards(const std::vector<Term>& terms, double target, double level) {
+    const double before = valueOf(terms);
+    const std::size_t symbolCount = symbols.size();
+    const Work counted = work;
+    Constraint pull;
+    pull.terms = terms;
+    pull.constant = -target;
+    pull.priority = level;
+    // A weighted constraint always has a subject of its own, so adding it never starts a journal
+    // of its own (only a phase one does), and this one takes it all back.
+    beginJournal();
+    add(std::move(pull), 0, false);
+    const double after = valueOf(terms);
+    rollback();
+    dropSymbolsFrom(symbolCount);
+    work = counted;
+    return std::abs(after - before) > kEpsilon * std::max(1.0, std::abs(before));
+  }
+
+  // `terms`: one a variable, none zero.
+  bool isDetermined(const std::vector<Term>& terms, double above) {
+    bool mayMove = false;
+    for (const Term& term : terms) {
+      mayMove = mayMove || mayChange(variables[term.variable.id - 1].symbol, above);
+    }
+    if (!mayMove) return true;
+    // Just below `above`: every level at or above it stays as good as it is, none below counts.
+    const double level = std::nextafter(above, 0.0);
+    const double value = valueOf(terms);
+    return !movesTowards(terms, value + 1, level) && !movesTowards(terms, value - 1, level);
   }
 
   // ---- removing
@@ -1218,6 +1312,34 @@ struct Solver::Impl {
   }
 };
 
+namespace {
+
+// One term a variable, by variable id, so that a row is built in a fixed order (terms of one
+// variable summed in the order given), none zero. False for an unknown variable or a coefficient
+// (or sum) that is not finite.
+bool normalized(const std::vector<Term>& given, std::size_t variableCount, std::vector<Term>& out) {
+  out = given;
+  for (const Term& term : out) {
+    if (term.variable.id == 0 || term.variable.id > variableCount) return false;
+    if (!std::isfinite(term.coefficient)) return false;
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Term& a, const Term& b) { return a.variable.id < b.variable.id; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size();) {
+    Term sum = out[i];
+    for (++i; i < out.size() && out[i].variable == sum.variable; ++i) {
+      sum.coefficient += out[i].coefficient;
+    }
+    if (!std::isfinite(sum.coefficient)) return false;
+    if (sum.coefficient != 0) out[kept++] = sum;
+  }
+  out.resize(kept);
+  return true;
+}
+
+}  // namespace
+
 Solver::Solver() : impl_(std::make_unique<Impl>()) {}
 Solver::~Solver() = default;
 
@@ -1243,24 +1365,11 @@ Solver::AddResult Solver::addConstraint(const Expression& expression, Relation r
     if (term.variable.id == 0 || term.variable.id > impl_->variables.size()) {
       return refuse("unknown variable");
     }
-    if (!std::isfinite(term.coefficient)) return refuse("not finite");
   }
-  // One term a variable, by variable id, so the row is built in a fixed order (terms of one
-  // variable summed in the order given).
   Impl::Constraint constraint;
-  constraint.terms = expression.terms;
-  std::stable_sort(constraint.terms.begin(), constraint.terms.end(),
-                   [](const Term& a, const Term& b) { return a.variable.id < b.variable.id; });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < constraint.terms.size();) {
-    Term sum = constraint.terms[i];
-    for (++i; i < constraint.terms.size() && constraint.terms[i].variable == sum.variable; ++i) {
-      sum.coefficient += constraint.terms[i].coefficient;
-    }
-    if (!std::isfinite(sum.coefficient)) return refuse("not finite");
-    if (sum.coefficient != 0) constraint.terms[kept++] = sum;
+  if (!normalized(expression.terms, impl_->variables.size(), constraint.terms)) {
+    return refuse("not finite");
   }
-  constraint.terms.resize(kept);
   constraint.constant = expression.constant;
   constraint.relation = relation;
   constraint.priority = priority;
@@ -1287,6 +1396,13 @@ double Solver::value(Variable variable) const {
   if (variable.id == 0 || variable.id > impl_->variables.size()) return 0;
   const Symbol symbol = impl_->variables[variable.id - 1].symbol;
   return impl_->valueOf(symbol);
+}
+
+bool Solver::isDetermined(const Expression& expression, double above) {
+  if (!(above > 0 && above <= kRequiredPriority)) return false;
+  std::vector<Term> terms;
+  if (!normalized(expression.terms, impl_->variables.size(), terms)) return false;
+  return terms.empty() || impl_->isDetermined(terms, above);
 }
 
 std::size_t Solver::constraintCount() const { return impl_->liveConstraints; }

@@ -105,6 +105,14 @@ class Solver {
   // solver did not make, reads 0.
   double value(Variable variable) const;
 
+  // Whether the constraints of priority `above` and higher fix the value of the expression's
+  // terms (a variable, or a difference such as a view's edge from its parent's): no solution that
+  // satisfies each of those priorities as well as the current one does gives it another value.
+  // Constraints below `above` count for nothing; a variable of no constraint is free. Asking
+  // changes nothing: the values, and every later result, are those of a solver never asked.
+  // False for an unknown variable or a coefficient that is not finite.
+  bool isDetermined(const Expression& expression, double above);
+
   // Sizes, for tests and benchmarks.
   std::size_t constraintCount() const;
   std::size_t rowCount() const;

@@ -767,6 +767,105 @@ TEST(SolverTest, EqualWeakPullsSettleOnTheSameEndEveryTime) {
   }
 }
 
+TEST(SolverTest, TellsWhatTheConstraintsFix) {
+  const Variable x{1}, y{2};
+  const Expression justX{{{x, 1}}}, sum{{{x, 1}, {y, 1}}};
+  struct Pull {
+    Expression expression;
+    Relation relation;
+    double priority, strength;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Pull> pulls;
+    Expression asked;
+    double above;
+    bool determined;
+  };
+  const std::vector<Pull> split{{minus(x, 0), Relation::greaterThanOrEqual, kRequired, 1},
+                                {minus(y, 0), Relation::greaterThanOrEqual, kRequired, 1},
+                                {{{{x, 1}, {y, 1}}, -100}, Relation::equal, kRequired, 1}};
+  std::vector<Pull> splitAndPin = split;
+  splitAndPin.push_back({minus(x, 30), Relation::equal, 500, 1});
+  std::vector<Pull> splitInOrder = split;
+  splitInOrder.push_back({minus(x, 0), Relation::equal, 0.5, 2});
+  splitInOrder.push_back({minus(y, 0), Relation::equal, 0.5, 1});
+  const Case cases[] = {
+      {"in no constraint", {}, justX, 1, false},
+      {"pinned", {{minus(x, 10), Relation::equal, kRequired, 1}}, justX, 1, true},
+      {"a share of a split", split, justX, 1, false},
+      {"the whole of a split", split, sum, 1, true},
+      {"a share pinned at 500", splitAndPin, justX, 1, true},
+      {"a share pinned below what counts", splitAndPin, justX, 600, false},
+      {"shares in order of strength", splitInOrder, justX, 0.5, true},
+      {"shares in order of strength, the order left out", splitInOrder, justX, 1, false},
+      {"held between two levels",
+       {{minus(x, 10), Relation::greaterThanOrEqual, 750, 1},
+        {minus(x, 10), Relation::lessThanOrEqual, 250, 1}},
+       justX,
+       1,
+       true},
+      {"held from one side only",
+       {{minus(x, 10), Relation::greaterThanOrEqual, 750, 1},
+        {minus(x, 10), Relation::lessThanOrEqual, 250, 1}},
+       justX,
+       300,
+       false},
+      {"squeezed to 0 by bounds alone",
+       {{minus(x, 0), Relation::greaterThanOrEqual, kRequired, 1},
+        {minus(y, 0), Relation::greaterThanOrEqual, kRequired, 1},
+        {{{{x, 1}, {y, 1}}}, Relation::lessThanOrEqual, kRequired, 1}},
+       justX,
+       1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Solver solver;
+    solver.addVariable("x");
+    solver.addVariable("y");
+    for (const Pull& pull : c.pulls) {
+      ASSERT_TRUE(solver.addConstraint(pull.expression, pull.relation, pull.priority, pull.strength)
+                      .added());
+    }
+    const std::string before = solver.describe();
+    EXPECT_EQ(solver.isDetermined(c.asked, c.above), c.determined);
+    EXPECT_EQ(solver.describe(), before);
+  }
+}
+
+// Asking leaves the tableau as it was, down to the last bit of every later result.
+TEST(SolverTest, AskingWhatIsFixedChangesNothingLater) {
+  Random draw(11);
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int variables = draw.between(2, 4);
+    const std::vector<Draft> drafts = randomSystem(draw, variables);
+    Solver asked, never;
+    for (Solver* solver : {&asked, &never}) {
+      for (int v = 0; v < variables; ++v) solver->addVariable("v");
+    }
+    std::vector<ConstraintId> ids;
+    for (const Draft& draft : drafts) {
+      const Solver::AddResult result =
+          never.addConstraint(draft.expression, draft.relation, draft.priority);
+      asked.addConstraint(draft.expression, draft.relation, draft.priority);
+      if (result.added()) ids.push_back(result.constraint);
+      for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
+        asked.isDetermined({{{Variable{v}, 1}}}, 1 + draw.between(0, 998));
+      }
+    }
+    ASSERT_EQ(asked.describe(), never.describe());
+    const std::size_t changed = draw.between(0, int(ids.size()) - 1);
+    const double constant = draw.between(-60, 60);
+    EXPECT_EQ(asked.setConstant(ids[changed], constant), never.setConstant(ids[changed], constant));
+    for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(asked.value(Variable{v})),
+                std::bit_cast<std::uint64_t>(never.value(Variable{v})));
+    }
+  }
+}
+
 // ---- cost, counted
 
 struct Frame {
