@@ -174,8 +174,17 @@ struct Solver::Impl {
   std::vector<ConstraintId> lastConflicts;
   Work work;
   // Moves on with every change to the tableau; values read through definitions are cached for
-  // one version.
+  // one version. `sameAs`, when not 0, is an earlier version whose tableau the current one equals
+  // bit for bit (a change taken back), whose cached values still hold.
   std::uint64_t version = 1;
+  std::uint64_t sameAs = 0;
+  void changed() {
+    ++version;
+    sameAs = 0;
+  }
+  bool isCurrent(std::uint64_t stamp) const {
+    return stamp == version || (sameAs != 0 && stamp == sameAs);
+  }
   struct CachedValue {
     std::uint64_t version = 0;
     double value = 0;
@@ -195,6 +204,26 @@ struct Solver::Impl {
   bool journaling = false;
   std::vector<Undo> journal;
   std::vector<Row> savedRows;
+  // For a journal taken back to the last bit (exactUndo): each row as it was before the journal
+  // first touched it. Undoing the edits restores every coefficient and constant but may leave a
+  // row's cells in another order, which would change the order later sums are taken in.
+  bool exactUndo = false;
+  struct Snapshot {
+    Symbol key;
+    bool existed;
+    uikit_internal::Cells cells;
+  };
+  std::vector<Snapshot> snapshots;
+  std::uint64_t journalNumber = 0;
+  Chunked<std::uint64_t> snapshotted;  // by symbol: the journal that took its row's snapshot
+
+  void snapshot(Symbol key) {
+    if (!journaling || !exactUndo || key == kObjective || key == kArtificial) return;
+    if (snapshotted[key] == journalNumber) return;
+    snapshotted[key] = journalNumber;
+    snapshots.push_back(
+        {key, isBasic(key), isBasic(key) ? rows[key].cells : uikit_internal::Cells{}});
+  }
 
   // ---- constraint slots
 
@@ -246,6 +275,7 @@ struct Solver::Impl {
     if (cachedValues.size() < symbols.size()) {
       cachedValues.emplace_back();
       cachedFreedom.emplace_back();
+      snapshotted.emplace_back();
       reached.emplace_back();
     }
     rows.emplace_back();
@@ -280,9 +310,10 @@ struct Solver::Impl {
     // restricted symbols only), so one there is rounding left by a cancellation: it must not
     // linger, let alone enter.
     if (key == kArtificial && kindOf(symbol) == Kind::external) coefficient = 0;
+    snapshot(key);
     const double previous = row.cells.set(symbol, coefficient);
     if (previous == coefficient) return;
-    ++version;
+    changed();
     ++work.cellWrites;
     if (journaling) journal.push_back({UndoKind::cell, key, symbol, previous, 0});
     if (previous == 0) {
@@ -317,7 +348,7 @@ struct Solver::Impl {
     const auto change = objective.cells.update(
         symbol, level, [&](double previous) { return external ? 0.0 : compute(previous); });
     if (change.previous == change.value) return;
-    ++version;
+    changed();
     ++work.cellWrites;
     if (journaling) {
       journal.push_back({UndoKind::objectiveCell, kObjective, symbol, change.previous, 0, level});
@@ -346,7 +377,7 @@ struct Solver::Impl {
     const double previous = objective.constant.get(level);
     const double value = addNearZero(previous, delta);
     if (value == previous) return;
-    ++version;
+    changed();
     ++work.cellWrites;
     if (journaling) {
       journal.push_back({UndoKind::objectiveConstant, kObjective, 0, previous, 0, level});
@@ -359,14 +390,15 @@ struct Solver::Impl {
   }
 
   void writeConstant(Symbol key, Row& row, double constant) {
-    ++version;
+    changed();
     ++work.cellWrites;
     if (journaling) journal.push_back({UndoKind::constant, key, 0, row.constant, 0});
     row.constant = constant;
   }
 
   void insertRow(Symbol basic, Row row) {
-    ++version;
+    snapshot(basic);
+    changed();
     for (const Cell& cell : row.cells) columns[cell.symbol].insert(basic);
     work.cellWrites += row.cells.size();
     rows[basic] = std::move(row);
@@ -376,7 +408,8 @@ struct Solver::Impl {
   }
 
   Row eraseRow(Symbol basic) {
-    ++version;
+    snapshot(basic);
+    changed();
     Row row = std::move(rows[basic]);
     rows[basic] = Row{};
     symbols[basic].basic = false;
@@ -411,17 +444,20 @@ struct Solver::Impl {
     journaling = true;
     journal.clear();
     savedRows.clear();
+    snapshots.clear();
+    ++journalNumber;
   }
 
   void commit() {
     journaling = false;
     journal.clear();
     savedRows.clear();
+    snapshots.clear();
   }
 
   void rollback() {
     journaling = false;
-    ++version;
+    changed();
     for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
       switch (it->kind) {
         case UndoKind::cell:
@@ -447,6 +483,10 @@ struct Solver::Impl {
           break;
       }
     }
+    for (Snapshot& saved : snapshots) {
+      if (saved.existed) rows[saved.key].cells = std::move(saved.cells);
+    }
+    snapshots.clear();
     journal.clear();
     savedRows.clear();
     infeasible.clear();
@@ -738,9 +778,9 @@ struct Solver::Impl {
   // Cached for the current version, so reading every variable of a chain costs the chain once.
   double valueOf(Symbol symbol) const {
     if (!isBasic(symbol)) return 0;
-    if (cachedValues[symbol].version == version) return cachedValues[symbol].value;
+    if (isCurrent(cachedValues[symbol].version)) return cachedValues[symbol].value;
     walkDefinitions(
-        symbol, [&](Symbol named) { return cachedValues[named].version != version; },
+        symbol, [&](Symbol named) { return !isCurrent(cachedValues[named].version); },
         [&](Symbol current) {
           const Row& row = rows[current];
           double value = row.constant;
@@ -1039,7 +1079,7 @@ struct Solver::Impl {
   bool mayChange(Symbol symbol, double above) const {
     if (!isBasic(symbol)) return mayMove(symbol, above);
     const auto cached = [&](Symbol s) {
-      return cachedFreedom[s].version == version && cachedFreedom[s].above == above;
+      return isCurrent(cachedFreedom[s].version) && cachedFreedom[s].above == above;
     };
     if (cached(symbol)) return cachedFreedom[symbol].free;
     walkDefinitions(
@@ -1071,6 +1111,7 @@ struct Solver::Impl {
     const double before = valueOf(terms);
     const std::size_t symbolCount = symbols.size();
     const Work counted = work;
+    const std::uint64_t unchanged = sameAs != 0 ? sameAs : version;
     Constraint pull;
     pull.terms = terms;
     pull.constant = -target;
@@ -1078,11 +1119,16 @@ struct Solver::Impl {
     // A weighted constraint always has a subject of its own, so adding it never starts a journal
     // of its own (only a phase one does), and this one takes it all back.
     beginJournal();
+    exactUndo = true;
     add(std::move(pull), 0, false);
     const double after = valueOf(terms);
     rollback();
+    exactUndo = false;
     dropSymbolsFrom(symbolCount);
+    const std::uint64_t cost = work.cellWrites - counted.cellWrites;
     work = counted;
+    work.questionCellWrites += cost;
+    sameAs = unchanged;
     return std::abs(after - before) > kEpsilon * std::max(1.0, std::abs(before));
   }
 

@@ -124,6 +124,9 @@ class Solver {
     std::uint64_t cellWrites = 0;  // row coefficients and constants written or cleared
     std::uint64_t additions = 0;   // constraints added (refused ones included)
     std::uint64_t removals = 0;    // constraints removed
+    // Cell writes of isDetermined's trials, which are taken back (the counts above leave them
+    // out): what the questions cost.
+    std::uint64_t questionCellWrites = 0;
   };
   Work work() const;
 

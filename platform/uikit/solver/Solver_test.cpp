@@ -710,8 +710,9 @@ TEST(SolverTest, PrioritiesAreSatisfiedLevelByLevel) {
 }
 
 // Feeds a solver a fixed random sequence of additions, removals and constant changes and returns
-// every variable's value after each call.
-std::vector<double> replay(Solver& solver, std::uint32_t seed) {
+// every variable's value after each call; `asking`: with questions of what is fixed between the
+// calls, which must change nothing.
+std::vector<double> replay(Solver& solver, std::uint32_t seed, bool asking = false) {
   Random random(seed);
   const int variables = 6;
   for (int v = 0; v < variables; ++v) solver.addVariable("v" + std::to_string(v + 1));
@@ -732,20 +733,33 @@ std::vector<double> replay(Solver& solver, std::uint32_t seed) {
     } else {
       solver.setConstant(ids[random.between(0, int(ids.size()) - 1)], random.between(-60, 60));
     }
-    for (std::uint32_t v = 1; v <= variables; ++v) values.push_back(solver.value(Variable{v}));
+    for (std::uint32_t v = 1; v <= variables; ++v) {
+      if (asking) {
+        solver.isDetermined({{{Variable{v}, 1}}}, 1 + 997.0 * v / variables);
+        solver.isDetermined({{{Variable{v}, 1}, {Variable{v % variables + 1}, -1}}}, 1);
+      }
+      values.push_back(solver.value(Variable{v}));
+    }
   }
   return values;
 }
 
 TEST(SolverTest, TheSameCallsGiveBitIdenticalValues) {
-  Solver first, second;
-  const std::vector<double> a = replay(first, 7);
-  const std::vector<double> b = replay(second, 7);
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i])) << i;
+  for (const std::uint32_t seed : {7u, 8u, 9u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Solver first, second, asked;
+    const std::vector<double> a = replay(first, seed);
+    const std::vector<double> b = replay(second, seed);
+    const std::vector<double> c = replay(asked, seed, true);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), c.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i])) << i;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(c[i])) << i;
+    }
+    EXPECT_EQ(first.describe(), second.describe());
+    EXPECT_EQ(first.describe(), asked.describe());
   }
-  EXPECT_EQ(first.describe(), second.describe());
 }
 
 TEST(SolverTest, EqualWeakPullsSettleOnTheSameEndEveryTime) {
@@ -831,38 +845,6 @@ TEST(SolverTest, TellsWhatTheConstraintsFix) {
     const std::string before = solver.describe();
     EXPECT_EQ(solver.isDetermined(c.asked, c.above), c.determined);
     EXPECT_EQ(solver.describe(), before);
-  }
-}
-
-// Asking leaves the tableau as it was, down to the last bit of every later result.
-TEST(SolverTest, AskingWhatIsFixedChangesNothingLater) {
-  Random draw(11);
-  for (int trial = 0; trial < 40; ++trial) {
-    SCOPED_TRACE("trial " + std::to_string(trial));
-    const int variables = draw.between(2, 4);
-    const std::vector<Draft> drafts = randomSystem(draw, variables);
-    Solver asked, never;
-    for (Solver* solver : {&asked, &never}) {
-      for (int v = 0; v < variables; ++v) solver->addVariable("v");
-    }
-    std::vector<ConstraintId> ids;
-    for (const Draft& draft : drafts) {
-      const Solver::AddResult result =
-          never.addConstraint(draft.expression, draft.relation, draft.priority);
-      asked.addConstraint(draft.expression, draft.relation, draft.priority);
-      if (result.added()) ids.push_back(result.constraint);
-      for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
-        asked.isDetermined({{{Variable{v}, 1}}}, 1 + draw.between(0, 998));
-      }
-    }
-    ASSERT_EQ(asked.describe(), never.describe());
-    const std::size_t changed = draw.between(0, int(ids.size()) - 1);
-    const double constant = draw.between(-60, 60);
-    EXPECT_EQ(asked.setConstant(ids[changed], constant), never.setConstant(ids[changed], constant));
-    for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(asked.value(Variable{v})),
-                std::bit_cast<std::uint64_t>(never.value(Variable{v})));
-    }
   }
 }
 
@@ -1067,7 +1049,7 @@ struct Stack {
   std::vector<ConstraintId> arrangement, placement, content;
 };
 
-Stack buildStack(Solver& solver, int count) {
+Stack buildStack(Solver& solver, int count = 60) {
   Stack s;
   s.stack = addFrame(solver);
   for (int i = 0; i < count; ++i) {
@@ -1101,6 +1083,61 @@ Stack buildStack(Solver& solver, int count) {
     }
   }
   return s;
+}
+
+// Asking leaves the tableau as it was, down to the last bit of every later result.
+TEST(SolverTest, AskingWhatIsFixedChangesNothingLater) {
+  Random draw(11);
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int variables = draw.between(2, 4);
+    const std::vector<Draft> drafts = randomSystem(draw, variables);
+    Solver asked, never;
+    for (Solver* solver : {&asked, &never}) {
+      for (int v = 0; v < variables; ++v) solver->addVariable("v");
+    }
+    std::vector<ConstraintId> ids;
+    for (const Draft& draft : drafts) {
+      const Solver::AddResult result =
+          never.addConstraint(draft.expression, draft.relation, draft.priority);
+      asked.addConstraint(draft.expression, draft.relation, draft.priority);
+      if (result.added()) ids.push_back(result.constraint);
+      for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
+        asked.isDetermined({{{Variable{v}, 1}}}, 1 + draw.between(0, 998));
+      }
+    }
+    ASSERT_EQ(asked.describe(), never.describe());
+    const std::size_t changed = draw.between(0, int(ids.size()) - 1);
+    const double constant = draw.between(-60, 60);
+    EXPECT_EQ(asked.setConstant(ids[changed], constant), never.setConstant(ids[changed], constant));
+    for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(asked.value(Variable{v})),
+                std::bit_cast<std::uint64_t>(never.value(Variable{v})));
+    }
+  }
+  // A stack's views (rows naming definitions, with weighted content sizes), asked about here and
+  // there, then changed: every value after the change is the same bit for bit.
+  Solver asked, never;
+  const Stack built = buildStack(asked);
+  buildStack(never);
+  for (std::size_t i = 3; i < built.views.size(); i += 7) {
+    const Frame& view = built.views[i];
+    for (const Variable v : {view.x, view.y, view.w, view.h}) {
+      EXPECT_TRUE(asked.isDetermined({{{v, 1}}}, 1));
+    }
+    // Without the 250 hugging the views above may grow.
+    EXPECT_FALSE(asked.isDetermined({{{view.y, 1}}}, 300));
+  }
+  EXPECT_EQ(asked.describe(), never.describe());
+  for (Solver* solver : {&asked, &never}) {
+    ASSERT_TRUE(solver->setConstant(built.content[40], -30));
+    ASSERT_TRUE(solver->removeConstraint(built.arrangement[5]));
+  }
+  for (std::uint32_t v = 1; v <= std::uint32_t(4 * (built.views.size() + 1)); ++v) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(asked.value(Variable{v})),
+              std::bit_cast<std::uint64_t>(never.value(Variable{v})))
+        << v;
+  }
 }
 
 TEST(SolverTest, AStackOfSizedViewsCostsWorkInProportionToItsLength) {
