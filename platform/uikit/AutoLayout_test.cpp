@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "platform/uikit/LayoutLog.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStackView.h"
 #include "platform/uikit/ViewRendering.h"
@@ -235,9 +237,10 @@ TEST(AutoLayoutTest, AStackBuildsItsArrangementOnceForViewsAddedOneByOne) {
   for (const int count : {40, 80}) {
     SCOPED_TRACE(count);
     const auto [additions, frames] = build(count, true);
-    // Its arrangement (canvas, spacing, alignment: about 3 constraints a view) and the views'
-    // own content sizes (4 a view): no rebuild per view added.
-    EXPECT_LE(additions, 8u * count);
+    // Its arrangement (canvas, spacing, alignment, order: about 4 constraints a view), the
+    // views' own content sizes and sizes not below 0 (6 a view) and a few of the stack's own: no
+    // rebuild per view added.
+    EXPECT_LE(additions, 10u * count + 10);
     EXPECT_EQ(frames, build(count, false).second);
     EXPECT_EQ(frames.back().x, 4);
     EXPECT_GT(frames.back().y, frames.front().y);
@@ -388,6 +391,128 @@ TEST(AutoLayoutTest, AmbiguousLayoutsResolveTheSameWayEveryTime) {
   };
   const std::string first = build();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(build(), first);
+}
+
+// What hugging and compression resistance leave open in a fill (or equal spacing) stack is
+// settled by the views' order: the first view the constraints leave free takes the room to
+// spare, the last gives way when there is too little.
+TEST(AutoLayoutTest, AStackResizesTheViewsItsConstraintsLeaveOpenByTheirOrder) {
+  using D = UIStackView::Distribution;
+  struct Case {
+    std::string name;
+    D distribution;
+    UILayoutConstraintAxis axis;
+    double length;
+    std::vector<CGSize> sizes;  // intrinsic; negative: none
+    std::vector<double> starts, lengths;
+  };
+  const CGSize none{-1, -1};
+  const Case cases[] = {
+      {"plain views in a row",
+       D::fill,
+       UILayoutConstraintAxis::horizontal,
+       300,
+       {none, none, none},
+       {0, 290, 300},
+       {280, 0, 0}},
+      {"plain views in a column",
+       D::fill,
+       UILayoutConstraintAxis::vertical,
+       200,
+       {none, none, none},
+       {0, 190, 200},
+       {180, 0, 0}},
+      {"room to spare, equal hugging",
+       D::fill,
+       UILayoutConstraintAxis::horizontal,
+       300,
+       {{60, 20}, {80, 20}},
+       {0, 220},
+       {210, 80}},
+      {"too little room, equal compression",
+       D::fill,
+       UILayoutConstraintAxis::horizontal,
+       300,
+       {{200, 20}, {200, 20}},
+       {0, 210},
+       {200, 90}},
+      {"too little room, equal spacing",
+       D::equalSpacing,
+       UILayoutConstraintAxis::horizontal,
+       300,
+       {{200, 20}, {200, 20}},
+       {0, 210},
+       {200, 90}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestScreen screen;
+    const bool horizontal = c.axis == UILayoutConstraintAxis::horizontal;
+    auto stack = UIView::make<UIStackView>(
+        CGRect{0, 0, horizontal ? c.length : 100, horizontal ? 100 : c.length});
+    stack->setAxis(c.axis);
+    stack->setDistribution(c.distribution);
+    stack->setSpacing(10);
+    screen.window->addSubview(stack);
+    std::vector<std::shared_ptr<UIView>> views;
+    for (const CGSize size : c.sizes) {
+      views.push_back(size.width < 0 ? UIView::make<UIView>() : UIView::make<SizedView>(size));
+      stack->addArrangedSubview(views.back());
+    }
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      const CGRect frame = screen.frameOf(*views[i]);
+      EXPECT_NEAR(horizontal ? frame.x : frame.y, c.starts[i], 1e-9) << i;
+      EXPECT_NEAR(horizontal ? frame.width : frame.height, c.lengths[i], 1e-9) << i;
+      EXPECT_FALSE(views[i]->hasAmbiguousLayout()) << i;  // the order settles it
+    }
+  }
+}
+
+// Outside stacks nothing settles an ambiguous layout by order, but no size falls below 0 for it,
+// and the views it leaves free say so.
+TEST(AutoLayoutTest, AnAmbiguousLayoutHasNoNegativeSizesAndSaysWhichViewsAreFree) {
+  TestScreen screen;
+  std::vector<std::shared_ptr<UIView>> row;
+  for (int i = 0; i < 3; ++i) row.push_back(autoLayoutView(*screen.window));
+  auto fixed = autoLayoutView(*screen.window);
+  NSLayoutConstraint::activate(
+      {row[0]->leadingAnchor().equalTo(screen.window->leadingAnchor()),
+       row[1]->leadingAnchor().equalTo(row[0]->trailingAnchor(), 10),
+       row[2]->leadingAnchor().equalTo(row[1]->trailingAnchor(), 10),
+       row[2]->trailingAnchor().equalTo(screen.window->leadingAnchor(), 300),
+       fixed->leadingAnchor().equalTo(screen.window->leadingAnchor()),
+       fixed->topAnchor().equalTo(screen.window->topAnchor(), 100),
+       fixed->widthAnchor().equalToConstant(50), fixed->heightAnchor().equalToConstant(20)});
+  for (const auto& view : row) {
+    NSLayoutConstraint::activate({view->topAnchor().equalTo(screen.window->topAnchor()),
+                                  view->heightAnchor().equalToConstant(20)});
+  }
+  double total = 0;
+  for (const auto& view : row) {
+    const CGRect frame = screen.frameOf(*view);
+    EXPECT_GE(frame.width, 0);
+    total += frame.width;
+    EXPECT_TRUE(view->hasAmbiguousLayout());
+    EXPECT_EQ(ambiguousFrameParts(*view).back(), "width");
+  }
+  EXPECT_NEAR(total, 280, 1e-9);
+  EXPECT_EQ(ambiguousFrameParts(*row[0]), std::vector<std::string>{"width"});  // its x is 0
+  EXPECT_FALSE(fixed->hasAmbiguousLayout());
+  // Checked together, in the order given, within a bound of work: past it the rest are counted.
+  const std::vector<UIView*> all{row[0].get(), fixed.get(), row[1].get(), row[2].get()};
+  const AmbiguityReport report = findAmbiguousViews(all);
+  ASSERT_EQ(report.views.size(), 3u);
+  EXPECT_EQ(report.views[0].view, row[0].get());
+  EXPECT_EQ(report.views[2].view, row[2].get());
+  EXPECT_EQ(report.unchecked, 0u);
+  const AmbiguityReport bounded = LayoutEngine::main().ambiguousViews(all, 0);
+  ASSERT_EQ(bounded.views.size(), 1u);  // the first view's trials already spend the bound
+  EXPECT_EQ(bounded.unchecked, 3u);
+  // Asking moves nothing.
+  const std::string before = dumpFrames(*screen.window);
+  screen.window->setNeedsLayout();
+  screen.window->layoutIfNeeded();
+  EXPECT_EQ(dumpFrames(*screen.window), before);
 }
 
 TEST(AutoLayoutTest, SafeAreaFollowsTheDevice) {

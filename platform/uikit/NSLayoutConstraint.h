@@ -249,6 +249,7 @@ class NSLayoutConstraint : public std::enable_shared_from_this<NSLayoutConstrain
   double multiplier_ = 1;
   double constant_ = 0;
   UILayoutPriority priority_ = LayoutPriority::required;
+  double strength_ = 1;  // among constraints of its priority (the toolkit's own order rules)
   bool active_ = false;
   bool empty_ = false;
   std::weak_ptr<UIView> installedOn_;

@@ -137,6 +137,21 @@ void UIStackView::updateDeferredConstraints() {
     add(views[i], lead, distributing ? R::greaterThanOrEqual : R::equal, views[i - 1], trail, 1,
         spacing_, "UISV-spacing");
   }
+  if (distribution_ == Distribution::fill || distribution_ == Distribution::equalSpacing) {
+    // What hugging and compression resistance leave open is settled by the views' order: below
+    // every priority a program gives, each view is held to no length the harder the later it
+    // comes. So the first view the constraints leave free takes the room to spare, and a
+    // shortfall is taken from the last.
+    for (size_t i = 0; i < views.size(); ++i) {
+      auto order =
+          NSLayoutConstraint::make(views[i], length, R::equal, nullptr, A::notAnAttribute, 0, 0);
+      order->identifier = "UISV-ambiguity-order";
+      order->origin = NSLayoutConstraint::Origin::stackView;
+      LayoutEngine::setInternalPriority(*order, uikit_internal::kArrangementOrderPriority,
+                                        static_cast<double>(i + 1));
+      arrangement_.push_back(order);
+    }
+  }
   if (distribution_ == Distribution::fillEqually) {
     for (size_t i = 1; i < views.size(); ++i) {
       add(views[i], length, R::equal, views[0], length, 1, 0, "UISV-fill-equally");

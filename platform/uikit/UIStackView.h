@@ -8,11 +8,13 @@
 // Along the axis: the first view starts at the stack's leading (top) edge, the last ends at its
 // trailing (bottom) edge, and between them
 //   fill               views follow each other `spacing` apart; content hugging and compression
-//                      resistance decide which view grows or shrinks
+//                      resistance decide which view grows or shrinks, and where they leave it
+//                      open the order does: the first view left free takes the room to spare,
+//                      the last gives way when there is too little
 //   fillEqually        the same, all views as long as the first
 //   fillProportionally the same, lengths in proportion to the views' intrinsic lengths
-//   equalSpacing       gaps of at least `spacing`, all equal
-//   equalCentering     centres equally far apart, gaps of at least `spacing`
+//   equalSpacing       gaps of at least `spacing`, all equal; views shrink by their order as in
+//   fill equalCentering     centres equally far apart, gaps of at least `spacing`
 // Across the axis (alignment): fill pins both edges; leading/top, trailing/bottom and center pin
 // one edge or the centre and keep the view inside; the stack then hugs its largest view.
 // firstBaseline and lastBaseline align like top and bottom.

@@ -42,6 +42,12 @@ UIView::~UIView() {
       }
     }
   }
+  for (auto& slot : s.nonNegative) {
+    if (slot) {
+      slot->active_ = false;
+      engine.remove(*slot);
+    }
+  }
   for (auto& sub : subviews_) sub->superview_.reset();
   for (auto& guide : guides_) guide->owner_ = nullptr;
   if (safeAreaGuide_) safeAreaGuide_->owner_ = nullptr;
@@ -313,6 +319,11 @@ void UIView::setContentCompressionResistancePriority(UILayoutPriority p,
 void UIView::setNeedsLayout() {
   needsLayout_ = true;
   LayoutEngine::main().bump();
+}
+
+bool UIView::hasAmbiguousLayout() {
+  layoutIfNeeded();
+  return !LayoutEngine::main().ambiguousParts(*this).empty();
 }
 
 void UIView::layoutIfNeeded() {

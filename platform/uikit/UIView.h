@@ -158,6 +158,10 @@ class UIView : public LayoutItem {
   void setContentCompressionResistancePriority(UILayoutPriority priority,
                                                UILayoutConstraintAxis axis);
 
+  // Whether the constraints leave the view's frame free: another layout as good for each of
+  // their priorities (and the stack views' order rules) would move or resize it. Lays out first.
+  bool hasAmbiguousLayout();
+
   // Layout passes.
   void setNeedsLayout();
   bool needsLayout() const { return needsLayout_; }
@@ -263,6 +267,8 @@ class UIView : public LayoutItem {
     std::weak_ptr<UIView> autoresizingSuperview;
     bool autoresizingHasSuperview = false;
     std::shared_ptr<NSLayoutConstraint> safeArea[4], keyboard[4];
+    // width >= 0, height >= 0, below every priority a program gives
+    std::shared_ptr<NSLayoutConstraint> nonNegative[2];
   } engine_;
 };
 

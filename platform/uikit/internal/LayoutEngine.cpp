@@ -87,6 +87,49 @@ double roundToPixels(double value, double scale) { return std::round(value * sca
 
 }  // namespace
 
+void LayoutEngine::setInternalPriority(NSLayoutConstraint& constraint, UILayoutPriority priority,
+                                       double strength) {
+  constraint.priority_ = priority;
+  constraint.strength_ = strength;
+}
+
+std::vector<std::string> LayoutEngine::ambiguousParts(UIView& view) {
+  const auto& own = view.variables();
+  auto superview = view.superview();
+  const LayoutItem::Variables* parent = superview ? &superview->variables() : nullptr;
+  // After variables(): making them may renew the solver.
+  auto& solver = *solver_;
+  const auto fixed = [&](uikit::solver::Variable v, const uikit::solver::Variable* from) {
+    Expression e{{{v, 1}}};
+    if (from) e.terms.push_back({*from, -1});
+    return solver.isDetermined(e, kArrangementOrderPriority);
+  };
+  std::vector<std::string> parts;
+  if (!fixed(own.left, parent ? &parent->left : nullptr)) parts.push_back("x");
+  if (!fixed(own.top, parent ? &parent->top : nullptr)) parts.push_back("y");
+  if (!fixed(own.width, nullptr)) parts.push_back("width");
+  if (!fixed(own.height, nullptr)) parts.push_back("height");
+  return parts;
+}
+
+AmbiguityReport LayoutEngine::ambiguousViews(const std::vector<UIView*>& views,
+                                             std::uint64_t budget) {
+  AmbiguityReport report;
+  std::uint64_t spent = 0;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (spent > budget) {
+      report.unchecked = views.size() - i;
+      break;
+    }
+    const std::uint64_t before = solver_->work().questionCellWrites;
+    std::vector<std::string> free = ambiguousParts(*views[i]);
+    const std::uint64_t after = solver_->work().questionCellWrites;
+    spent += after >= before ? after - before : after;
+    if (!free.empty()) report.views.push_back({views[i], std::move(free)});
+  }
+  return report;
+}
+
 LayoutEngine& LayoutEngine::main() {
   // Never destroyed: views and constraints released during exit still reach it.
   static LayoutEngine* engine = new LayoutEngine();
@@ -165,7 +208,7 @@ bool LayoutEngine::add(NSLayoutConstraint& c) {
                                 : Relation::lessThanOrEqual;
   uikit::solver::Solver::AddResult result;
   try {
-    result = solver_->addConstraint(e, relation, c.priority_);
+    result = solver_->addConstraint(e, relation, c.priority_, c.strength_);
   } catch (const std::bad_alloc&) {
     abandonSolver();
     throw;
@@ -298,8 +341,20 @@ void LayoutEngine::syncView(UIView& view) {
     setInternal(s.autoresizing[3], A::height, R::equal, nullptr, A::notAnAttribute, b.height,
                 LayoutPriority::required, O::autoresizing, view);
     for (auto& slot : s.content) clear(slot);
+    for (auto& slot : s.nonNegative) clear(slot);
   } else {
     for (auto& slot : s.autoresizing) clear(slot);
+    // What nothing else decides about the size, this does: never below 0.
+    for (int axis = 0; axis < 2; ++axis) {
+      if (s.nonNegative[axis]) continue;
+      auto& slot = s.nonNegative[axis];
+      slot = makeInternal(view, axis == 0 ? A::width : A::height, R::greaterThanOrEqual, nullptr,
+                          A::notAnAttribute, 0, LayoutPriority::required, O::contentSize);
+      setInternalPriority(*slot, kNonNegativeSizePriority);
+      slot->active_ = true;
+      slot->installedOn_ = view.sharedView();
+      add(*slot);
+    }
     if (!s.intrinsicValid) {
       s.intrinsic = view.intrinsicContentSize();
       s.measuredWidth = view.bounds().width;

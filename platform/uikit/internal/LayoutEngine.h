@@ -9,14 +9,40 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/uikit/LayoutLog.h"
 #include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/solver/Solver.h"
 
 namespace platform::uikit_internal {
 
+// Priorities below every one a program can give (1 is the least), for the toolkit's own rules
+// that settle what the program's constraints leave open: a stack view's order of its views, then
+// sizes that do not fall below 0.
+inline constexpr UILayoutPriority kArrangementOrderPriority = 0.5;
+inline constexpr UILayoutPriority kNonNegativeSizePriority = 0.25;
+
 class LayoutEngine {
  public:
   static LayoutEngine& main();
+
+  // Gives a constraint of the toolkit's own a priority a program cannot (below 1), and its
+  // strength among the constraints of that priority. Before it is activated.
+  static void setInternalPriority(NSLayoutConstraint& constraint, UILayoutPriority priority,
+                                  double strength = 1);
+
+  // The parts of the view's frame ("x", "y", "width" and "height"; x and y from its superview)
+  // that the constraints a program gives, with the stack views' order rules, leave free: another
+  // solution as good for each of their priorities would move or resize it. Empty when they fix
+  // the frame. Reads the last solution (lay out first); changes nothing.
+  std::vector<std::string> ambiguousParts(UIView& view);
+  // Cell writes of the solver's trials an ambiguity check of many views may spend (about a
+  // second): a screen of views spends thousands, 400 views stacked with every height free about
+  // the bound, and each view more of such a column costs more than the one before.
+  static constexpr std::uint64_t kAmbiguityCheckBudget = 25'000'000;
+  // The same for views in order, within `budget` cell writes of the solver's trials (see
+  // findAmbiguousViews).
+  AmbiguityReport ambiguousViews(const std::vector<UIView*>& views,
+                                 std::uint64_t budget = kAmbiguityCheckBudget);
 
   uikit::solver::Solver& solver() { return *solver_; }
   // Moves on whenever the solver is replaced by an empty one (when the last constraint goes, so
