@@ -186,6 +186,10 @@ bool LayoutEngine::add(NSLayoutConstraint& c) {
   runDeferred();
   if (c.engineId_.id != 0) return true;
   bump();
+  if (c.priority_ < 1 && !addingRules_) {
+    waitingRules_.push_back(c.weak_from_this());
+    return true;
+  }
   Expression e;
   addAttribute(e, *first, c.firstAttribute_, 1);
   if (auto second = c.second_.lock();
@@ -263,6 +267,21 @@ void LayoutEngine::constantChanged(NSLayoutConstraint& c) {
     c.engineId_ = {};
     reportConflict(c, solver_->lastConflicts());
   }
+}
+
+void LayoutEngine::addWaitingRules() {
+  addingRules_ = true;
+  std::vector<std::weak_ptr<NSLayoutConstraint>> waiting;
+  waiting.swap(waitingRules_);
+  try {
+    for (const auto& weak : waiting) {
+      if (auto c = weak.lock(); c && c->active_) add(*c);
+    }
+  } catch (...) {
+    addingRules_ = false;
+    throw;
+  }
+  addingRules_ = false;
 }
 
 void LayoutEngine::abandonSolver() {
@@ -521,6 +540,7 @@ void LayoutEngine::solve(UIView& root) {
   for (int round = 0; round < kRounds && !settled_; ++round) {
     runDeferred();
     syncView(root);
+    addWaitingRules();
     moving.clear();
     applying_ = true;
     applyFrames(root, moving);

@@ -50,7 +50,9 @@ class LayoutEngine {
   std::uint64_t epoch() const { return epoch_; }
 
   // Adds an active constraint to the solver; false (and one log line naming the constraints
-  // involved) when it contradicts required constraints already there.
+  // involved) when it contradicts required constraints already there. One of the toolkit's own
+  // rules below priority 1 waits for the end of the next pass that syncs the views, after every
+  // constraint that pass adds, so that it only settles what they leave open.
   bool add(NSLayoutConstraint& constraint);
   void remove(NSLayoutConstraint& constraint);
   void constantChanged(NSLayoutConstraint& constraint);
@@ -93,6 +95,8 @@ class LayoutEngine {
   // Solves and writes the frames back until they stop changing what they were solved with.
   void solve(UIView& root);
   void syncView(UIView& view);
+  // Adds the rules below priority 1 that wait (see add).
+  void addWaitingRules();
   void syncGuides(UIView& view);
   // Writes the solved frames into the views below `view`; adds to `moving` each view whose new
   // frame changed a safe area or text height the solution was made with.
@@ -113,6 +117,8 @@ class LayoutEngine {
   bool solverLost_ = false;
   bool runningDeferred_ = false;
   std::vector<std::weak_ptr<UIView>> deferred_;
+  std::vector<std::weak_ptr<NSLayoutConstraint>> waitingRules_;
+  bool addingRules_ = false;
   std::string overflow_;
   std::function<void(const std::string&)> sink_;
   std::vector<std::string> conflicts_;
