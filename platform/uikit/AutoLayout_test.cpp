@@ -328,12 +328,12 @@ TEST(AutoLayoutTest, StackAlignmentsAndHiddenViews) {
   using A = UIStackView::Alignment;
   struct Case {
     A alignment;
-    double y[2], height[2];
+    double y[3], height[3];  // a, the hidden view, b
   } cases[] = {
-      {A::fill, {0, 0}, {100, 100}},
-      {A::top, {0, 0}, {20, 40}},
-      {A::center, {40, 30}, {20, 40}},
-      {A::bottom, {80, 60}, {20, 40}},
+      {A::fill, {0, 0, 0}, {100, 30, 100}},
+      {A::top, {0, 0, 0}, {20, 30, 40}},
+      {A::center, {40, 35, 30}, {20, 30, 40}},
+      {A::bottom, {80, 70, 60}, {20, 30, 40}},
   };
   TestScreen screen;
   for (const auto& c : cases) {
@@ -346,15 +346,37 @@ TEST(AutoLayoutTest, StackAlignmentsAndHiddenViews) {
     for (const auto& v : {a, hidden, b}) stack->addArrangedSubview(v);
     hidden->setHidden(true);
     SCOPED_TRACE("alignment " + std::to_string(static_cast<int>(c.alignment)));
-    const CGRect fa = screen.frameOf(*a), fb = screen.frameOf(*b);
+    const CGRect fa = screen.frameOf(*a), fh = screen.frameOf(*hidden), fb = screen.frameOf(*b);
     EXPECT_NEAR(fa.y, c.y[0], 1e-9);
     EXPECT_NEAR(fa.height, c.height[0], 1e-9);
-    EXPECT_NEAR(fb.y, c.y[1], 1e-9);
-    EXPECT_NEAR(fb.height, c.height[1], 1e-9);
-    // The hidden view takes no room: b follows a directly.
+    EXPECT_NEAR(fb.y, c.y[2], 1e-9);
+    EXPECT_NEAR(fb.height, c.height[2], 1e-9);
+    // The hidden view takes no room (b follows a directly) but keeps its place, with no width,
+    // aligned across as the others are.
     EXPECT_NEAR(fb.x, fa.x + fa.width, 1e-9);
+    EXPECT_NEAR(fh.x, fa.x + fa.width, 1e-9);
+    EXPECT_EQ(fh.width, 0);
+    EXPECT_NEAR(fh.y, c.y[1], 1e-9);
+    EXPECT_NEAR(fh.height, c.height[1], 1e-9);
+    EXPECT_FALSE(hidden->hasAmbiguousLayout());
     stack->removeFromSuperview();
   }
+  // Hidden first (nothing shown before it: at the stack's start), and hidden with a height it
+  // must have: it keeps that height, and nothing conflicts. Across, each keeps its own width.
+  auto stack = UIView::make<UIStackView>(CGRect{0, 0, 200, 100});
+  stack->setAxis(UILayoutConstraintAxis::vertical);
+  screen.window->addSubview(stack);
+  auto first = UIView::make<SizedView>(CGSize{30, 20});
+  auto shown = UIView::make<SizedView>(CGSize{50, 40});
+  auto wide = UIView::make<SizedView>(CGSize{30, 30});
+  for (const auto& v : {first, shown, wide}) stack->addArrangedSubview(v);
+  first->setHidden(true);
+  wide->setHidden(true);
+  wide->heightAnchor().equalToConstant(25)->setActive(true);
+  expectRect(screen.frameOf(*first), {0, 0, 30, 0}, "hidden first");
+  expectRect(screen.frameOf(*shown), {0, 0, 200, 100}, "shown");
+  expectRect(screen.frameOf(*wide), {0, 100, 30, 25}, "hidden with a height of its own");
+  EXPECT_TRUE(screen.log.empty()) << screen.log.front();
 }
 
 TEST(AutoLayoutTest, ContradictoryRequiredConstraintsDropOneAndSayWhich) {

@@ -1,7 +1,8 @@
 #pragma once
 // Stack views: arrange their arranged subviews in a row or a column, expressed as constraints the
 // stack installs on itself (identifiers "UISV-..."), rebuilt whenever the arrangement, a setting
-// or an arranged view's visibility changes. Hidden arranged views take no space. The rebuild is
+// or an arranged view's visibility changes. Hidden arranged views take no space: each keeps its
+// place along the axis (where the view shown before it ends) with no length. The rebuild is
 // deferred to the next use of the layout engine, so adding N views one by one builds the
 // arrangement once, not N times.
 //
