@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/uikit/LayoutLog.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStackView.h"
 #include "platform/uikit/ViewRendering.h"
@@ -377,6 +379,57 @@ TEST(AutoLayoutTest, StackAlignmentsAndHiddenViews) {
   expectRect(screen.frameOf(*shown), {0, 0, 200, 100}, "shown");
   expectRect(screen.frameOf(*wide), {0, 100, 30, 25}, "hidden with a height of its own");
   EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+}
+
+// A row aligned at its first (last) baselines puts every view's first (last) text baseline where
+// the first view's is; a view without text has its baseline at its bottom. The view reaching
+// furthest above (below) the baseline touches the stack's top (bottom).
+TEST(AutoLayoutTest, BaselineAlignmentsAlignTheTextsBaselines) {
+  using A = UIStackView::Alignment;
+  TestScreen screen;
+  for (const A alignment : {A::firstBaseline, A::lastBaseline}) {
+    const bool first = alignment == A::firstBaseline;
+    SCOPED_TRACE(first ? "first baseline" : "last baseline");
+    auto stack = UIView::make<UIStackView>(CGRect{0, 0, 390, 200});
+    stack->setAlignment(alignment);
+    stack->setSpacing(5);
+    screen.window->addSubview(stack);
+    auto small = UIView::make<UILabel>();
+    small->setText("Moon");
+    small->setFont(UIFont{"Roobert-Regular", 13});
+    auto large = UIView::make<UILabel>();
+    large->setText("Full moon tonight over the quiet sea");
+    large->setFont(UIFont{"Roobert-SemiBold", 30});
+    large->setNumberOfLines(0);
+    auto box = UIView::make<SizedView>(CGSize{30, 30});  // no text: its bottom
+    auto button = UIView::make<UIButton>();
+    button->setTitle("Open");
+    const std::vector<std::shared_ptr<UIView>> row{small, large, box, button};
+    for (const auto& v : row) stack->addArrangedSubview(v);
+    screen.window->layoutIfNeeded();
+    const auto baseline = [&](UIView& view) {
+      const CGRect frame = screen.frameOf(view);
+      const auto text = view.textBaselines();
+      if (!text) return frame.maxY();
+      return frame.y + frame.height / 2 + (first ? text->first : text->last);
+    };
+    ASSERT_GT(screen.frameOf(*large).height, 60);  // two lines at least: the baselines differ
+    const double at = baseline(*small);
+    double top = 1e9, bottom = -1e9;
+    for (const auto& view : row) {
+      EXPECT_NEAR(baseline(*view), at, 0.34) << view->className();  // on the pixel grid
+      top = std::min(top, screen.frameOf(*view).y);
+      bottom = std::max(bottom, screen.frameOf(*view).maxY());
+    }
+    if (first) {
+      EXPECT_NEAR(top, 0, 1e-9);
+    } else {
+      EXPECT_NEAR(bottom, 200, 1e-9);
+    }
+    EXPECT_FALSE(small->hasAmbiguousLayout());
+    EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+    stack->removeFromSuperview();
+  }
 }
 
 TEST(AutoLayoutTest, ContradictoryRequiredConstraintsDropOneAndSayWhich) {

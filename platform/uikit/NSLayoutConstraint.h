@@ -50,6 +50,9 @@ enum class NSLayoutAttribute {
   height,
   centerX,
   centerY,
+  // A view's first and last text baselines (its bottom when it shows no text).
+  firstBaseline,
+  lastBaseline,
 };
 enum class NSLayoutRelation { lessThanOrEqual = -1, equal = 0, greaterThanOrEqual = 1 };
 enum class UILayoutConstraintAxis { horizontal, vertical };

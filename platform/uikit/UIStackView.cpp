@@ -234,7 +234,25 @@ void UIStackView::updateDeferredConstraints() {
   }
 
   const bool fill = alignment_ == Alignment::fill;
+  const bool baselines = horizontal && (alignment_ == Alignment::firstBaseline ||
+                                        alignment_ == Alignment::lastBaseline);
+  if (baselines) {
+    // Every view's baseline at the first view's, all inside the stack, and the row as high up
+    // (first baseline) or as low down (last) as the stack lets it be.
+    const A baseline = alignment_ == Alignment::firstBaseline ? A::firstBaseline : A::lastBaseline;
+    for (const auto& v : views) {
+      if (v != views.front()) {
+        add(v, baseline, R::equal, views.front(), baseline, 1, 0, "UISV-alignment");
+      }
+      add(v, crossLead, R::greaterThanOrEqual, self, crossLead, 1, 0, "UISV-spanning-boundary");
+      add(v, crossTrail, R::lessThanOrEqual, self, crossTrail, 1, 0, "UISV-spanning-boundary");
+    }
+    const A edge = alignment_ == Alignment::firstBaseline ? crossLead : crossTrail;
+    add(views.front(), edge, R::equal, self, edge, 1, 0, "UISV-alignment",
+        uikit_internal::kArrangementOrderPriority);
+  }
   for (const auto& v : views) {
+    if (baselines) break;
     switch (alignment_) {
       case Alignment::fill:
         add(v, crossLead, R::equal, self, crossLead, 1, 0, "UISV-alignment");

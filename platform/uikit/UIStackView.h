@@ -14,11 +14,13 @@
 //                      the last gives way when there is too little
 //   fillEqually        the same, all views as long as the first
 //   fillProportionally the same, lengths in proportion to the views' intrinsic lengths
-//   equalSpacing       gaps of at least `spacing`, all equal; views shrink by their order as in
-//   fill equalCentering     centres equally far apart, gaps of at least `spacing`
+//   equalSpacing       gaps of at least `spacing`, all equal; views shrink by order, as in fill
+//   equalCentering     centres equally far apart, gaps of at least `spacing`
 // Across the axis (alignment): fill pins both edges; leading/top, trailing/bottom and center pin
-// one edge or the centre and keep the view inside; the stack then hugs its largest view.
-// firstBaseline and lastBaseline align like top and bottom.
+// one edge or the centre and keep the view inside; the stack then hugs its largest view. In a
+// row, firstBaseline and lastBaseline put every view's first (last) text baseline at the first
+// view's (a view without text has its baseline at its bottom), as high up (low down) as the
+// stack lets the row be; in a column they align like leading and trailing.
 
 #include <memory>
 #include <vector>

@@ -14,45 +14,6 @@ namespace {
 using uikit::solver::Expression;
 using uikit::solver::Relation;
 
-// The engine expression of an item's attribute (leading is left: layouts run left to right).
-void addAttribute(Expression& e, LayoutItem& item, NSLayoutAttribute attribute, double factor) {
-  const auto& v = item.variables();
-  switch (attribute) {
-    case NSLayoutAttribute::left:
-    case NSLayoutAttribute::leading:
-      e.terms.push_back({v.left, factor});
-      return;
-    case NSLayoutAttribute::right:
-    case NSLayoutAttribute::trailing:
-      e.terms.push_back({v.left, factor});
-      e.terms.push_back({v.width, factor});
-      return;
-    case NSLayoutAttribute::top:
-      e.terms.push_back({v.top, factor});
-      return;
-    case NSLayoutAttribute::bottom:
-      e.terms.push_back({v.top, factor});
-      e.terms.push_back({v.height, factor});
-      return;
-    case NSLayoutAttribute::centerX:
-      e.terms.push_back({v.left, factor});
-      e.terms.push_back({v.width, factor / 2});
-      return;
-    case NSLayoutAttribute::centerY:
-      e.terms.push_back({v.top, factor});
-      e.terms.push_back({v.height, factor / 2});
-      return;
-    case NSLayoutAttribute::width:
-      e.terms.push_back({v.width, factor});
-      return;
-    case NSLayoutAttribute::height:
-      e.terms.push_back({v.height, factor});
-      return;
-    case NSLayoutAttribute::notAnAttribute:
-      return;
-  }
-}
-
 bool isPosition(NSLayoutAttribute attribute) {
   return attribute != NSLayoutAttribute::width && attribute != NSLayoutAttribute::height &&
          attribute != NSLayoutAttribute::notAnAttribute;
@@ -128,6 +89,57 @@ AmbiguityReport LayoutEngine::ambiguousViews(const std::vector<UIView*>& views,
     if (!free.empty()) report.views.push_back({views[i], std::move(free)});
   }
   return report;
+}
+
+// The engine expression of an item's attribute (leading is left: layouts run left to right).
+void LayoutEngine::addAttribute(Expression& e, LayoutItem& item, NSLayoutAttribute attribute,
+                                double factor) {
+  const auto& v = item.variables();
+  switch (attribute) {
+    case NSLayoutAttribute::left:
+    case NSLayoutAttribute::leading:
+      e.terms.push_back({v.left, factor});
+      return;
+    case NSLayoutAttribute::right:
+    case NSLayoutAttribute::trailing:
+      e.terms.push_back({v.left, factor});
+      e.terms.push_back({v.width, factor});
+      return;
+    case NSLayoutAttribute::top:
+      e.terms.push_back({v.top, factor});
+      return;
+    case NSLayoutAttribute::bottom:
+      e.terms.push_back({v.top, factor});
+      e.terms.push_back({v.height, factor});
+      return;
+    case NSLayoutAttribute::centerX:
+      e.terms.push_back({v.left, factor});
+      e.terms.push_back({v.width, factor / 2});
+      return;
+    case NSLayoutAttribute::centerY:
+      e.terms.push_back({v.top, factor});
+      e.terms.push_back({v.height, factor / 2});
+      return;
+    case NSLayoutAttribute::firstBaseline:
+    case NSLayoutAttribute::lastBaseline:
+      // A view's baseline guide, which the layout passes place; anything else has its bottom.
+      if (auto* view = dynamic_cast<UIView*>(&item)) {
+        auto& guide = view->baselineGuide(attribute == NSLayoutAttribute::lastBaseline);
+        e.terms.push_back({guide.variables().top, factor});
+      } else {
+        e.terms.push_back({v.top, factor});
+        e.terms.push_back({v.height, factor});
+      }
+      return;
+    case NSLayoutAttribute::width:
+      e.terms.push_back({v.width, factor});
+      return;
+    case NSLayoutAttribute::height:
+      e.terms.push_back({v.height, factor});
+      return;
+    case NSLayoutAttribute::notAnAttribute:
+      return;
+  }
 }
 
 LayoutEngine& LayoutEngine::main() {
@@ -394,6 +406,27 @@ void LayoutEngine::syncView(UIView& view) {
     }
   }
   syncGuides(view);
+  // Baselines asked for: at the text's (from the view's centre, as text is drawn centred), or at
+  // the bottom of a view without text.
+  if (s.baselines[0] || s.baselines[1]) {
+    const std::optional<UIView::TextBaselines> text = view.textBaselines();
+    for (int which = 0; which < 2; ++which) {
+      if (!s.baselines[which]) continue;
+      const A attribute = text ? A::centerY : A::bottom;
+      const double offset = !text ? 0 : which == 0 ? text->first : text->last;
+      auto& slot = s.baselinePlacement[which];
+      if (slot && slot->secondAttribute() != attribute) clear(slot);
+      if (!slot) {
+        slot = makeInternal(*s.baselines[which], A::top, R::equal, &view, attribute, offset,
+                            LayoutPriority::required, O::guide);
+        slot->active_ = true;
+        slot->installedOn_ = view.sharedView();
+        add(*slot);
+      } else {
+        slot->setConstant(offset);
+      }
+    }
+  }
   for (const auto& sub : view.subviews_) syncView(*sub);
 }
 

@@ -92,6 +92,9 @@ class LayoutEngine {
 
  private:
   LayoutEngine() = default;
+  // The engine expression of an item's attribute, times `factor`, added to `e`.
+  static void addAttribute(uikit::solver::Expression& e, LayoutItem& item,
+                           NSLayoutAttribute attribute, double factor);
   // Solves and writes the frames back until they stop changing what they were solved with.
   void solve(UIView& root);
   void syncView(UIView& view);
