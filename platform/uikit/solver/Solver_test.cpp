@@ -453,6 +453,23 @@ class Random {
   std::mt19937 engine_;
 };
 
+// One to three terms with small coefficients, a constant and a relation; the priority is the
+// caller's.
+Draft randomDraft(Random& random, int variables) {
+  Draft draft;
+  const int terms = random.between(1, 3);
+  for (int t = 0; t < terms; ++t) {
+    int coefficient = random.between(-3, 3);
+    if (coefficient == 0) coefficient = 1;
+    draft.expression.terms.push_back(
+        {Variable{static_cast<std::uint32_t>(random.between(1, variables))},
+         static_cast<double>(coefficient)});
+  }
+  draft.expression.constant = random.between(-60, 60);
+  draft.relation = static_cast<Relation>(random.between(0, 2));
+  return draft;
+}
+
 // A small system with a unique optimum: every variable is pulled somewhere, and every weighted
 // constraint has a priority of its own, so no two weighted pulls can balance exactly.
 std::vector<Draft> randomSystem(Random& random, int variables) {
@@ -478,17 +495,7 @@ std::vector<Draft> randomSystem(Random& random, int variables) {
         continue;
       }
     }
-    Draft draft;
-    const int terms = random.between(1, 3);
-    for (int t = 0; t < terms; ++t) {
-      int coefficient = random.between(-3, 3);
-      if (coefficient == 0) coefficient = 1;
-      draft.expression.terms.push_back(
-          {Variable{static_cast<std::uint32_t>(random.between(1, variables))},
-           static_cast<double>(coefficient)});
-    }
-    draft.expression.constant = random.between(-60, 60);
-    draft.relation = static_cast<Relation>(random.between(0, 2));
+    Draft draft = randomDraft(random, variables);
     draft.priority =
         random.between(0, 1) == 0 ? kRequired : static_cast<double>(priorities[nextPriority++]);
     drafts.push_back(draft);
@@ -562,17 +569,7 @@ std::vector<Draft> randomLevels(Random& random, int variables) {
   }
   const int extra = random.between(3, 8);
   for (int i = 0; i < extra; ++i) {
-    Draft draft;
-    const int terms = random.between(1, 3);
-    for (int t = 0; t < terms; ++t) {
-      int coefficient = random.between(-3, 3);
-      if (coefficient == 0) coefficient = 1;
-      draft.expression.terms.push_back(
-          {Variable{static_cast<std::uint32_t>(random.between(1, variables))},
-           static_cast<double>(coefficient)});
-    }
-    draft.expression.constant = random.between(-60, 60);
-    draft.relation = static_cast<Relation>(random.between(0, 2));
+    Draft draft = randomDraft(random, variables);
     draft.priority = random.between(0, 3) == 0 ? kRequired : kLevels[random.between(0, 5)];
     drafts.push_back(draft);
   }
