@@ -23,34 +23,15 @@ struct LevelValue {
 // (an error of a weighted constraint), held inline; a few gather a handful.
 class Levels {
  public:
-  Levels() = default;
-  Levels(const Levels& other) { assign(other.begin(), other.size()); }
-  Levels& operator=(const Levels& other) {
-    if (this != &other) {
-      size_ = 0;
-      assign(other.begin(), other.size());
-    }
-    return *this;
-  }
-  Levels(Levels&& other) noexcept { take(other); }
-  Levels& operator=(Levels&& other) noexcept {
-    if (this != &other) {
-      release();
-      take(other);
-    }
-    return *this;
-  }
-  ~Levels() { release(); }
-
-  const LevelValue* begin() const { return data(); }
-  const LevelValue* end() const { return data() + size_; }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  const LevelValue* begin() const { return entries_.begin(); }
+  const LevelValue* end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
   // The highest level's value: its sign is the sign of the whole coefficient.
-  double leading() const { return size_ == 0 ? 0.0 : data()[0].value; }
+  double leading() const { return entries_.empty() ? 0.0 : entries_[0].value; }
 
   double get(double level) const {
-    for (const LevelValue& entry : *this) {
+    for (const LevelValue& entry : entries_) {
       if (entry.level == level) return entry.value;
     }
     return 0;
@@ -58,69 +39,23 @@ class Levels {
 
   // Sets the value at a level, 0 erasing it; returns the previous value (0 when absent).
   double set(double level, double value) {
-    LevelValue* entries = data();
     std::size_t i = 0;
-    while (i < size_ && entries[i].level > level) ++i;
-    if (i < size_ && entries[i].level == level) {
-      const double previous = entries[i].value;
+    while (i < entries_.size() && entries_[i].level > level) ++i;
+    if (i < entries_.size() && entries_[i].level == level) {
+      const double previous = entries_[i].value;
       if (value != 0) {
-        entries[i].value = value;
+        entries_[i].value = value;
       } else {
-        std::move(entries + i + 1, entries + size_, entries + i);
-        --size_;
+        entries_.erase(i);
       }
       return previous;
     }
-    if (value == 0) return 0;
-    if (size_ == capacity_) grow();
-    entries = data();
-    std::move_backward(entries + i, entries + size_, entries + size_ + 1);
-    entries[i] = {level, value};
-    ++size_;
+    if (value != 0) entries_.insert(i, {level, value});
     return 0;
   }
 
  private:
-  static constexpr std::uint32_t kInline = 1;
-
-  LevelValue* data() { return capacity_ > kInline ? heap_ : &inline_; }
-  const LevelValue* data() const { return capacity_ > kInline ? heap_ : &inline_; }
-
-  void assign(const LevelValue* entries, std::size_t count) {
-    while (capacity_ < count) grow();
-    std::copy(entries, entries + count, data());
-    size_ = static_cast<std::uint32_t>(count);
-  }
-  void take(Levels& other) {
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    if (capacity_ > kInline) {
-      heap_ = other.heap_;
-    } else {
-      inline_ = other.inline_;
-    }
-    other.size_ = 0;
-    other.capacity_ = kInline;
-  }
-  void grow() {
-    const std::uint32_t capacity = capacity_ * 2;
-    auto* entries = new LevelValue[capacity];
-    std::copy(data(), data() + size_, entries);
-    release();
-    heap_ = entries;
-    capacity_ = capacity;
-  }
-  void release() {
-    if (capacity_ > kInline) delete[] heap_;
-    capacity_ = kInline;
-  }
-
-  union {
-    LevelValue inline_ = {0, 0};
-    LevelValue* heap_;
-  };
-  std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = kInline;
+  InlineVector<LevelValue, 1> entries_;
 };
 
 // The objective's coefficients by symbol, in no meaningful order, with a hash index once it
@@ -138,8 +73,8 @@ class ObjectiveCells {
 
   // The symbol's coefficient; empty when it has none.
   const Levels& get(Symbol symbol) const {
-    static const Levels kNone;
-    const std::size_t i = find(symbol);
+    static const Levels kNone{};
+    const std::size_t i = cells_.find(symbol);
     return i == Positions::kNone ? kNone : cells_[i].levels;
   }
 
@@ -155,19 +90,13 @@ class ObjectiveCells {
   template <typename Compute>
   Change update(Symbol symbol, double level, Compute compute) {
     Change change;
-    std::size_t i = find(symbol);
+    const std::size_t i = cells_.find(symbol);
     if (i == Positions::kNone) {
       change.value = compute(0.0);
       if (change.value == 0) return change;
-      cells_.push_back({symbol, {}});
-      i = cells_.size() - 1;
-      if (index_) {
-        index_->set(symbol, i);
-      } else if (cells_.size() > kIndexFrom) {
-        index_ = std::make_unique<Positions>();
-        for (std::size_t j = 0; j < cells_.size(); ++j) index_->set(cells_[j].symbol, j);
-      }
-      cells_[i].levels.set(level, change.value);
+      Levels levels;
+      levels.set(level, change.value);
+      cells_.append({symbol, std::move(levels)});
       change.empty = false;
       change.negative = change.value < 0;
       return change;
@@ -180,28 +109,12 @@ class ObjectiveCells {
     if (change.value != change.previous) levels.set(level, change.value);
     change.empty = levels.empty();
     change.negative = levels.leading() < 0;
-    if (change.empty) {
-      if (i + 1 != cells_.size()) {
-        cells_[i] = std::move(cells_.back());
-        if (index_) index_->set(cells_[i].symbol, i);
-      }
-      cells_.pop_back();
-      if (index_) index_->erase(symbol);
-    }
+    if (change.empty) cells_.eraseAt(i);
     return change;
   }
 
  private:
-  std::size_t find(Symbol symbol) const {
-    if (index_) return index_->find(symbol);
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-      if (cells_[i].symbol == symbol) return i;
-    }
-    return Positions::kNone;
-  }
-
-  std::vector<Cell> cells_;
-  std::unique_ptr<Positions> index_;
+  KeyedEntries<Cell> cells_;
 };
 
 // Whether a / aScale comes before b / bScale, level by level from the highest (the first level
