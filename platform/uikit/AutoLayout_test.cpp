@@ -240,8 +240,8 @@ TEST(AutoLayoutTest, AStackBuildsItsArrangementOnceForViewsAddedOneByOne) {
     SCOPED_TRACE(count);
     const auto [additions, frames] = build(count, true);
     // Its arrangement (canvas, spacing, alignment, order: about 4 constraints a view), the
-    // views' own content sizes and sizes not below 0 (6 a view) and a few of the stack's own: no
-    // rebuild per view added.
+    // views' own content sizes (4 a view; a size nothing fixes would add one keeping it above 0)
+    // and a few of the stack's own: no rebuild per view added.
     EXPECT_LE(additions, 10u * count + 10);
     EXPECT_EQ(frames, build(count, false).second);
     EXPECT_EQ(frames.back().x, 4);

@@ -17,6 +17,7 @@
 // (translatesAutoresizingMaskIntoConstraints false) its frame, and calls layoutSubviews on each
 // view that needed layout, parents first. A window lays itself out after every run-loop turn.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -279,8 +280,10 @@ class UIView : public LayoutItem {
     std::weak_ptr<UIView> autoresizingSuperview;
     bool autoresizingHasSuperview = false;
     std::shared_ptr<NSLayoutConstraint> safeArea[4], keyboard[4];
-    // width >= 0, height >= 0, below every priority a program gives
+    // width >= 0, height >= 0, below every priority a program gives; where they are missing,
+    // the solver's epoch and shape when the sizes were last found fixed without them
     std::shared_ptr<NSLayoutConstraint> nonNegative[2];
+    std::uint64_t sizesFixedEpoch = 0, sizesFixedShape = 0;
     // First and last baseline, made when a constraint asks for one: a guide whose top is the
     // baseline, and what places it (at the text's baseline or the view's bottom).
     std::shared_ptr<UILayoutGuide> baselines[2];

@@ -289,7 +289,35 @@ void LayoutEngine::addWaitingRules() {
     for (const auto& weak : waiting) {
       if (auto c = weak.lock(); c && c->active_) add(*c);
     }
+    // What nothing else decides about a size, this does: never below 0. A size everything else
+    // fixes needs no such rule (most do, and each rule costs a weighted constraint); one that may
+    // vary gets it, and keeps it.
+    std::vector<UIView*> views;
+    views.swap(sizesToKeep_);
+    for (UIView* view : views) {
+      auto& s = view->engine_;
+      const auto& v = view->variables();
+      if (s.sizesFixedEpoch == epoch_ && s.sizesFixedShape == solver_->shape()) continue;
+      for (int axis = 0; axis < 2; ++axis) {
+        auto& slot = s.nonNegative[axis];
+        if (slot ||
+            solver_->isSurelyDetermined(axis == 0 ? v.width : v.height, kNonNegativeSizePriority)) {
+          continue;
+        }
+        using A = NSLayoutAttribute;
+        slot = makeInternal(*view, axis == 0 ? A::width : A::height,
+                            NSLayoutRelation::greaterThanOrEqual, nullptr, A::notAnAttribute, 0,
+                            LayoutPriority::required, NSLayoutConstraint::Origin::contentSize);
+        setInternalPriority(*slot, kNonNegativeSizePriority);
+        slot->active_ = true;
+        slot->installedOn_ = view->sharedView();
+        add(*slot);
+      }
+      s.sizesFixedEpoch = epoch_;
+      s.sizesFixedShape = solver_->shape();
+    }
   } catch (...) {
+    sizesToKeep_.clear();
     addingRules_ = false;
     throw;
   }
@@ -375,17 +403,7 @@ void LayoutEngine::syncView(UIView& view) {
     for (auto& slot : s.nonNegative) clear(slot);
   } else {
     for (auto& slot : s.autoresizing) clear(slot);
-    // What nothing else decides about the size, this does: never below 0.
-    for (int axis = 0; axis < 2; ++axis) {
-      if (s.nonNegative[axis]) continue;
-      auto& slot = s.nonNegative[axis];
-      slot = makeInternal(view, axis == 0 ? A::width : A::height, R::greaterThanOrEqual, nullptr,
-                          A::notAnAttribute, 0, LayoutPriority::required, O::contentSize);
-      setInternalPriority(*slot, kNonNegativeSizePriority);
-      slot->active_ = true;
-      slot->installedOn_ = view.sharedView();
-      add(*slot);
-    }
+    if (!s.nonNegative[0] || !s.nonNegative[1]) sizesToKeep_.push_back(&view);
     if (!s.intrinsicValid) {
       s.intrinsic = view.intrinsicContentSize();
       s.measuredWidth = view.bounds().width;

@@ -98,7 +98,8 @@ class LayoutEngine {
   // Solves and writes the frames back until they stop changing what they were solved with.
   void solve(UIView& root);
   void syncView(UIView& view);
-  // Adds the rules below priority 1 that wait (see add).
+  // Adds the rules below priority 1 that wait (see add), then keeps the sizes of the views the
+  // pass found without one from falling below 0 where nothing else fixes them.
   void addWaitingRules();
   void syncGuides(UIView& view);
   // Writes the solved frames into the views below `view`; adds to `moving` each view whose new
@@ -121,6 +122,9 @@ class LayoutEngine {
   bool runningDeferred_ = false;
   std::vector<std::weak_ptr<UIView>> deferred_;
   std::vector<std::weak_ptr<NSLayoutConstraint>> waitingRules_;
+  // Views under Auto Layout the pass that syncs them saw without a rule against a negative size on
+  // some axis.
+  std::vector<UIView*> sizesToKeep_;
   bool addingRules_ = false;
   std::string overflow_;
   std::function<void(const std::string&)> sink_;

@@ -178,6 +178,9 @@ struct Solver::Impl {
   // bit for bit (a change taken back), whose cached values still hold.
   std::uint64_t version = 1;
   std::uint64_t sameAs = 0;
+  // Moves on when a symbol joins or leaves a row, the objective's levels or the basis: what
+  // mayChange reads. Changed constants leave it.
+  std::uint64_t shape = 1;
   void changed() {
     ++version;
     sameAs = 0;
@@ -318,8 +321,10 @@ struct Solver::Impl {
     if (journaling) journal.push_back({UndoKind::cell, key, symbol, previous, 0});
     if (previous == 0) {
       columns[symbol].insert(key);
+      ++shape;
     } else if (coefficient == 0) {
       columns[symbol].erase(key);
+      ++shape;
     }
     if (key == kArtificial && (previous < 0) != (coefficient < 0) &&
         kindOf(symbol) != Kind::dummy) {
@@ -353,6 +358,7 @@ struct Solver::Impl {
     if (journaling) {
       journal.push_back({UndoKind::objectiveCell, kObjective, symbol, change.previous, 0, level});
     }
+    if (change.previous == 0 || change.value == 0) ++shape;
     if (change.wasEmpty) {
       columns[symbol].insert(kObjective);
     } else if (change.empty) {
@@ -399,6 +405,7 @@ struct Solver::Impl {
   void insertRow(Symbol basic, Row row) {
     snapshot(basic);
     changed();
+    ++shape;
     for (const Cell& cell : row.cells) columns[cell.symbol].insert(basic);
     work.cellWrites += row.cells.size();
     rows[basic] = std::move(row);
@@ -410,6 +417,7 @@ struct Solver::Impl {
   Row eraseRow(Symbol basic) {
     snapshot(basic);
     changed();
+    ++shape;
     Row row = std::move(rows[basic]);
     rows[basic] = Row{};
     symbols[basic].basic = false;
@@ -1449,6 +1457,14 @@ bool Solver::isDetermined(const Expression& expression, double above) {
   std::vector<Term> terms;
   if (!normalized(expression.terms, impl_->variables.size(), terms)) return false;
   return terms.empty() || impl_->isDetermined(terms, above);
+}
+
+std::uint64_t Solver::shape() const { return impl_->shape; }
+
+bool Solver::isSurelyDetermined(Variable variable, double above) const {
+  if (variable.id == 0 || variable.id > impl_->variables.size()) return false;
+  if (!(above > 0 && above <= kRequiredPriority)) return false;
+  return !impl_->mayChange(impl_->variables[variable.id - 1].symbol, above);
 }
 
 std::size_t Solver::constraintCount() const { return impl_->liveConstraints; }

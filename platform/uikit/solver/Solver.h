@@ -112,6 +112,14 @@ class Solver {
   // changes nothing: the values, and every later result, are those of a solver never asked.
   // False for an unknown variable or a coefficient that is not finite.
   bool isDetermined(const Expression& expression, double above);
+  // A quick and certain part of the same answer for one variable: true when its value depends on
+  // nothing that could move (so isDetermined would say so); false when it may vary, or when only
+  // isDetermined's trials could tell.
+  bool isSurelyDetermined(Variable variable, double above) const;
+  // Moves on whenever a change may alter what isSurelyDetermined answers (a symbol joins or
+  // leaves a row, or the basis); changing constants alone leaves it, so an answer taken at one
+  // shape holds while the shape does.
+  std::uint64_t shape() const;
 
   // Sizes, for tests and benchmarks.
   std::size_t constraintCount() const;
