@@ -842,7 +842,25 @@ TEST(SolverTest, TellsWhatTheConstraintsFix) {
     const std::string before = solver.describe();
     EXPECT_EQ(solver.isDetermined(c.asked, c.above), c.determined);
     EXPECT_EQ(solver.describe(), before);
+    // The quick answer is never wrong, only sometimes unsure.
+    if (c.asked.terms.size() == 1 && solver.isSurelyDetermined(x, c.above)) {
+      EXPECT_TRUE(c.determined);
+    }
   }
+  // The quick answer holds while the shape does: constants may change under it.
+  Solver solver;
+  const Variable w = solver.addVariable("w");
+  EXPECT_FALSE(solver.isSurelyDetermined(w, 1));
+  const ConstraintId pin = add(solver, minus(w, 10), Relation::equal, kRequired);
+  add(solver, minus(w, 0), Relation::greaterThanOrEqual, 250);
+  EXPECT_TRUE(solver.isSurelyDetermined(w, 1));
+  const std::uint64_t shape = solver.shape();
+  ASSERT_TRUE(solver.setConstant(pin, -20));
+  EXPECT_EQ(solver.shape(), shape);
+  EXPECT_TRUE(solver.isSurelyDetermined(w, 1));
+  ASSERT_TRUE(solver.removeConstraint(pin));
+  EXPECT_NE(solver.shape(), shape);
+  EXPECT_FALSE(solver.isSurelyDetermined(w, 1));
 }
 
 // ---- cost, counted
