@@ -282,19 +282,19 @@ void LayoutEngine::constantChanged(NSLayoutConstraint& c) {
 }
 
 void LayoutEngine::addWaitingRules() {
+  // Added in place: an addition here adds what it brings at once, so neither list grows on the
+  // way, and both keep their room for the next pass.
   addingRules_ = true;
-  std::vector<std::weak_ptr<NSLayoutConstraint>> waiting;
-  waiting.swap(waitingRules_);
   try {
-    for (const auto& weak : waiting) {
-      if (auto c = weak.lock(); c && c->active_) add(*c);
+    for (std::size_t i = 0; i < waitingRules_.size(); ++i) {
+      if (auto c = waitingRules_[i].lock(); c && c->active_) add(*c);
     }
+    waitingRules_.clear();
     // What nothing else decides about a size, this does: never below 0. A size everything else
     // fixes needs no such rule (most do, and each rule costs a weighted constraint); one that may
     // vary gets it, and keeps it.
-    std::vector<UIView*> views;
-    views.swap(sizesToKeep_);
-    for (UIView* view : views) {
+    for (std::size_t i = 0; i < sizesToKeep_.size(); ++i) {
+      UIView* view = sizesToKeep_[i];
       auto& s = view->engine_;
       const auto& v = view->variables();
       if (s.sizesFixedEpoch == epoch_ && s.sizesFixedShape == solver_->shape()) continue;
@@ -316,7 +316,9 @@ void LayoutEngine::addWaitingRules() {
       s.sizesFixedEpoch = epoch_;
       s.sizesFixedShape = solver_->shape();
     }
+    sizesToKeep_.clear();
   } catch (...) {
+    waitingRules_.clear();
     sizesToKeep_.clear();
     addingRules_ = false;
     throw;
