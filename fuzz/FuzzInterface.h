@@ -5,11 +5,15 @@
 // - a file that loads lays out to finite frames, and laying it out twice gives the same frames
 //   (the engine's answer does not depend on what ran before), unless the engine reported that the
 //   layout did not settle (frames feeding back into the safe areas or text heights that place
-//   them, or layoutSubviews moving its views on every pass).
+//   them, or layoutSubviews moving its views on every pass);
+// - asking which views the constraints leave free changes no frame, and names only views of the
+//   file.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "platform/uikit/InterfaceFile.h"
@@ -45,6 +49,16 @@ inline void checkInterface(std::string_view text) {
   window->setNeedsLayout();
   const std::string second = platform::dumpFrames(*window);
   if (settled) FUZZ_CHECK(second == first, "a second layout changes nothing");
+  std::vector<platform::UIView*> views;
+  for (const auto& [id, view] : loaded->views) views.push_back(view.get());
+  const platform::AmbiguityReport report = platform::findAmbiguousViews(views);
+  for (const auto& found : report.views) {
+    FUZZ_CHECK(
+        std::find(views.begin(), views.end(), found.view) != views.end() && !found.free.empty(),
+        "an ambiguous view of the file, with what is free");
+  }
+  window->setNeedsLayout();
+  if (settled) FUZZ_CHECK(platform::dumpFrames(*window) == second, "asking moves nothing");
   platform::takeLayoutConflicts();
 }
 

@@ -91,7 +91,10 @@ TextMetrics FixedWidthTextMeasurer::measure(std::string_view text, const TextSty
     metrics.truncated = true;
   }
   metrics.lineCount = static_cast<int>(lines.size());
-  metrics.size = {*std::max_element(lines.begin(), lines.end()), lines.size() * lineHeight(style)};
+  const double line = lineHeight(style);
+  metrics.size = {*std::max_element(lines.begin(), lines.end()), lines.size() * line};
+  metrics.firstBaseline = 0.8 * line;
+  metrics.lastBaseline = (lines.size() - 1) * line + 0.8 * line;
   return metrics;
 }
 

@@ -24,6 +24,8 @@ struct TextMetrics {
   Size size;               // of the laid-out lines: widest line by the lines' total height
   int lineCount = 0;       // lines kept
   bool truncated = false;  // the text needed more lines than allowed and ends in an ellipsis
+  // The baselines of the first and the last line kept, from the top of the lines.
+  double firstBaseline = 0, lastBaseline = 0;
 };
 
 class TextMeasurer {
@@ -44,8 +46,8 @@ class TextMeasurer {
 };
 
 // A measurer for layout tests: every character (code point) advances `advance` × size plus the
-// tracking, a line is `lineHeight` × size tall, lines break at spaces, and an ellipsis is one
-// character wide. Deterministic and font-free.
+// tracking, a line is `lineHeight` × size tall with its baseline 4/5 of the way down, lines break
+// at spaces, and an ellipsis is one character wide. Deterministic and font-free.
 class FixedWidthTextMeasurer : public TextMeasurer {
  public:
   explicit FixedWidthTextMeasurer(double advance = 0.5, double lineHeight = 1.25)

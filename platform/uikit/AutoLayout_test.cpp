@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "platform/uikit/LayoutLog.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStackView.h"
 #include "platform/uikit/ViewRendering.h"
@@ -33,6 +38,77 @@ TEST(AutoLayoutTest, EdgesInsetInAFrameBasedParent) {
   card->setFrame({0, 0, 300, 100});
   expectRect(screen.frameOf(*inner), {16, 8, 268, 84}, "after the parent moved");
   EXPECT_TRUE(screen.log.empty());
+}
+
+// A multiplier scales positions in the coordinates of the two items' nearest common ancestor (a
+// view and its superview: the superview's own bounds), so where the container sits never changes
+// what its views do inside it.
+TEST(AutoLayoutTest, AMultiplierOnAPositionWorksInTheCommonAncestorsBounds) {
+  using A = NSLayoutAttribute;
+  struct Case {
+    std::string name;
+    A attribute;
+    bool toBox;  // else to a sibling inside the box
+    A other;
+    double multiplier, constant;
+    CGRect inBox;  // the view's frame in the box
+  };
+  const Case cases[] = {
+      {"centre at half the box's centre", A::centerX, true, A::centerX, 0.5, 0, {45, 0, 10, 10}},
+      {"trailing at half the box's trailing",
+       A::trailing,
+       true,
+       A::trailing,
+       0.5,
+       0,
+       {90, 0, 10, 10}},
+      {"leading at twice a sibling's, plus 4",
+       A::leading,
+       false,
+       A::leading,
+       2,
+       4,
+       {64, 0, 10, 10}},
+      {"top at a quarter of the box's bottom", A::top, true, A::bottom, 0.25, 0, {0, 25, 10, 10}},
+      {"leading at the box's plus 10, no multiplier",
+       A::leading,
+       true,
+       A::leading,
+       1,
+       10,
+       {10, 0, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    for (const double boxX : {0.0, 100.0, 37.5}) {
+      SCOPED_TRACE(c.name + ", the box at " + std::to_string(boxX));
+      TestScreen screen;
+      auto box = autoLayoutView(*screen.window);
+      auto view = autoLayoutView(*box);
+      auto other = autoLayoutView(*box);
+      auto boxLeading = box->leadingAnchor().equalTo(screen.window->leadingAnchor(), boxX);
+      NSLayoutConstraint::activate(
+          {boxLeading, box->topAnchor().equalTo(screen.window->topAnchor(), 50),
+           box->widthAnchor().equalToConstant(200), box->heightAnchor().equalToConstant(100),
+           other->leadingAnchor().equalTo(box->leadingAnchor(), 30),
+           other->topAnchor().equalTo(box->topAnchor(), 60),
+           other->widthAnchor().equalToConstant(10), other->heightAnchor().equalToConstant(10),
+           view->widthAnchor().equalToConstant(10), view->heightAnchor().equalToConstant(10)});
+      const bool vertical = c.attribute == A::top;
+      NSLayoutConstraint::activate(
+          {NSLayoutConstraint::make(view, c.attribute, NSLayoutRelation::equal,
+                                    c.toBox ? std::shared_ptr<UIView>(box) : other, c.other,
+                                    c.multiplier, c.constant),
+           vertical ? view->leadingAnchor().equalTo(box->leadingAnchor())
+                    : view->topAnchor().equalTo(box->topAnchor())});
+      screen.window->layoutIfNeeded();
+      expectRect(view->frame(), c.inBox, "in the box");
+      // Moved after the layout, the box takes its views along unchanged.
+      boxLeading->setConstant(boxX + 60);
+      screen.window->layoutIfNeeded();
+      expectRect(view->frame(), c.inBox, "in the moved box");
+      EXPECT_TRUE(screen.log.empty());
+    }
+  }
 }
 
 TEST(AutoLayoutTest, WeightedConstraintsGiveWayToRequiredOnes) {
@@ -163,9 +239,10 @@ TEST(AutoLayoutTest, AStackBuildsItsArrangementOnceForViewsAddedOneByOne) {
   for (const int count : {40, 80}) {
     SCOPED_TRACE(count);
     const auto [additions, frames] = build(count, true);
-    // Its arrangement (canvas, spacing, alignment: about 3 constraints a view) and the views'
-    // own content sizes (4 a view): no rebuild per view added.
-    EXPECT_LE(additions, 8u * count);
+    // Its arrangement (canvas, spacing, alignment, order: about 4 constraints a view), the
+    // views' own content sizes (4 a view; a size nothing fixes would add one keeping it above 0)
+    // and a few of the stack's own: no rebuild per view added.
+    EXPECT_LE(additions, 10u * count + 10);
     EXPECT_EQ(frames, build(count, false).second);
     EXPECT_EQ(frames.back().x, 4);
     EXPECT_GT(frames.back().y, frames.front().y);
@@ -253,12 +330,12 @@ TEST(AutoLayoutTest, StackAlignmentsAndHiddenViews) {
   using A = UIStackView::Alignment;
   struct Case {
     A alignment;
-    double y[2], height[2];
+    double y[3], height[3];  // a, the hidden view, b
   } cases[] = {
-      {A::fill, {0, 0}, {100, 100}},
-      {A::top, {0, 0}, {20, 40}},
-      {A::center, {40, 30}, {20, 40}},
-      {A::bottom, {80, 60}, {20, 40}},
+      {A::fill, {0, 0, 0}, {100, 30, 100}},
+      {A::top, {0, 0, 0}, {20, 30, 40}},
+      {A::center, {40, 35, 30}, {20, 30, 40}},
+      {A::bottom, {80, 70, 60}, {20, 30, 40}},
   };
   TestScreen screen;
   for (const auto& c : cases) {
@@ -271,13 +348,86 @@ TEST(AutoLayoutTest, StackAlignmentsAndHiddenViews) {
     for (const auto& v : {a, hidden, b}) stack->addArrangedSubview(v);
     hidden->setHidden(true);
     SCOPED_TRACE("alignment " + std::to_string(static_cast<int>(c.alignment)));
-    const CGRect fa = screen.frameOf(*a), fb = screen.frameOf(*b);
+    const CGRect fa = screen.frameOf(*a), fh = screen.frameOf(*hidden), fb = screen.frameOf(*b);
     EXPECT_NEAR(fa.y, c.y[0], 1e-9);
     EXPECT_NEAR(fa.height, c.height[0], 1e-9);
-    EXPECT_NEAR(fb.y, c.y[1], 1e-9);
-    EXPECT_NEAR(fb.height, c.height[1], 1e-9);
-    // The hidden view takes no room: b follows a directly.
+    EXPECT_NEAR(fb.y, c.y[2], 1e-9);
+    EXPECT_NEAR(fb.height, c.height[2], 1e-9);
+    // The hidden view takes no room (b follows a directly) but keeps its place, with no width,
+    // aligned across as the others are.
     EXPECT_NEAR(fb.x, fa.x + fa.width, 1e-9);
+    EXPECT_NEAR(fh.x, fa.x + fa.width, 1e-9);
+    EXPECT_EQ(fh.width, 0);
+    EXPECT_NEAR(fh.y, c.y[1], 1e-9);
+    EXPECT_NEAR(fh.height, c.height[1], 1e-9);
+    EXPECT_FALSE(hidden->hasAmbiguousLayout());
+    stack->removeFromSuperview();
+  }
+  // Hidden first (nothing shown before it: at the stack's start), and hidden with a height it
+  // must have: it keeps that height, and nothing conflicts. Across, each keeps its own width.
+  auto stack = UIView::make<UIStackView>(CGRect{0, 0, 200, 100});
+  stack->setAxis(UILayoutConstraintAxis::vertical);
+  screen.window->addSubview(stack);
+  auto first = UIView::make<SizedView>(CGSize{30, 20});
+  auto shown = UIView::make<SizedView>(CGSize{50, 40});
+  auto wide = UIView::make<SizedView>(CGSize{30, 30});
+  for (const auto& v : {first, shown, wide}) stack->addArrangedSubview(v);
+  first->setHidden(true);
+  wide->setHidden(true);
+  wide->heightAnchor().equalToConstant(25)->setActive(true);
+  expectRect(screen.frameOf(*first), {0, 0, 30, 0}, "hidden first");
+  expectRect(screen.frameOf(*shown), {0, 0, 200, 100}, "shown");
+  expectRect(screen.frameOf(*wide), {0, 100, 30, 25}, "hidden with a height of its own");
+  EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+}
+
+// A row aligned at its first (last) baselines puts every view's first (last) text baseline where
+// the first view's is; a view without text has its baseline at its bottom. The view reaching
+// furthest above (below) the baseline touches the stack's top (bottom).
+TEST(AutoLayoutTest, BaselineAlignmentsAlignTheTextsBaselines) {
+  using A = UIStackView::Alignment;
+  TestScreen screen;
+  for (const A alignment : {A::firstBaseline, A::lastBaseline}) {
+    const bool first = alignment == A::firstBaseline;
+    SCOPED_TRACE(first ? "first baseline" : "last baseline");
+    auto stack = UIView::make<UIStackView>(CGRect{0, 0, 390, 200});
+    stack->setAlignment(alignment);
+    stack->setSpacing(5);
+    screen.window->addSubview(stack);
+    auto small = UIView::make<UILabel>();
+    small->setText("Moon");
+    small->setFont(UIFont{"Roobert-Regular", 13});
+    auto large = UIView::make<UILabel>();
+    large->setText("Full moon tonight over the quiet sea");
+    large->setFont(UIFont{"Roobert-SemiBold", 30});
+    large->setNumberOfLines(0);
+    auto box = UIView::make<SizedView>(CGSize{30, 30});  // no text: its bottom
+    auto button = UIView::make<UIButton>();
+    button->setTitle("Open");
+    const std::vector<std::shared_ptr<UIView>> row{small, large, box, button};
+    for (const auto& v : row) stack->addArrangedSubview(v);
+    screen.window->layoutIfNeeded();
+    const auto baseline = [&](UIView& view) {
+      const CGRect frame = screen.frameOf(view);
+      const auto text = view.textBaselines();
+      if (!text) return frame.maxY();
+      return frame.y + frame.height / 2 + (first ? text->first : text->last);
+    };
+    ASSERT_GT(screen.frameOf(*large).height, 60);  // two lines at least: the baselines differ
+    const double at = baseline(*small);
+    double top = 1e9, bottom = -1e9;
+    for (const auto& view : row) {
+      EXPECT_NEAR(baseline(*view), at, 0.34) << view->className();  // on the pixel grid
+      top = std::min(top, screen.frameOf(*view).y);
+      bottom = std::max(bottom, screen.frameOf(*view).maxY());
+    }
+    if (first) {
+      EXPECT_NEAR(top, 0, 1e-9);
+    } else {
+      EXPECT_NEAR(bottom, 200, 1e-9);
+    }
+    EXPECT_FALSE(small->hasAmbiguousLayout());
+    EXPECT_TRUE(screen.log.empty()) << screen.log.front();
     stack->removeFromSuperview();
   }
 }
@@ -316,6 +466,128 @@ TEST(AutoLayoutTest, AmbiguousLayoutsResolveTheSameWayEveryTime) {
   };
   const std::string first = build();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(build(), first);
+}
+
+// What hugging and compression resistance leave open in a fill (or equal spacing) stack is
+// settled by the views' order: the first view the constraints leave free takes the room to
+// spare, the last gives way when there is too little.
+TEST(AutoLayoutTest, AStackResizesTheViewsItsConstraintsLeaveOpenByTheirOrder) {
+  using D = UIStackView::Distribution;
+  struct Case {
+    std::string name;
+    D distribution;
+    UILayoutConstraintAxis axis;
+    double length;
+    std::vector<CGSize> sizes;  // intrinsic; negative: none
+    std::vector<double> starts, lengths;
+  };
+  const CGSize none{-1, -1};
+  const Case cases[] = {
+      {"plain views in a row",
+       D::fill,
+       UILayoutConstraintAxis::horizontal,
+       300,
+       {none, none, none},
+       {0, 290, 300},
+       {280, 0, 0}},
+      {"plain views in a column",
+       D::fill,
+       UILayoutConstraintAxis::vertical,
+       200,
+       {none, none, none},
+       {0, 190, 200},
+       {180, 0, 0}},
+      {"room to spare, equal hugging",
+       D::fill,
+       UILayoutConstraintAxis::horizontal,
+       300,
+       {{60, 20}, {80, 20}},
+       {0, 220},
+       {210, 80}},
+      {"too little room, equal compression",
+       D::fill,
+       UILayoutConstraintAxis::horizontal,
+       300,
+       {{200, 20}, {200, 20}},
+       {0, 210},
+       {200, 90}},
+      {"too little room, equal spacing",
+       D::equalSpacing,
+       UILayoutConstraintAxis::horizontal,
+       300,
+       {{200, 20}, {200, 20}},
+       {0, 210},
+       {200, 90}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestScreen screen;
+    const bool horizontal = c.axis == UILayoutConstraintAxis::horizontal;
+    auto stack = UIView::make<UIStackView>(
+        CGRect{0, 0, horizontal ? c.length : 100, horizontal ? 100 : c.length});
+    stack->setAxis(c.axis);
+    stack->setDistribution(c.distribution);
+    stack->setSpacing(10);
+    screen.window->addSubview(stack);
+    std::vector<std::shared_ptr<UIView>> views;
+    for (const CGSize size : c.sizes) {
+      views.push_back(size.width < 0 ? UIView::make<UIView>() : UIView::make<SizedView>(size));
+      stack->addArrangedSubview(views.back());
+    }
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      const CGRect frame = screen.frameOf(*views[i]);
+      EXPECT_NEAR(horizontal ? frame.x : frame.y, c.starts[i], 1e-9) << i;
+      EXPECT_NEAR(horizontal ? frame.width : frame.height, c.lengths[i], 1e-9) << i;
+      EXPECT_FALSE(views[i]->hasAmbiguousLayout()) << i;  // the order settles it
+    }
+  }
+}
+
+// Outside stacks nothing settles an ambiguous layout by order, but no size falls below 0 for it,
+// and the views it leaves free say so.
+TEST(AutoLayoutTest, AnAmbiguousLayoutHasNoNegativeSizesAndSaysWhichViewsAreFree) {
+  TestScreen screen;
+  std::vector<std::shared_ptr<UIView>> row;
+  for (int i = 0; i < 3; ++i) row.push_back(autoLayoutView(*screen.window));
+  auto fixed = autoLayoutView(*screen.window);
+  NSLayoutConstraint::activate(
+      {row[0]->leadingAnchor().equalTo(screen.window->leadingAnchor()),
+       row[1]->leadingAnchor().equalTo(row[0]->trailingAnchor(), 10),
+       row[2]->leadingAnchor().equalTo(row[1]->trailingAnchor(), 10),
+       row[2]->trailingAnchor().equalTo(screen.window->leadingAnchor(), 300),
+       fixed->leadingAnchor().equalTo(screen.window->leadingAnchor()),
+       fixed->topAnchor().equalTo(screen.window->topAnchor(), 100),
+       fixed->widthAnchor().equalToConstant(50), fixed->heightAnchor().equalToConstant(20)});
+  for (const auto& view : row) {
+    NSLayoutConstraint::activate({view->topAnchor().equalTo(screen.window->topAnchor()),
+                                  view->heightAnchor().equalToConstant(20)});
+  }
+  double total = 0;
+  for (const auto& view : row) {
+    const CGRect frame = screen.frameOf(*view);
+    EXPECT_GE(frame.width, 0);
+    total += frame.width;
+    EXPECT_TRUE(view->hasAmbiguousLayout());
+    EXPECT_EQ(ambiguousFrameParts(*view).back(), "width");
+  }
+  EXPECT_NEAR(total, 280, 1e-9);
+  EXPECT_EQ(ambiguousFrameParts(*row[0]), std::vector<std::string>{"width"});  // its x is 0
+  EXPECT_FALSE(fixed->hasAmbiguousLayout());
+  // Checked together, in the order given, within a bound of work: past it the rest are counted.
+  const std::vector<UIView*> all{row[0].get(), fixed.get(), row[1].get(), row[2].get()};
+  const AmbiguityReport report = findAmbiguousViews(all);
+  ASSERT_EQ(report.views.size(), 3u);
+  EXPECT_EQ(report.views[0].view, row[0].get());
+  EXPECT_EQ(report.views[2].view, row[2].get());
+  EXPECT_EQ(report.unchecked, 0u);
+  const AmbiguityReport bounded = LayoutEngine::main().ambiguousViews(all, 0);
+  ASSERT_EQ(bounded.views.size(), 1u);  // the first view's trials already spend the bound
+  EXPECT_EQ(bounded.unchecked, 3u);
+  // Asking moves nothing.
+  const std::string before = dumpFrames(*screen.window);
+  screen.window->setNeedsLayout();
+  screen.window->layoutIfNeeded();
+  EXPECT_EQ(dumpFrames(*screen.window), before);
 }
 
 TEST(AutoLayoutTest, SafeAreaFollowsTheDevice) {

@@ -4,10 +4,13 @@
 #include <climits>
 #include <exception>
 #include <new>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "platform/foundation/FileContents.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/ui/FontMap.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImage.h"
@@ -48,6 +51,11 @@ InterfaceClass builtin() {
           {}};
 }
 
+std::map<std::string, InterfaceProperty, std::less<>>& moduleProperties() {
+  static auto* properties = new std::map<std::string, InterfaceProperty, std::less<>>();
+  return *properties;
+}
+
 std::map<std::string, InterfaceClass, std::less<>>& registry() {
   // Never destroyed: other modules may register classes or load files from static objects.
   static auto* classes = new std::map<std::string, InterfaceClass, std::less<>>{
@@ -56,6 +64,17 @@ std::map<std::string, InterfaceClass, std::less<>>& registry() {
       {"UIStackView", builtin<UIStackView>()},
   };
   return *classes;
+}
+
+// Why a file the file names cannot be read: what is at the path when it is not a file at all.
+std::string unreadable(const std::filesystem::path& file, const std::string& error,
+                       std::string_view expected) {
+  if (error != kNoSuchFile) return error;
+  const std::optional<FileStatus> status = currentFileSystem().status(file, FollowLinks::yes);
+  if (!status) return error;
+  if (status->type == FileType::folder) return "a folder, not " + std::string(expected);
+  if (status->type != FileType::regular) return "not a regular file";
+  return error;
 }
 
 // ---- JSON text ----------------------------------------------------------------------------------
@@ -224,7 +243,8 @@ Status applyImage(UIView& view, const Json& value, const BuildContext& context) 
   const Expected<std::string> contents = readFile(file, kMaxImageFileBytes);
   if (!contents &&
       (contents.error() == kNoSuchFile || contents.error() == largerThan(kMaxImageFileBytes))) {
-    return Error{"cannot read " + inQuotes(*path) + ": " + contents.error()};
+    return Error{"cannot read " + inQuotes(*path) + ": " +
+                 unreadable(file, contents.error(), "a picture")};
   }
   if (!contents) return Error{"cannot read " + inQuotes(*path)};
   auto image = UIImage::fromData(
@@ -405,6 +425,15 @@ const Property* findProperty(std::string_view name) {
   return nullptr;
 }
 
+// A module's property of this name that the view takes, if any.
+const InterfaceProperty* findModuleProperty(std::string_view name, const UIView& view) {
+  if (findProperty(name)) return nullptr;  // the toolkit's own name
+  const auto found = moduleProperties().find(name);
+  if (found == moduleProperties().end()) return nullptr;
+  const InterfaceProperty& property = found->second;
+  return !property.appliesTo || property.appliesTo(view) ? &property : nullptr;
+}
+
 // ---- The view tree ------------------------------------------------------------------------------
 
 class TreeBuilder {
@@ -473,12 +502,15 @@ class TreeBuilder {
       if (key == "id" || key == "class" || key == "subviews") continue;
       if (type.properties.count(key) != 0) continue;
       const Property* property = findProperty(key);
-      if (!property || !isKind(*view, property->kind)) {
+      Status applied = Status::success();
+      if (property && isKind(*view, property->kind)) {
+        applied = property->apply(*view, value, context_);
+      } else if (const InterfaceProperty* added = findModuleProperty(key, *view)) {
+        applied = added->apply(*view, value);
+      } else {
         return Error{name + ": unknown property " + inQuotes(key) + " for class " + className};
       }
-      if (Status applied = property->apply(*view, value, context_); !applied) {
-        return Error{name + ", property " + inQuotes(key) + ": " + applied.error()};
-      }
+      if (!applied) return Error{name + ", property " + inQuotes(key) + ": " + applied.error()};
     }
 
     const auto subviews = object.find("subviews");
@@ -642,7 +674,8 @@ Expected<LoadedInterface> loadInterfaceFile(const std::filesystem::path& file,
                                             std::optional<CGRect> rootFrame) {
   const Expected<std::string> text = readFile(file, kMaxInterfaceFileBytes);
   if (!text && (text.error() == kNoSuchFile || text.error() == largerThan(kMaxInterfaceFileBytes)))
-    return Error{file.string() + ": cannot be read: " + text.error()};
+    return Error{file.string() +
+                 ": cannot be read: " + unreadable(file, text.error(), "an interface file")};
   if (!text) return Error{file.string() + ": cannot be read"};
   Expected<LoadedInterface> loaded = build(*text, rootFrame, BuildContext{file.parent_path()});
   if (!loaded) return Error{file.string() + ": " + loaded.error()};
@@ -658,6 +691,17 @@ void registerInterfaceClass(const std::string& className, InterfaceClassFactory 
 
 bool isInterfaceClassRegistered(const std::string& className) {
   return registry().count(className) != 0;
+}
+
+void registerInterfaceProperty(InterfaceProperty property) {
+  if (!property.apply) return;  // a property that sets nothing would pass a typo
+  moduleProperties()[property.name] = std::move(property);
+}
+
+Expected<UIColor> interfaceColor(const json::Json& value) { return colorValue(value); }
+
+Expected<double> interfaceNumber(const json::Json& value, double min, double max) {
+  return numberIn(value, min, max);
 }
 
 }  // namespace platform

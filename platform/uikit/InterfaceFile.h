@@ -49,7 +49,9 @@
 //
 // Classes are made through a registry: the toolkit's own classes (UIView, UILabel, UIImageView,
 // UIButton, UIStackView) are there, other modules add theirs (registerInterfaceClass); a class may
-// refuse to be made from a file with a reason.
+// refuse to be made from a file with a reason. Modules add properties too
+// (registerInterfaceProperty), for every view or for their own classes, read with the same value
+// rules (interfaceColor, interfaceNumber) and named in errors as the toolkit's are.
 //
 // Errors: the first failure, in one line, names what is at fault: "line 3: malformed JSON: ..."
 // (the line of the JSON text), "view \"title\", property \"fontSize\": ...", "constraint 3
@@ -100,5 +102,22 @@ using InterfaceClassFactory =
 void registerInterfaceClass(const std::string& className, InterfaceClassFactory factory,
                             std::vector<std::string> properties = {});
 bool isInterfaceClassRegistered(const std::string& className);
+
+// A property a module adds to files: `apply` reads the value and sets it on the view, or answers
+// why the value is wrong (the loader puts the view and the property in front). `appliesTo` says
+// which views take it (none: every view), so that the key on any other view is still an unknown
+// property. The toolkit's own properties come first: a module's of the same name is never used.
+// Registering a name again replaces the property.
+struct InterfaceProperty {
+  std::string name;
+  std::function<bool(const UIView& view)> appliesTo;
+  std::function<Status(UIView& view, const json::Json& value)> apply;
+};
+void registerInterfaceProperty(InterfaceProperty property);
+
+// The value rules of files, for modules' properties: a colour "#RRGGBB" or "#RRGGBBAA"; a number
+// from `min` to `max`. The errors read like the toolkit's own.
+Expected<UIColor> interfaceColor(const json::Json& value);
+Expected<double> interfaceNumber(const json::Json& value, double min, double max);
 
 }  // namespace platform

@@ -70,6 +70,42 @@ TEST(InterfaceFileTest, RunningOutOfMemoryIsNotReportedAsAFaultOfTheFile) {
   EXPECT_THROW(loadInterface(document(R"([{"id":"a","class":"GreedyView"}])")), std::bad_alloc);
 }
 
+// A module's property applies to the views it names, after the toolkit's own keys, with errors
+// named like theirs; it never takes over a toolkit key.
+TEST(InterfaceFileTest, ModulesAddPropertiesForTheViewsTheyChoose) {
+  TestScreen screen;
+  registerTestClasses();
+  registerInterfaceProperty(
+      {"badgeTint", [](const UIView& v) { return dynamic_cast<const BadgeLabel*>(&v) != nullptr; },
+       [](UIView& view, const json::Json& value) -> Status {
+         auto color = interfaceColor(value);
+         if (!color) return Error{color.error()};
+         static_cast<UILabel&>(view).setTextColor(*color);
+         return Status::success();
+       }});
+  registerInterfaceProperty({"alpha", nullptr, [](UIView&, const json::Json&) -> Status {
+                               return Error{"the toolkit's own alpha is meant"};
+                             }});
+  auto loaded = loadInterface(document(
+      R"([{"id":"b","class":"BadgeLabel","size":[4,4],"badgeTint":"#00FF00","alpha":0.5}])"));
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  auto& badge = static_cast<UILabel&>(*loaded->views.at("b"));
+  EXPECT_EQ(badge.textColor().green, 1);
+  EXPECT_EQ(badge.alpha(), 0.5);
+  for (
+      const auto& [view, error] : {
+          std::pair{R"([{"id":"v","class":"UIView","badgeTint":"#00FF00"}])",
+                    R"(view "v": unknown property "badgeTint" for class UIView)"},
+          std::pair{
+              R"([{"id":"b","class":"BadgeLabel","size":[4,4],"badgeTint":"green"}])",
+              R"(view "b", property "badgeTint": expected "#RRGGBB" or "#RRGGBBAA", found "green")"},
+      }) {
+    auto failed = loadInterface(document(view));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), error);
+  }
+}
+
 TEST(InterfaceFileTest, MalformedFilesSayWhatIsAtFault) {
   TestScreen screen;
   registerTestClasses();
@@ -392,7 +428,10 @@ TEST(InterfaceFileTest, FilesFindPicturesBesideThemAndNameWhatTheyCannotRead) {
       // A NUL would cut the path short at the file system: this names no file, not the swatch.
       {write("nul.json", R"(art/swatch.png\u0000.txt)").string(),
        R"(view "logo", property "image": a file path cannot hold a NUL character)"},
-      {(folder.path() / "absent.json").string(), "absent.json: cannot be read"},
+      {(folder.path() / "absent.json").string(), "absent.json: cannot be read: no such file"},
+      {(folder.path() / "art").string(), "art: cannot be read: a folder, not an interface file"},
+      {write("folder.json", "art").string(),
+       R"(view "logo", property "image": cannot read "art": a folder, not a picture)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/uikit/UIView.h"
 #include "platform/uikit/internal/LayoutEngine.h"
 
 namespace platform {
@@ -17,5 +18,15 @@ std::vector<std::string> takeLayoutConflicts() { return LayoutEngine::main().tak
 bool lastLayoutSettled() { return LayoutEngine::main().lastLayoutSettled(); }
 
 const std::string& lastLayoutOverflow() { return LayoutEngine::main().lastLayoutOverflow(); }
+
+std::vector<std::string> ambiguousFrameParts(UIView& view) {
+  view.layoutIfNeeded();
+  return LayoutEngine::main().ambiguousParts(view);
+}
+
+AmbiguityReport findAmbiguousViews(const std::vector<UIView*>& views) {
+  for (UIView* view : views) view->layoutIfNeeded();
+  return LayoutEngine::main().ambiguousViews(views);
+}
 
 }  // namespace platform

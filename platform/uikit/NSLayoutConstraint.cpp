@@ -61,6 +61,10 @@ const char* attributeName(NSLayoutAttribute attribute) {
       return "centerX";
     case NSLayoutAttribute::centerY:
       return "centerY";
+    case NSLayoutAttribute::firstBaseline:
+      return "firstBaseline";
+    case NSLayoutAttribute::lastBaseline:
+      return "lastBaseline";
   }
   return "?";
 }

@@ -50,6 +50,9 @@ enum class NSLayoutAttribute {
   height,
   centerX,
   centerY,
+  // A view's first and last text baselines (its bottom when it shows no text).
+  firstBaseline,
+  lastBaseline,
 };
 enum class NSLayoutRelation { lessThanOrEqual = -1, equal = 0, greaterThanOrEqual = 1 };
 enum class UILayoutConstraintAxis { horizontal, vertical };
@@ -249,6 +252,7 @@ class NSLayoutConstraint : public std::enable_shared_from_this<NSLayoutConstrain
   double multiplier_ = 1;
   double constant_ = 0;
   UILayoutPriority priority_ = LayoutPriority::required;
+  double strength_ = 1;  // among constraints of its priority (the toolkit's own order rules)
   bool active_ = false;
   bool empty_ = false;
   std::weak_ptr<UIView> installedOn_;

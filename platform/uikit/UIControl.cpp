@@ -53,6 +53,10 @@ CGSize UIButton::intrinsicContentSize() {
           i.top + std::max(image.height, text.height) + i.bottom};
 }
 
+std::optional<UIView::TextBaselines> UIButton::textBaselines() const {
+  return titleLabel_->textBaselines();
+}
+
 void UIButton::layoutSubviews() {
   // Image then title, centred together in the bounds.
   const CGRect b = bounds();

@@ -57,6 +57,8 @@ class UIButton : public UIControl {
   UIEdgeInsets contentEdgeInsets{6, 12, 6, 12};
 
   CGSize intrinsicContentSize() override;
+  // The title's, which is centred in the button.
+  std::optional<TextBaselines> textBaselines() const override;
   void layoutSubviews() override;
 
  protected:

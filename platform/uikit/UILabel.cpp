@@ -150,6 +150,16 @@ CGSize UILabel::intrinsicContentSize() {
   return {ceilToPixels(metrics.size.width), ceilToPixels(metrics.size.height)};
 }
 
+std::optional<UIView::TextBaselines> UILabel::textBaselines() const {
+  if (text_.empty()) return std::nullopt;
+  // As drawn: at the label's width (before its first layout, on one line), centred in it.
+  const double width = bounds().width;
+  const ui::TextDraw d = textDraw(width > 0 ? std::optional(width) : std::nullopt);
+  const auto metrics = measurer().measure(d.text, d.style, d.wrapWidth, d.maxLines);
+  const double half = metrics.size.height / 2;
+  return TextBaselines{metrics.firstBaseline - half, metrics.lastBaseline - half};
+}
+
 void UILabel::draw(CGRect rect, CGContext& context) {
   if (text_.empty() || isEmpty(rect)) return;
   ui::TextDraw d = textDraw(rect.width);

@@ -93,6 +93,7 @@ class UILabel : public UIView {
 
   CGSize intrinsicContentSize() override;
   bool intrinsicHeightDependsOnWidth() const override { return numberOfLines_ != 1; }
+  std::optional<TextBaselines> textBaselines() const override;
   void draw(CGRect rect, CGContext& context) override;
 
   // The text as it will be drawn in a box of `width` (none: unwrapped), with its measured size.

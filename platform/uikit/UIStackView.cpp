@@ -107,10 +107,6 @@ void UIStackView::updateDeferredConstraints() {
   for (const auto& v : arranged_) {
     if (!v->isHidden() && v->superview().get() == this) views.push_back(v);
   }
-  if (views.empty()) {
-    setNeedsLayout();
-    return;
-  }
   const bool horizontal = axis_ == UILayoutConstraintAxis::horizontal;
   const A lead = horizontal ? A::leading : A::top, trail = horizontal ? A::trailing : A::bottom;
   const A length = horizontal ? A::width : A::height, center = horizontal ? A::centerX : A::centerY;
@@ -125,9 +121,58 @@ void UIStackView::updateDeferredConstraints() {
     auto c = NSLayoutConstraint::make(a, aa, r, b, ba, multiplier, constant);
     c->identifier = id;
     c->origin = NSLayoutConstraint::Origin::stackView;
-    c->setPriority(priority);
+    if (priority < 1) {
+      LayoutEngine::setInternalPriority(*c, priority);
+    } else {
+      c->setPriority(priority);
+    }
     arrangement_.push_back(c);
   };
+
+  // A hidden view takes no room but keeps its place along the axis: where the view shown before it
+  // ends (the stack's own start when none is), with no length, just short of required so that a
+  // size it must have of its own is kept without a conflict. Across the axis it is aligned as the
+  // views shown are, by rules that only settle what nothing else does: it never sets the stack's
+  // thickness.
+  const std::shared_ptr<UIView>* shownBefore = nullptr;
+  for (const auto& v : arranged_) {
+    if (v->superview().get() != this) continue;
+    if (!v->isHidden()) {
+      shownBefore = &v;
+      continue;
+    }
+    constexpr UILayoutPriority kHiding = LayoutPriority::required - 1;
+    const auto& after = shownBefore ? std::shared_ptr<LayoutItem>(*shownBefore) : self;
+    add(v, lead, R::equal, after, shownBefore ? trail : lead, 1, 0, "UISV-hiding", kHiding);
+    add(v, length, R::equal, nullptr, A::notAnAttribute, 0, 0, "UISV-hiding", kHiding);
+    constexpr UILayoutPriority kAcross = uikit_internal::kArrangementOrderPriority;
+    switch (alignment_) {
+      case Alignment::fill:
+        // Its leading edge first, where its own size keeps it from filling the stack.
+        add(v, crossLead, R::equal, self, crossLead, 1, 0, "UISV-alignment", kAcross);
+        LayoutEngine::setInternalPriority(*arrangement_.back(), kAcross, 2);
+        add(v, crossTrail, R::equal, self, crossTrail, 1, 0, "UISV-alignment", kAcross);
+        break;
+      case Alignment::leading:
+      case Alignment::top:
+      case Alignment::firstBaseline:
+        add(v, crossLead, R::equal, self, crossLead, 1, 0, "UISV-alignment", kAcross);
+        break;
+      case Alignment::trailing:
+      case Alignment::bottom:
+      case Alignment::lastBaseline:
+        add(v, crossTrail, R::equal, self, crossTrail, 1, 0, "UISV-alignment", kAcross);
+        break;
+      case Alignment::center:
+        add(v, crossCenter, R::equal, self, crossCenter, 1, 0, "UISV-alignment", kAcross);
+        break;
+    }
+  }
+  if (views.empty()) {
+    NSLayoutConstraint::activate(arrangement_);
+    setNeedsLayout();
+    return;
+  }
 
   add(views.front(), lead, R::equal, self, lead, 1, 0, "UISV-canvas-connection");
   add(views.back(), trail, R::equal, self, trail, 1, 0, "UISV-canvas-connection");
@@ -136,6 +181,21 @@ void UIStackView::updateDeferredConstraints() {
   for (size_t i = 1; i < views.size(); ++i) {
     add(views[i], lead, distributing ? R::greaterThanOrEqual : R::equal, views[i - 1], trail, 1,
         spacing_, "UISV-spacing");
+  }
+  if (distribution_ == Distribution::fill || distribution_ == Distribution::equalSpacing) {
+    // What hugging and compression resistance leave open is settled by the views' order: below
+    // every priority a program gives, each view is held to no length the harder the later it
+    // comes. So the first view the constraints leave free takes the room to spare, and a
+    // shortfall is taken from the last.
+    for (size_t i = 0; i < views.size(); ++i) {
+      auto order =
+          NSLayoutConstraint::make(views[i], length, R::equal, nullptr, A::notAnAttribute, 0, 0);
+      order->identifier = "UISV-ambiguity-order";
+      order->origin = NSLayoutConstraint::Origin::stackView;
+      LayoutEngine::setInternalPriority(*order, uikit_internal::kArrangementOrderPriority,
+                                        static_cast<double>(i + 1));
+      arrangement_.push_back(order);
+    }
   }
   if (distribution_ == Distribution::fillEqually) {
     for (size_t i = 1; i < views.size(); ++i) {
@@ -174,7 +234,25 @@ void UIStackView::updateDeferredConstraints() {
   }
 
   const bool fill = alignment_ == Alignment::fill;
+  const bool baselines = horizontal && (alignment_ == Alignment::firstBaseline ||
+                                        alignment_ == Alignment::lastBaseline);
+  if (baselines) {
+    // Every view's baseline at the first view's, all inside the stack, and the row as high up
+    // (first baseline) or as low down (last) as the stack lets it be.
+    const A baseline = alignment_ == Alignment::firstBaseline ? A::firstBaseline : A::lastBaseline;
+    for (const auto& v : views) {
+      if (v != views.front()) {
+        add(v, baseline, R::equal, views.front(), baseline, 1, 0, "UISV-alignment");
+      }
+      add(v, crossLead, R::greaterThanOrEqual, self, crossLead, 1, 0, "UISV-spanning-boundary");
+      add(v, crossTrail, R::lessThanOrEqual, self, crossTrail, 1, 0, "UISV-spanning-boundary");
+    }
+    const A edge = alignment_ == Alignment::firstBaseline ? crossLead : crossTrail;
+    add(views.front(), edge, R::equal, self, edge, 1, 0, "UISV-alignment",
+        uikit_internal::kArrangementOrderPriority);
+  }
   for (const auto& v : views) {
+    if (baselines) break;
     switch (alignment_) {
       case Alignment::fill:
         add(v, crossLead, R::equal, self, crossLead, 1, 0, "UISV-alignment");

@@ -42,6 +42,17 @@ UIView::~UIView() {
       }
     }
   }
+  for (auto* slots : {s.nonNegative, s.baselinePlacement}) {
+    for (int i = 0; i < 2; ++i) {
+      if (slots[i]) {
+        slots[i]->active_ = false;
+        engine.remove(*slots[i]);
+      }
+    }
+  }
+  for (auto& guide : s.baselines) {
+    if (guide) guide->owner_ = nullptr;
+  }
   for (auto& sub : subviews_) sub->superview_.reset();
   for (auto& guide : guides_) guide->owner_ = nullptr;
   if (safeAreaGuide_) safeAreaGuide_->owner_ = nullptr;
@@ -289,6 +300,25 @@ void UIView::removeLayoutGuide(const std::shared_ptr<UILayoutGuide>& guide) {
 
 CGSize UIView::intrinsicContentSize() { return {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric}; }
 
+NSLayoutYAxisAnchor UIView::firstBaselineAnchor() {
+  return NSLayoutYAxisAnchor(weak_from_this(), NSLayoutAttribute::firstBaseline);
+}
+
+NSLayoutYAxisAnchor UIView::lastBaselineAnchor() {
+  return NSLayoutYAxisAnchor(weak_from_this(), NSLayoutAttribute::lastBaseline);
+}
+
+UILayoutGuide& UIView::baselineGuide(bool last) {
+  auto& guide = engine_.baselines[last ? 1 : 0];
+  if (!guide) {
+    guide = std::make_shared<UILayoutGuide>();
+    guide->identifier = last ? "lastBaseline" : "firstBaseline";
+    guide->owner_ = this;
+    LayoutEngine::main().bump();
+  }
+  return *guide;
+}
+
 void UIView::invalidateIntrinsicContentSize() {
   engine_.intrinsicValid = false;
   LayoutEngine::main().bump();
@@ -313,6 +343,11 @@ void UIView::setContentCompressionResistancePriority(UILayoutPriority p,
 void UIView::setNeedsLayout() {
   needsLayout_ = true;
   LayoutEngine::main().bump();
+}
+
+bool UIView::hasAmbiguousLayout() {
+  layoutIfNeeded();
+  return !LayoutEngine::main().ambiguousParts(*this).empty();
 }
 
 void UIView::layoutIfNeeded() {

@@ -17,6 +17,7 @@
 // (translatesAutoresizingMaskIntoConstraints false) its frame, and calls layoutSubviews on each
 // view that needed layout, parents first. A window lays itself out after every run-loop turn.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,6 +149,16 @@ class UIView : public LayoutItem {
 
   // The size the content wants (UIViewNoIntrinsicMetric on an axis without one).
   virtual CGSize intrinsicContentSize();
+  // The first and last baselines of the text the view shows, from its vertical centre (text is
+  // drawn centred), as it is laid out at the view's width; none when it shows no text, and then
+  // its baselines are its bottom edge.
+  struct TextBaselines {
+    double first = 0, last = 0;
+  };
+  virtual std::optional<TextBaselines> textBaselines() const { return std::nullopt; }
+  // Anchors at the view's first and last text baselines (its bottom when it shows no text).
+  NSLayoutYAxisAnchor firstBaselineAnchor();
+  NSLayoutYAxisAnchor lastBaselineAnchor();
   // Whether the intrinsic height follows the width the view is given (wrapping text): layout
   // then measures again at the solved width.
   virtual bool intrinsicHeightDependsOnWidth() const { return false; }
@@ -157,6 +168,10 @@ class UIView : public LayoutItem {
   UILayoutPriority contentCompressionResistancePriority(UILayoutConstraintAxis axis) const;
   void setContentCompressionResistancePriority(UILayoutPriority priority,
                                                UILayoutConstraintAxis axis);
+
+  // Whether the constraints leave the view's frame free: another layout as good for each of
+  // their priorities (and the stack views' order rules) would move or resize it. Lays out first.
+  bool hasAmbiguousLayout();
 
   // Layout passes.
   void setNeedsLayout();
@@ -226,6 +241,8 @@ class UIView : public LayoutItem {
   friend class NSLayoutConstraint;
   void attachLayer();
   void deactivateConstraintsLeaving(UIView& subtree);
+  // The guide at the view's first (last) baseline, made on first use.
+  UILayoutGuide& baselineGuide(bool last);
   // What of the view the window's safe area leaves out, from the current frames.
   UIEdgeInsets computeSafeAreaInsets() const;
 
@@ -263,6 +280,14 @@ class UIView : public LayoutItem {
     std::weak_ptr<UIView> autoresizingSuperview;
     bool autoresizingHasSuperview = false;
     std::shared_ptr<NSLayoutConstraint> safeArea[4], keyboard[4];
+    // width >= 0, height >= 0, below every priority a program gives; where they are missing,
+    // the solver's epoch and shape when the sizes were last found fixed without them
+    std::shared_ptr<NSLayoutConstraint> nonNegative[2];
+    std::uint64_t sizesFixedEpoch = 0, sizesFixedShape = 0;
+    // First and last baseline, made when a constraint asks for one: a guide whose top is the
+    // baseline, and what places it (at the text's baseline or the view's bottom).
+    std::shared_ptr<UILayoutGuide> baselines[2];
+    std::shared_ptr<NSLayoutConstraint> baselinePlacement[2];
   } engine_;
 };
 

@@ -1,10 +1,12 @@
 #include "tools/uikit-preview/UIKitPreview.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "NivoraUI/ToolkitInterfaceClasses.h"
 #include "platform/foundation/CommandLine.h"
@@ -27,6 +29,12 @@ using platform::kServed;
 using platform::oneLine;
 
 constexpr std::string_view kProgram = "uikit-preview";
+
+// Calls `visit` with the view, then with each view below it, in tree order.
+void forEachView(platform::UIView& view, const std::function<void(platform::UIView&)>& visit) {
+  visit(view);
+  for (const auto& sub : view.subviews()) forEachView(*sub, visit);
+}
 
 // Sends the engine's log lines to `err` while the command runs, and back to the default after.
 class EngineLog {
@@ -113,6 +121,32 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
               {"frames", std::move(frames)},
               {"conflicts", std::move(conflicts)}};
   if (!warnings.empty()) output["warnings"] = platform::ui::warningsJson(warnings);
+  // Views whose frames the constraints leave free, in tree order, as the platform's ambiguity
+  // check finds them: listed only when there are some, each also named on standard error.
+  std::vector<platform::UIView*> named;
+  forEachView(*loaded->root, [&](platform::UIView& view) {
+    if (ids.count(&view) != 0) named.push_back(&view);
+  });
+  const platform::AmbiguityReport report = platform::findAmbiguousViews(named);
+  Json ambiguous = Json::array();
+  for (const platform::AmbiguousView& found : report.views) {
+    const std::string& id = ids.at(found.view);
+    std::string parts;
+    Json list = Json::array();
+    for (std::size_t i = 0; i < found.free.size(); ++i) {
+      parts += (i == 0 ? "" : i + 1 == found.free.size() ? " and " : ", ") + found.free[i];
+      list.push_back(found.free[i]);
+    }
+    err << "Ambiguous layout: the constraints do not fix the " << parts << " of view \"" << id
+        << "\"\n";
+    ambiguous.push_back(Json{{"view", id}, {"free", std::move(list)}});
+  }
+  if (!ambiguous.empty()) output["ambiguous"] = std::move(ambiguous);
+  if (report.unchecked > 0) {
+    err << "Ambiguous layout: the last " << report.unchecked << " of " << named.size()
+        << " views were not checked: the check stops at a bound of work\n";
+    output["ambiguityUnchecked"] = static_cast<double>(report.unchecked);
+  }
   out << output.dump() << "\n";
   return kServed;
 }

@@ -80,6 +80,31 @@ TEST_F(UIKitPreviewTest, ListsTheConstraintsTheEngineDropped) {
   EXPECT_NE(outcome.err.find("<box.width == 100>"), std::string::npos) << outcome.err;
 }
 
+// Views whose frames the constraints leave free are listed, with what is free, and named on
+// standard error; a stack's order settles its own views, so they are not.
+TEST_F(UIKitPreviewTest, NamesTheViewsWhoseFramesTheConstraintsLeaveFree) {
+  const CommandRun outcome = run({write("loose.json", R"({
+    "views": {"id": "root", "class": "UIView", "subviews": [
+      {"id": "card", "class": "UIView", "subviews": [{"id": "dot", "class": "UIView"}]},
+      {"id": "row", "class": "UIStackView", "subviews": [
+        {"id": "a", "class": "UIView"}, {"id": "b", "class": "UIView"}]}]},
+    "constraints": ["card.top == root.top + 10", "card.leading == root.leading + 20",
+                    "card.width == 100", "dot.centerX == card.centerX",
+                    "dot.centerY == card.centerY", "dot.width == 10", "dot.height == 10",
+                    "row.top == root.top + 200", "row.leading == root.leading",
+                    "row.width == 300", "row.height == 40"]})")
+                                      .string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const Json printed = Json::parse(outcome.out);
+  EXPECT_EQ(printed["ambiguous"],
+            Json::parse(R"([{"view":"card","free":["height"]},{"view":"dot","free":["y"]}])"));
+  EXPECT_EQ(printed["frames"]["card"]["height"], 0);  // not below 0
+  EXPECT_EQ(printed["frames"]["a"]["width"], 300);    // the first view takes the room
+  EXPECT_EQ(outcome.err,
+            "Ambiguous layout: the constraints do not fix the height of view \"card\"\n"
+            "Ambiguous layout: the constraints do not fix the y of view \"dot\"\n");
+}
+
 TEST_F(UIKitPreviewTest, TheExampleStacksItsViewsInTheSafeAreaAndDrawsAtTheDevicesScale) {
   const fs::path example =
       platform::Bundle::resourcesDirectory() / "Interfaces" / "preview-example.json";
@@ -145,7 +170,10 @@ TEST_F(UIKitPreviewTest, RefusesWhatItCannotServeWithOneLineAndAStatus) {
       {{card, "--now", "yesterday"}, 2, "--now"},
       {{}, 2, "FILE is required"},
       {{card, "--frobnicate"}, 2, "--frobnicate"},
-      {{(scratch_.path() / "absent.json").string()}, 1, "absent.json: cannot be read"},
+      {{(scratch_.path() / "absent.json").string()},
+       1,
+       "absent.json: cannot be read: no such file"},
+      {{scratch_.path().string()}, 1, "cannot be read: a folder, not an interface file"},
       {{broken}, 1, "broken.json: malformed JSON at line 2"},
       {{card, "--render", (scratch_.path() / "no" / "such" / "folder.png").string()},
        1,

@@ -58,6 +58,10 @@ TextMetrics FontTextMeasurer::measure(std::string_view text, const TextStyle& st
   if (width) metrics.size.width = std::min(metrics.size.width, std::max(0.0, *width));
   metrics.lineCount = pango_layout_get_line_count(laid.layout);
   metrics.truncated = laid.truncated;
+  if (!laid.lines.empty()) {
+    metrics.firstBaseline = laid.lines.front().baseline;
+    metrics.lastBaseline = laid.lines.back().baseline;
+  }
   if (impl.measured.size() >= kMaxMeasured || impl.measuredBytes + key.size() > kMaxMeasuredBytes) {
     impl.measured.clear();
     impl.measuredBytes = 0;

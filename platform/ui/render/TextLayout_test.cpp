@@ -268,6 +268,10 @@ TEST(LineLimitTest, EveryLineCountsAgainstTheLimit) {
     EXPECT_EQ(m.lineCount, c.lines);
     const double line = measurer.measure(c.line, style, std::nullopt, std::nullopt).size.height;
     EXPECT_NEAR(m.size.height, c.lines * line, 0.01);
+    // The baselines sit in the first and the last line, one line apart each.
+    EXPECT_GT(m.firstBaseline, line / 2);
+    EXPECT_LT(m.firstBaseline, line);
+    EXPECT_NEAR(m.lastBaseline, m.firstBaseline + (c.lines - 1) * line, 0.01);
     EXPECT_EQ(m.truncated, c.truncated);
     if (c.width) {
       EXPECT_LE(m.size.width, *c.width);

@@ -175,6 +175,8 @@ AttributeClass classOf(NSLayoutAttribute a) {
     case NSLayoutAttribute::top:
     case NSLayoutAttribute::bottom:
     case NSLayoutAttribute::centerY:
+    case NSLayoutAttribute::firstBaseline:
+    case NSLayoutAttribute::lastBaseline:
       return AttributeClass::y;
     case NSLayoutAttribute::width:
     case NSLayoutAttribute::height:

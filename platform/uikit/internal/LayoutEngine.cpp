@@ -14,8 +14,86 @@ namespace {
 using uikit::solver::Expression;
 using uikit::solver::Relation;
 
+bool isPosition(NSLayoutAttribute attribute) {
+  return attribute != NSLayoutAttribute::width && attribute != NSLayoutAttribute::height &&
+         attribute != NSLayoutAttribute::notAnAttribute;
+}
+
+bool isXAxis(NSLayoutAttribute attribute) {
+  switch (attribute) {
+    case NSLayoutAttribute::left:
+    case NSLayoutAttribute::right:
+    case NSLayoutAttribute::leading:
+    case NSLayoutAttribute::trailing:
+    case NSLayoutAttribute::centerX:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::shared_ptr<NSLayoutConstraint> makeInternal(LayoutItem& first, NSLayoutAttribute a1,
+                                                 NSLayoutRelation relation, LayoutItem* second,
+                                                 NSLayoutAttribute a2, double constant,
+                                                 UILayoutPriority priority,
+                                                 NSLayoutConstraint::Origin origin) {
+  auto c = NSLayoutConstraint::make(first.shared_from_this(), a1, relation,
+                                    second ? second->shared_from_this() : nullptr, a2, 1, constant);
+  c->setPriority(priority);
+  c->origin = origin;
+  return c;
+}
+
+double roundToPixels(double value, double scale) { return std::round(value * scale) / scale; }
+
+}  // namespace
+
+void LayoutEngine::setInternalPriority(NSLayoutConstraint& constraint, UILayoutPriority priority,
+                                       double strength) {
+  constraint.priority_ = priority;
+  constraint.strength_ = strength;
+}
+
+std::vector<std::string> LayoutEngine::ambiguousParts(UIView& view) {
+  const auto& own = view.variables();
+  auto superview = view.superview();
+  const LayoutItem::Variables* parent = superview ? &superview->variables() : nullptr;
+  // After variables(): making them may renew the solver.
+  auto& solver = *solver_;
+  const auto fixed = [&](uikit::solver::Variable v, const uikit::solver::Variable* from) {
+    Expression e{{{v, 1}}};
+    if (from) e.terms.push_back({*from, -1});
+    return solver.isDetermined(e, kArrangementOrderPriority);
+  };
+  std::vector<std::string> parts;
+  if (!fixed(own.left, parent ? &parent->left : nullptr)) parts.push_back("x");
+  if (!fixed(own.top, parent ? &parent->top : nullptr)) parts.push_back("y");
+  if (!fixed(own.width, nullptr)) parts.push_back("width");
+  if (!fixed(own.height, nullptr)) parts.push_back("height");
+  return parts;
+}
+
+AmbiguityReport LayoutEngine::ambiguousViews(const std::vector<UIView*>& views,
+                                             std::uint64_t budget) {
+  AmbiguityReport report;
+  std::uint64_t spent = 0;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (spent > budget) {
+      report.unchecked = views.size() - i;
+      break;
+    }
+    const std::uint64_t before = solver_->work().questionCellWrites;
+    std::vector<std::string> free = ambiguousParts(*views[i]);
+    const std::uint64_t after = solver_->work().questionCellWrites;
+    spent += after >= before ? after - before : after;
+    if (!free.empty()) report.views.push_back({views[i], std::move(free)});
+  }
+  return report;
+}
+
 // The engine expression of an item's attribute (leading is left: layouts run left to right).
-void addAttribute(Expression& e, LayoutItem& item, NSLayoutAttribute attribute, double factor) {
+void LayoutEngine::addAttribute(Expression& e, LayoutItem& item, NSLayoutAttribute attribute,
+                                double factor) {
   const auto& v = item.variables();
   switch (attribute) {
     case NSLayoutAttribute::left:
@@ -42,6 +120,17 @@ void addAttribute(Expression& e, LayoutItem& item, NSLayoutAttribute attribute, 
       e.terms.push_back({v.top, factor});
       e.terms.push_back({v.height, factor / 2});
       return;
+    case NSLayoutAttribute::firstBaseline:
+    case NSLayoutAttribute::lastBaseline:
+      // A view's baseline guide, which the layout passes place; anything else has its bottom.
+      if (auto* view = dynamic_cast<UIView*>(&item)) {
+        auto& guide = view->baselineGuide(attribute == NSLayoutAttribute::lastBaseline);
+        e.terms.push_back({guide.variables().top, factor});
+      } else {
+        e.terms.push_back({v.top, factor});
+        e.terms.push_back({v.height, factor});
+      }
+      return;
     case NSLayoutAttribute::width:
       e.terms.push_back({v.width, factor});
       return;
@@ -52,22 +141,6 @@ void addAttribute(Expression& e, LayoutItem& item, NSLayoutAttribute attribute, 
       return;
   }
 }
-
-std::shared_ptr<NSLayoutConstraint> makeInternal(LayoutItem& first, NSLayoutAttribute a1,
-                                                 NSLayoutRelation relation, LayoutItem* second,
-                                                 NSLayoutAttribute a2, double constant,
-                                                 UILayoutPriority priority,
-                                                 NSLayoutConstraint::Origin origin) {
-  auto c = NSLayoutConstraint::make(first.shared_from_this(), a1, relation,
-                                    second ? second->shared_from_this() : nullptr, a2, 1, constant);
-  c->setPriority(priority);
-  c->origin = origin;
-  return c;
-}
-
-double roundToPixels(double value, double scale) { return std::round(value * scale) / scale; }
-
-}  // namespace
 
 LayoutEngine& LayoutEngine::main() {
   // Never destroyed: views and constraints released during exit still reach it.
@@ -125,11 +198,24 @@ bool LayoutEngine::add(NSLayoutConstraint& c) {
   runDeferred();
   if (c.engineId_.id != 0) return true;
   bump();
+  if (c.priority_ < 1 && !addingRules_) {
+    waitingRules_.push_back(c.weak_from_this());
+    return true;
+  }
   Expression e;
   addAttribute(e, *first, c.firstAttribute_, 1);
   if (auto second = c.second_.lock();
       second && c.secondAttribute_ != NSLayoutAttribute::notAnAttribute) {
     addAttribute(e, *second, c.secondAttribute_, -c.multiplier_);
+    // Positions are taken in the coordinates of the items' nearest common ancestor (the view the
+    // constraint is installed on): `first - origin == m * (second - origin) + c`, whose origin
+    // terms cancel unless a multiplier scales them. So a multiplier works on the ancestor's own
+    // bounds, and moving the ancestor never moves what it holds.
+    auto ancestor = c.installedOn_.lock();
+    if (c.multiplier_ != 1 && isPosition(c.firstAttribute_) && ancestor) {
+      const auto& v = ancestor->variables();
+      e.terms.push_back({isXAxis(c.firstAttribute_) ? v.left : v.top, c.multiplier_ - 1});
+    }
   }
   e.constant = -c.constant_;
   const Relation relation = c.relation_ == NSLayoutRelation::equal ? Relation::equal
@@ -138,7 +224,7 @@ bool LayoutEngine::add(NSLayoutConstraint& c) {
                                 : Relation::lessThanOrEqual;
   uikit::solver::Solver::AddResult result;
   try {
-    result = solver_->addConstraint(e, relation, c.priority_);
+    result = solver_->addConstraint(e, relation, c.priority_, c.strength_);
   } catch (const std::bad_alloc&) {
     abandonSolver();
     throw;
@@ -193,6 +279,51 @@ void LayoutEngine::constantChanged(NSLayoutConstraint& c) {
     c.engineId_ = {};
     reportConflict(c, solver_->lastConflicts());
   }
+}
+
+void LayoutEngine::addWaitingRules() {
+  // Added in place: an addition here adds what it brings at once, so neither list grows on the
+  // way, and both keep their room for the next pass.
+  addingRules_ = true;
+  try {
+    for (std::size_t i = 0; i < waitingRules_.size(); ++i) {
+      if (auto c = waitingRules_[i].lock(); c && c->active_) add(*c);
+    }
+    waitingRules_.clear();
+    // What nothing else decides about a size, this does: never below 0. A size everything else
+    // fixes needs no such rule (most do, and each rule costs a weighted constraint); one that may
+    // vary gets it, and keeps it.
+    for (std::size_t i = 0; i < sizesToKeep_.size(); ++i) {
+      UIView* view = sizesToKeep_[i];
+      auto& s = view->engine_;
+      const auto& v = view->variables();
+      if (s.sizesFixedEpoch == epoch_ && s.sizesFixedShape == solver_->shape()) continue;
+      for (int axis = 0; axis < 2; ++axis) {
+        auto& slot = s.nonNegative[axis];
+        if (slot ||
+            solver_->isSurelyDetermined(axis == 0 ? v.width : v.height, kNonNegativeSizePriority)) {
+          continue;
+        }
+        using A = NSLayoutAttribute;
+        slot = makeInternal(*view, axis == 0 ? A::width : A::height,
+                            NSLayoutRelation::greaterThanOrEqual, nullptr, A::notAnAttribute, 0,
+                            LayoutPriority::required, NSLayoutConstraint::Origin::contentSize);
+        setInternalPriority(*slot, kNonNegativeSizePriority);
+        slot->active_ = true;
+        slot->installedOn_ = view->sharedView();
+        add(*slot);
+      }
+      s.sizesFixedEpoch = epoch_;
+      s.sizesFixedShape = solver_->shape();
+    }
+    sizesToKeep_.clear();
+  } catch (...) {
+    waitingRules_.clear();
+    sizesToKeep_.clear();
+    addingRules_ = false;
+    throw;
+  }
+  addingRules_ = false;
 }
 
 void LayoutEngine::abandonSolver() {
@@ -271,8 +402,10 @@ void LayoutEngine::syncView(UIView& view) {
     setInternal(s.autoresizing[3], A::height, R::equal, nullptr, A::notAnAttribute, b.height,
                 LayoutPriority::required, O::autoresizing, view);
     for (auto& slot : s.content) clear(slot);
+    for (auto& slot : s.nonNegative) clear(slot);
   } else {
     for (auto& slot : s.autoresizing) clear(slot);
+    if (!s.nonNegative[0] || !s.nonNegative[1]) sizesToKeep_.push_back(&view);
     if (!s.intrinsicValid) {
       s.intrinsic = view.intrinsicContentSize();
       s.measuredWidth = view.bounds().width;
@@ -293,6 +426,27 @@ void LayoutEngine::syncView(UIView& view) {
     }
   }
   syncGuides(view);
+  // Baselines asked for: at the text's (from the view's centre, as text is drawn centred), or at
+  // the bottom of a view without text.
+  if (s.baselines[0] || s.baselines[1]) {
+    const std::optional<UIView::TextBaselines> text = view.textBaselines();
+    for (int which = 0; which < 2; ++which) {
+      if (!s.baselines[which]) continue;
+      const A attribute = text ? A::centerY : A::bottom;
+      const double offset = !text ? 0 : which == 0 ? text->first : text->last;
+      auto& slot = s.baselinePlacement[which];
+      if (slot && slot->secondAttribute() != attribute) clear(slot);
+      if (!slot) {
+        slot = makeInternal(*s.baselines[which], A::top, R::equal, &view, attribute, offset,
+                            LayoutPriority::required, O::guide);
+        slot->active_ = true;
+        slot->installedOn_ = view.sharedView();
+        add(*slot);
+      } else {
+        slot->setConstant(offset);
+      }
+    }
+  }
   for (const auto& sub : view.subviews_) syncView(*sub);
 }
 
@@ -439,6 +593,7 @@ void LayoutEngine::solve(UIView& root) {
   for (int round = 0; round < kRounds && !settled_; ++round) {
     runDeferred();
     syncView(root);
+    addWaitingRules();
     moving.clear();
     applying_ = true;
     applyFrames(root, moving);

@@ -9,14 +9,40 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/uikit/LayoutLog.h"
 #include "platform/uikit/NSLayoutConstraint.h"
 #include "platform/uikit/solver/Solver.h"
 
 namespace platform::uikit_internal {
 
+// Priorities below every one a program can give (1 is the least), for the toolkit's own rules
+// that settle what the program's constraints leave open: a stack view's order of its views, then
+// sizes that do not fall below 0.
+inline constexpr UILayoutPriority kArrangementOrderPriority = 0.5;
+inline constexpr UILayoutPriority kNonNegativeSizePriority = 0.25;
+
 class LayoutEngine {
  public:
   static LayoutEngine& main();
+
+  // Gives a constraint of the toolkit's own a priority a program cannot (below 1), and its
+  // strength among the constraints of that priority. Before it is activated.
+  static void setInternalPriority(NSLayoutConstraint& constraint, UILayoutPriority priority,
+                                  double strength = 1);
+
+  // The parts of the view's frame ("x", "y", "width" and "height"; x and y from its superview)
+  // that the constraints a program gives, with the stack views' order rules, leave free: another
+  // solution as good for each of their priorities would move or resize it. Empty when they fix
+  // the frame. Reads the last solution (lay out first); changes nothing.
+  std::vector<std::string> ambiguousParts(UIView& view);
+  // Cell writes of the solver's trials an ambiguity check of many views may spend (about a
+  // second): a screen of views spends thousands, 400 views stacked with every height free about
+  // the bound, and each view more of such a column costs more than the one before.
+  static constexpr std::uint64_t kAmbiguityCheckBudget = 25'000'000;
+  // The same for views in order, within `budget` cell writes of the solver's trials (see
+  // findAmbiguousViews).
+  AmbiguityReport ambiguousViews(const std::vector<UIView*>& views,
+                                 std::uint64_t budget = kAmbiguityCheckBudget);
 
   uikit::solver::Solver& solver() { return *solver_; }
   // Moves on whenever the solver is replaced by an empty one (when the last constraint goes, so
@@ -24,7 +50,9 @@ class LayoutEngine {
   std::uint64_t epoch() const { return epoch_; }
 
   // Adds an active constraint to the solver; false (and one log line naming the constraints
-  // involved) when it contradicts required constraints already there.
+  // involved) when it contradicts required constraints already there. One of the toolkit's own
+  // rules below priority 1 waits for the end of the next pass that syncs the views, after every
+  // constraint that pass adds, so that it only settles what they leave open.
   bool add(NSLayoutConstraint& constraint);
   void remove(NSLayoutConstraint& constraint);
   void constantChanged(NSLayoutConstraint& constraint);
@@ -64,9 +92,15 @@ class LayoutEngine {
 
  private:
   LayoutEngine() = default;
+  // The engine expression of an item's attribute, times `factor`, added to `e`.
+  static void addAttribute(uikit::solver::Expression& e, LayoutItem& item,
+                           NSLayoutAttribute attribute, double factor);
   // Solves and writes the frames back until they stop changing what they were solved with.
   void solve(UIView& root);
   void syncView(UIView& view);
+  // Adds the rules below priority 1 that wait (see add), then keeps the sizes of the views the
+  // pass found without one from falling below 0 where nothing else fixes them.
+  void addWaitingRules();
   void syncGuides(UIView& view);
   // Writes the solved frames into the views below `view`; adds to `moving` each view whose new
   // frame changed a safe area or text height the solution was made with.
@@ -87,6 +121,11 @@ class LayoutEngine {
   bool solverLost_ = false;
   bool runningDeferred_ = false;
   std::vector<std::weak_ptr<UIView>> deferred_;
+  std::vector<std::weak_ptr<NSLayoutConstraint>> waitingRules_;
+  // Views under Auto Layout the pass that syncs them saw without a rule against a negative size on
+  // some axis.
+  std::vector<UIView*> sizesToKeep_;
+  bool addingRules_ = false;
   std::string overflow_;
   std::function<void(const std::string&)> sink_;
   std::vector<std::string> conflicts_;

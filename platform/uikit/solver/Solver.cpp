@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/uikit/solver/internal/Chunked.h"
+#include "platform/uikit/solver/internal/Objective.h"
 #include "platform/uikit/solver/internal/Row.h"
 
 // The tableau keeps every row in basic feasible solved form: each row gives one basic symbol as a
@@ -16,7 +17,8 @@
 // Symbols:
 //   external  a variable; unrestricted, and once basic it stays basic;
 //   slack     the marker of an inequality, >= 0;
-//   error     how far a weighted constraint is off, >= 0; the objective weighs each;
+//   error     how far a weighted constraint is off, >= 0; the objective weighs each at its
+//             constraint's priority level;
 //   dummy     the marker of a required equality, fixed at 0 (never enters the basis).
 //
 // Every constraint adds one equation carrying its own marker:
@@ -41,6 +43,15 @@
 // search shows that none of them reads the rows holding it. They stay true when a symbol they
 // name leaves or enters the basis.
 //
+// The objective: a coefficient per symbol with one number per priority level, compared level by
+// level from the highest. Minimising it is minimising the errors of the highest priority first,
+// then those of the next one among the solutions that keep the first as good, and so on: the
+// exact order of priorities for any coefficients and any number of constraints at a level, which
+// no finite weighting can give. Within a level each error counts by its constraint's strength.
+// The simplex reads a coefficient's sign from its highest level and compares ratios level by
+// level, which is the simplex on a single objective with infinitely steep weights: Bland's rule
+// and the dual ratio test keep their guarantees.
+//
 // Cost: each symbol has a column, the set of rows holding it as a parametric, kept by every cell
 // write. Substituting a symbol or searching a leaving row walks that column only, so a change costs
 // in proportion to the rows it touches. Unrelated views never share a row, and a parent's symbol
@@ -58,6 +69,8 @@ using uikit_internal::Cell;
 using uikit_internal::Chunked;
 using uikit_internal::Column;
 using uikit_internal::kEpsilon;
+using uikit_internal::Levels;
+using uikit_internal::lexicographicallyLess;
 using uikit_internal::Row;
 using uikit_internal::Symbol;
 
@@ -66,19 +79,6 @@ enum class Kind : std::uint8_t { external, slack, error, dummy };
 // Keys of the two rows that are not basic rows; the columns list them like any row.
 constexpr Symbol kObjective = std::numeric_limits<Symbol>::max();
 constexpr Symbol kArtificial = kObjective - 1;
-
-// Priority p (1...999) weighs 10^(6p/1000): from about 1.01 at 1 to about 1e6 at 999. Each step
-// of one multiplies the weight by 1.014, so of two single constraints pulling against each other
-// the higher priority always wins (751 beats 750); 250 steps up weigh about 32 times as much, 500
-// steps up 1000 times. Six decades keep the largest objective coefficient near 1e6: with the 16
-// digits of a double, a priority-1 error still sits some ten digits above the rounding of a 999
-// one, so the objective's comparisons stay meaningful. A steeper curve (a strict lexicographic
-// order) would need weights past 1e16 and lose the low priorities in rounding.
-double weightOf(double priority) { return std::pow(10.0, 6.0 * priority / 1000.0); }
-
-// Objective coefficients are weights times row coefficients, up to about 1e6, and their rounding
-// grows in proportion: below 1e-12 of the largest weight they are read as zero.
-constexpr double kObjectiveEpsilon = 1e-6;
 
 // A pivot budget per optimization: Bland's rule cannot cycle in exact arithmetic, but rounding
 // must not be able to hang the caller either.
@@ -108,10 +108,11 @@ struct Solver::Impl {
     double constant = 0;
     Relation relation = Relation::equal;
     double priority = kRequiredPriority;
-    double weight = 0;  // 0: required
+    double strength = 1;  // the weight of its errors within its priority level
     Symbol marker = 0;
     Symbol other = 0;       // the second error symbol of a weighted constraint; 0: none
     double markerSign = 1;  // the marker's coefficient in the constraint's own equation
+    bool required() const { return priority >= kRequiredPriority; }
   };
 
   // The undo journal of one operation that may have to be taken back (a phase one that proves the
@@ -119,13 +120,22 @@ struct Solver::Impl {
   // edit in order; undoing replays it backwards, restoring the exact doubles, so a refused change
   // leaves the solver as it was. Its size is the work done, so keeping it costs no more than the
   // change.
-  enum class UndoKind : std::uint8_t { cell, constant, rowInserted, rowErased, artificialStarted };
+  enum class UndoKind : std::uint8_t {
+    cell,
+    constant,
+    objectiveCell,
+    objectiveConstant,
+    rowInserted,
+    rowErased,
+    artificialStarted
+  };
   struct Undo {
     UndoKind kind;
     Symbol key;
     Symbol symbol;
     double value;
     std::size_t saved;
+    double level = 0;  // of an objective edit
   };
 
   Chunked<VariableInfo> variables;
@@ -135,10 +145,17 @@ struct Solver::Impl {
   Chunked<Row> rows;  // the row of each basic symbol; empty for the others
   Chunked<Column> columns;
   std::size_t basicCount = 0;
-  Row objective;
+  // The objective: the errors of the weighted constraints, level by level (see the top of the
+  // file); its constant, also by level, is the error of the current solution.
+  struct Objective {
+    Levels constant;
+    uikit_internal::ObjectiveCells cells;
+  } objective;
+  // The phase one objective of a required constraint: a plain sum.
   Row artificial;
-  // The symbols with a negative coefficient in the objective (in the artificial objective during a
-  // phase one), dummies left out: the entering candidates, lowest number first (Bland's rule).
+  // The symbols with a negative coefficient in the objective, read from its highest level (in the
+  // artificial objective during a phase one), dummies left out: the entering candidates, lowest
+  // number first (Bland's rule).
   std::set<Symbol> objectiveNegatives;
   std::set<Symbol> artificialNegatives;
   // Basic rows the solution breaks (see isViolated), for the dual optimization; lowest first.
@@ -157,19 +174,59 @@ struct Solver::Impl {
   std::vector<ConstraintId> lastConflicts;
   Work work;
   // Moves on with every change to the tableau; values read through definitions are cached for
-  // one version.
+  // one version. `sameAs`, when not 0, is an earlier version whose tableau the current one equals
+  // bit for bit (a change taken back), whose cached values still hold.
   std::uint64_t version = 1;
+  std::uint64_t sameAs = 0;
+  // Moves on when a symbol joins or leaves a row, the objective's levels or the basis: what
+  // mayChange reads. Changed constants leave it.
+  std::uint64_t shape = 1;
+  void changed() {
+    ++version;
+    sameAs = 0;
+  }
+  bool isCurrent(std::uint64_t stamp) const {
+    return stamp == version || (sameAs != 0 && stamp == sameAs);
+  }
   struct CachedValue {
     std::uint64_t version = 0;
     double value = 0;
   };
   mutable Chunked<CachedValue> cachedValues;
+  // Whether a basic external's value may depend on a symbol that can move, for one version and
+  // one level (see mayChange).
+  struct CachedFreedom {
+    std::uint64_t version = 0;
+    double above = 0;
+    bool free = false;
+  };
+  mutable Chunked<CachedFreedom> cachedFreedom;
   // Definitions already reached by the expansion under way: marked with its own number.
   mutable Chunked<std::uint64_t> reached;
   mutable std::uint64_t expansions = 0;
   bool journaling = false;
   std::vector<Undo> journal;
   std::vector<Row> savedRows;
+  // For a journal taken back to the last bit (exactUndo): each row as it was before the journal
+  // first touched it. Undoing the edits restores every coefficient and constant but may leave a
+  // row's cells in another order, which would change the order later sums are taken in.
+  bool exactUndo = false;
+  struct Snapshot {
+    Symbol key;
+    bool existed;
+    uikit_internal::Cells cells;
+  };
+  std::vector<Snapshot> snapshots;
+  std::uint64_t journalNumber = 0;
+  Chunked<std::uint64_t> snapshotted;  // by symbol: the journal that took its row's snapshot
+
+  void snapshot(Symbol key) {
+    if (!journaling || !exactUndo || key == kObjective || key == kArtificial) return;
+    if (snapshotted[key] == journalNumber) return;
+    snapshotted[key] = journalNumber;
+    snapshots.push_back(
+        {key, isBasic(key), isBasic(key) ? rows[key].cells : uikit_internal::Cells{}});
+  }
 
   // ---- constraint slots
 
@@ -220,6 +277,8 @@ struct Solver::Impl {
     symbols.emplace_back() = {kind, false, variable, owner};
     if (cachedValues.size() < symbols.size()) {
       cachedValues.emplace_back();
+      cachedFreedom.emplace_back();
+      snapshotted.emplace_back();
       reached.emplace_back();
     }
     rows.emplace_back();
@@ -244,11 +303,8 @@ struct Solver::Impl {
     return kindOf(key) == Kind::dummy ? row.constant != 0 : row.constant < 0;
   }
 
-  Row& rowAt(Symbol key) {
-    if (key == kObjective) return objective;
-    if (key == kArtificial) return artificial;
-    return rows[key];
-  }
+  // A row of the tableau or the artificial objective (the objective is not a row).
+  Row& rowAt(Symbol key) { return key == kArtificial ? artificial : rows[key]; }
 
   // Every cell edit of a row in the tableau goes through here, keeping the columns, the entering
   // candidates and the journal.
@@ -256,29 +312,83 @@ struct Solver::Impl {
     // No external reaches an objective in exact arithmetic (they come from error rows, which hold
     // restricted symbols only), so one there is rounding left by a cancellation: it must not
     // linger, let alone enter.
-    if ((key == kObjective || key == kArtificial) && kindOf(symbol) == Kind::external) {
-      coefficient = 0;
-    }
-    if (key == kObjective && std::abs(coefficient) < kObjectiveEpsilon) coefficient = 0;
+    if (key == kArtificial && kindOf(symbol) == Kind::external) coefficient = 0;
+    snapshot(key);
     const double previous = row.cells.set(symbol, coefficient);
     if (previous == coefficient) return;
-    ++version;
+    changed();
     ++work.cellWrites;
     if (journaling) journal.push_back({UndoKind::cell, key, symbol, previous, 0});
     if (previous == 0) {
       columns[symbol].insert(key);
+      ++shape;
     } else if (coefficient == 0) {
       columns[symbol].erase(key);
+      ++shape;
     }
-    if ((key == kObjective || key == kArtificial) && (previous < 0) != (coefficient < 0) &&
+    if (key == kArtificial && (previous < 0) != (coefficient < 0) &&
         kindOf(symbol) != Kind::dummy) {
-      std::set<Symbol>& negatives = key == kObjective ? objectiveNegatives : artificialNegatives;
       if (coefficient < 0) {
-        negatives.insert(symbol);
+        artificialNegatives.insert(symbol);
       } else {
-        negatives.erase(symbol);
+        artificialNegatives.erase(symbol);
       }
     }
+  }
+
+  // Every edit of the objective goes through here: one level of one symbol's coefficient, with
+  // the columns, the entering candidates and the journal kept as writeCell keeps them.
+  void writeObjective(Symbol symbol, double level, double value) {
+    updateObjective(symbol, level, [value](double) { return value; });
+  }
+
+  void addToObjective(Symbol symbol, double level, double delta) {
+    updateObjective(symbol, level,
+                    [delta](double previous) { return addNearZero(previous, delta); });
+  }
+
+  template <typename Compute>
+  void updateObjective(Symbol symbol, double level, Compute compute) {
+    const bool external = kindOf(symbol) == Kind::external;  // rounding, as in writeCell
+    const auto change = objective.cells.update(
+        symbol, level, [&](double previous) { return external ? 0.0 : compute(previous); });
+    if (change.previous == change.value) return;
+    changed();
+    ++work.cellWrites;
+    if (journaling) {
+      journal.push_back({UndoKind::objectiveCell, kObjective, symbol, change.previous, 0, level});
+    }
+    if (change.previous == 0 || change.value == 0) ++shape;
+    if (change.wasEmpty) {
+      columns[symbol].insert(kObjective);
+    } else if (change.empty) {
+      columns[symbol].erase(kObjective);
+    }
+    if (change.negative != change.wasNegative && kindOf(symbol) != Kind::dummy) {
+      if (change.negative) {
+        objectiveNegatives.insert(symbol);
+      } else {
+        objectiveNegatives.erase(symbol);
+      }
+    }
+  }
+
+  // Takes every level of a symbol's coefficient out of the objective.
+  void clearObjective(Symbol symbol) {
+    const Levels levels = objective.cells.get(symbol);
+    for (const auto& entry : levels) writeObjective(symbol, entry.level, 0);
+  }
+
+  void addToObjectiveConstant(double level, double delta) {
+    const double previous = objective.constant.get(level);
+    const double value = addNearZero(previous, delta);
+    if (value == previous) return;
+    changed();
+    ++work.cellWrites;
+    if (journaling) {
+      journal.push_back({UndoKind::objectiveConstant, kObjective, 0, previous, 0, level});
+    }
+    objective.constant.set(level, value);
   }
 
   void addToCell(Symbol key, Row& row, Symbol symbol, double delta) {
@@ -286,14 +396,16 @@ struct Solver::Impl {
   }
 
   void writeConstant(Symbol key, Row& row, double constant) {
-    ++version;
+    changed();
     ++work.cellWrites;
     if (journaling) journal.push_back({UndoKind::constant, key, 0, row.constant, 0});
     row.constant = constant;
   }
 
   void insertRow(Symbol basic, Row row) {
-    ++version;
+    snapshot(basic);
+    changed();
+    ++shape;
     for (const Cell& cell : row.cells) columns[cell.symbol].insert(basic);
     work.cellWrites += row.cells.size();
     rows[basic] = std::move(row);
@@ -303,7 +415,9 @@ struct Solver::Impl {
   }
 
   Row eraseRow(Symbol basic) {
-    ++version;
+    snapshot(basic);
+    changed();
+    ++shape;
     Row row = std::move(rows[basic]);
     rows[basic] = Row{};
     symbols[basic].basic = false;
@@ -338,17 +452,20 @@ struct Solver::Impl {
     journaling = true;
     journal.clear();
     savedRows.clear();
+    snapshots.clear();
+    ++journalNumber;
   }
 
   void commit() {
     journaling = false;
     journal.clear();
     savedRows.clear();
+    snapshots.clear();
   }
 
   void rollback() {
     journaling = false;
-    ++version;
+    changed();
     for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
       switch (it->kind) {
         case UndoKind::cell:
@@ -356,6 +473,12 @@ struct Solver::Impl {
           break;
         case UndoKind::constant:
           rowAt(it->key).constant = it->value;
+          break;
+        case UndoKind::objectiveCell:
+          writeObjective(it->symbol, it->level, it->value);
+          break;
+        case UndoKind::objectiveConstant:
+          objective.constant.set(it->level, it->value);
           break;
         case UndoKind::rowInserted:
           eraseRow(it->key);
@@ -368,6 +491,10 @@ struct Solver::Impl {
           break;
       }
     }
+    for (Snapshot& saved : snapshots) {
+      if (saved.existed) rows[saved.key].cells = std::move(saved.cells);
+    }
+    snapshots.clear();
     journal.clear();
     savedRows.clear();
     infeasible.clear();
@@ -378,6 +505,18 @@ struct Solver::Impl {
     symbols.truncate(count);
     rows.truncate(count);
     columns.truncate(count);
+  }
+
+  // Takes a parametric symbol out of every row holding it, the objectives included.
+  void eraseFromRows(Symbol symbol) {
+    const std::vector<Symbol> keys(columns[symbol].begin(), columns[symbol].end());
+    for (const Symbol key : keys) {
+      if (key == kObjective) {
+        clearObjective(symbol);
+      } else {
+        writeCell(key, rowAt(key), symbol, 0);
+      }
+    }
   }
 
   // ---- row algebra
@@ -398,6 +537,10 @@ struct Solver::Impl {
   }
 
   void substituteIn(Symbol key, Symbol symbol, const Row& row) {
+    if (key == kObjective) {
+      substituteInObjective(symbol, row);
+      return;
+    }
     Row& target = rowAt(key);
     const double coefficient = target.cells.get(symbol);
     writeCell(key, target, symbol, 0);
@@ -406,6 +549,18 @@ struct Solver::Impl {
       addToCell(key, target, cell.symbol, coefficient * cell.coefficient);
     }
     if (isViolated(key, target)) infeasible.insert(key);
+  }
+
+  // The same in the objective, level by level.
+  void substituteInObjective(Symbol symbol, const Row& row) {
+    const Levels levels = objective.cells.get(symbol);
+    clearObjective(symbol);
+    for (const auto& [level, coefficient] : levels) {
+      addToObjectiveConstant(level, coefficient * row.constant);
+      for (const Cell& cell : row.cells) {
+        addToObjective(cell.symbol, level, coefficient * cell.coefficient);
+      }
+    }
   }
 
   // Makes `subject` (a parametric external that only definitions hold, see compactSubject) the
@@ -469,7 +624,11 @@ struct Solver::Impl {
         }
       }
       if (leaving == 0) {
-        writeCell(objectiveKey, rowAt(objectiveKey), entering, 0);
+        if (objectiveKey == kObjective) {
+          clearObjective(entering);
+        } else {
+          writeCell(kArtificial, artificial, entering, 0);
+        }
         continue;
       }
       pivot(entering, leaving);
@@ -479,9 +638,10 @@ struct Solver::Impl {
 
   // Dual simplex after constants changed under an optimal objective: the lowest infeasible row
   // leaves; of its symbols with a positive coefficient (dummies never enter) the one keeping the
-  // objective optimal enters, by the least ratio of objective coefficient to row coefficient, ties
-  // to the lowest number. False when a row cannot become feasible: its constant is negative and
-  // nothing in it may rise, so the required constraints behind it cannot all hold.
+  // objective optimal enters, by the least ratio of objective coefficient to row coefficient
+  // (compared level by level), ties to the lowest number. False when a row cannot become feasible:
+  // its constant is negative and nothing in it may rise, so the required constraints behind it
+  // cannot all hold.
   bool dualOptimize() {
     for (std::uint64_t budget = kPivotBudget; !infeasible.empty(); --budget) {
       if (budget == 0) return false;
@@ -489,12 +649,19 @@ struct Solver::Impl {
       infeasible.erase(infeasible.begin());
       if (!isBasic(leaving) || !isViolated(leaving, rows[leaving])) continue;
       Symbol entering = 0;
-      double best = 0;
+      const Levels* best = nullptr;
+      double bestCoefficient = 1;
       for (const Cell& cell : rows[leaving].cells) {
         if (cell.coefficient <= 0 || kindOf(cell.symbol) == Kind::dummy) continue;
-        const double ratio = objective.cells.get(cell.symbol) / cell.coefficient;
-        if (entering == 0 || ratio < best || (ratio == best && cell.symbol < entering)) {
-          best = ratio;
+        const Levels& ratio = objective.cells.get(cell.symbol);
+        const bool better =
+            entering == 0 ||
+            lexicographicallyLess(ratio, cell.coefficient, *best, bestCoefficient) ||
+            (!lexicographicallyLess(*best, bestCoefficient, ratio, cell.coefficient) &&
+             cell.symbol < entering);
+        if (better) {
+          best = &ratio;
+          bestCoefficient = cell.coefficient;
           entering = cell.symbol;
         }
       }
@@ -619,9 +786,9 @@ struct Solver::Impl {
   // Cached for the current version, so reading every variable of a chain costs the chain once.
   double valueOf(Symbol symbol) const {
     if (!isBasic(symbol)) return 0;
-    if (cachedValues[symbol].version == version) return cachedValues[symbol].value;
+    if (isCurrent(cachedValues[symbol].version)) return cachedValues[symbol].value;
     walkDefinitions(
-        symbol, [&](Symbol named) { return cachedValues[named].version != version; },
+        symbol, [&](Symbol named) { return !isCurrent(cachedValues[named].version); },
         [&](Symbol current) {
           const Row& row = rows[current];
           double value = row.constant;
@@ -744,7 +911,7 @@ struct Solver::Impl {
       const std::uint64_t owner = symbols[cell.symbol].owner;
       if (owner == 0 || owner == except) continue;
       const Constraint* constraint = find(owner);
-      if (constraint != nullptr && constraint->weight == 0) owners.insert(owner);
+      if (constraint != nullptr && constraint->required()) owners.insert(owner);
     }
     std::vector<ConstraintId> result;
     for (const std::uint64_t owner : owners) result.push_back({owner});
@@ -786,20 +953,19 @@ struct Solver::Impl {
         ++work.pivots;
       }
     }
-    const std::vector<Symbol> keys(columns[art].begin(), columns[art].end());
-    for (const Symbol key : keys) writeCell(key, rowAt(key), art, 0);
+    eraseFromRows(art);
     return true;
   }
 
   // Adds a checked constraint under `id`. Refused: the solver is as it was and no symbol made for
   // the constraint remains.
-  AddResult add(Constraint constraint, std::uint64_t id) {
+  AddResult add(Constraint constraint, std::uint64_t id, bool keep = true) {
     ++work.additions;
     AddResult result;
     const std::size_t symbolCount = symbols.size();
     infeasible.clear();
     Row row = expressionRow(constraint);
-    const bool required = constraint.weight == 0;
+    const bool required = constraint.required();
     switch (constraint.relation) {
       case Relation::lessThanOrEqual:
       case Relation::greaterThanOrEqual: {
@@ -810,7 +976,7 @@ struct Solver::Impl {
         if (!required) {
           constraint.other = newSymbol(Kind::error, id);
           row.cells.set(constraint.other, -sign);
-          addToCell(kObjective, objective, constraint.other, constraint.weight);
+          addToObjective(constraint.other, constraint.priority, constraint.strength);
         }
         break;
       }
@@ -825,8 +991,8 @@ struct Solver::Impl {
           constraint.markerSign = -1;
           row.cells.set(constraint.marker, -1);
           row.cells.set(constraint.other, 1);
-          addToCell(kObjective, objective, constraint.marker, constraint.weight);
-          addToCell(kObjective, objective, constraint.other, constraint.weight);
+          addToObjective(constraint.marker, constraint.priority, constraint.strength);
+          addToObjective(constraint.other, constraint.priority, constraint.strength);
         }
         break;
     }
@@ -891,9 +1057,100 @@ struct Solver::Impl {
     }
     optimize(kObjective);
     if (!infeasible.empty()) dualOptimize();
-    store(id, std::move(constraint));
+    if (keep) store(id, std::move(constraint));
     result.constraint = {id};
     return result;
+  }
+
+  // ---- ambiguity
+
+  // Whether a parametric symbol can move without worsening a level at `above` or higher: an
+  // external can (either way), a dummy never; a slack or error can when its objective coefficient
+  // has nothing at those levels (at an optimum its highest level is positive: moving it costs).
+  bool mayMove(Symbol symbol, double above) const {
+    switch (kindOf(symbol)) {
+      case Kind::external:
+        return true;
+      case Kind::dummy:
+        return false;
+      case Kind::slack:
+      case Kind::error:
+        break;
+    }
+    const Levels& levels = objective.cells.get(symbol);
+    return levels.empty() || levels.begin()->level < above;
+  }
+
+  // Whether a variable's value may change with a symbol that can move: a parametric external, or
+  // a basic one whose row, through the definitions it names, holds such a symbol. Cancellations
+  // across definitions are not seen, so true means "perhaps"; false is certain. Cached like values.
+  bool mayChange(Symbol symbol, double above) const {
+    if (!isBasic(symbol)) return mayMove(symbol, above);
+    const auto cached = [&](Symbol s) {
+      return isCurrent(cachedFreedom[s].version) && cachedFreedom[s].above == above;
+    };
+    if (cached(symbol)) return cachedFreedom[symbol].free;
+    walkDefinitions(
+        symbol, [&](Symbol named) { return !cached(named); },
+        [&](Symbol current) {
+          bool free = false;
+          for (const Cell& cell : rows[current].cells) {
+            free = isDefinition(cell.symbol) ? cachedFreedom[cell.symbol].free
+                                             : mayMove(cell.symbol, above);
+            if (free) break;
+          }
+          cachedFreedom[current] = {version, above, free};
+        });
+    return cachedFreedom[symbol].free;
+  }
+
+  // The value of terms over variables in the current solution.
+  double valueOf(const std::vector<Term>& terms) const {
+    double value = 0;
+    for (const Term& term : terms) {
+      value += term.coefficient * valueOf(variables[term.variable.id - 1].symbol);
+    }
+    return value;
+  }
+
+  // Pulls the terms towards `target` by a constraint at `level` and tells whether they moved,
+  // then takes everything back: the tableau is left bit for bit as it was.
+  bool movesTowards(const std::vector<Term>& terms, double target, double level) {
+    const double before = valueOf(terms);
+    const std::size_t symbolCount = symbols.size();
+    const Work counted = work;
+    const std::uint64_t unchanged = sameAs != 0 ? sameAs : version;
+    Constraint pull;
+    pull.terms = terms;
+    pull.constant = -target;
+    pull.priority = level;
+    // A weighted constraint always has a subject of its own, so adding it never starts a journal
+    // of its own (only a phase one does), and this one takes it all back.
+    beginJournal();
+    exactUndo = true;
+    add(std::move(pull), 0, false);
+    const double after = valueOf(terms);
+    rollback();
+    exactUndo = false;
+    dropSymbolsFrom(symbolCount);
+    const std::uint64_t cost = work.cellWrites - counted.cellWrites;
+    work = counted;
+    work.questionCellWrites += cost;
+    sameAs = unchanged;
+    return std::abs(after - before) > kEpsilon * std::max(1.0, std::abs(before));
+  }
+
+  // `terms`: one a variable, none zero.
+  bool isDetermined(const std::vector<Term>& terms, double above) {
+    bool mayMove = false;
+    for (const Term& term : terms) {
+      mayMove = mayMove || mayChange(variables[term.variable.id - 1].symbol, above);
+    }
+    if (!mayMove) return true;
+    // Just below `above`: every level at or above it stays as good as it is, none below counts.
+    const double level = std::nextafter(above, 0.0);
+    const double value = valueOf(terms);
+    return !movesTowards(terms, value + 1, level) && !movesTowards(terms, value - 1, level);
   }
 
   // ---- removing
@@ -937,8 +1194,7 @@ struct Solver::Impl {
   void scrub(Symbol symbol) {
     if (symbol == 0) return;
     if (isBasic(symbol)) eraseRow(symbol);
-    const std::vector<Symbol> keys(columns[symbol].begin(), columns[symbol].end());
-    for (const Symbol key : keys) writeCell(key, rowAt(key), symbol, 0);
+    eraseFromRows(symbol);
   }
 
   bool remove(std::uint64_t id) {
@@ -954,19 +1210,19 @@ struct Solver::Impl {
   void detach(const Constraint& constraint) {
     ++work.removals;
     infeasible.clear();
-    if (constraint.weight != 0) {
+    if (!constraint.required()) {
       // Take the constraint's errors out of the objective.
+      const double level = constraint.priority, strength = constraint.strength;
       for (const Symbol error : {constraint.marker, constraint.other}) {
         if (error == 0 || kindOf(error) != Kind::error) continue;
         if (!isBasic(error)) {
-          addToCell(kObjective, objective, error, -constraint.weight);
+          addToObjective(error, level, -strength);
           continue;
         }
         const Row& basic = rows[error];
-        writeConstant(kObjective, objective,
-                      addNearZero(objective.constant, -constraint.weight * basic.constant));
+        addToObjectiveConstant(level, -strength * basic.constant);
         for (const Cell& cell : basic.cells) {
-          addToCell(kObjective, objective, cell.symbol, -constraint.weight * cell.coefficient);
+          addToObjective(cell.symbol, level, -strength * cell.coefficient);
         }
       }
     }
@@ -1016,17 +1272,23 @@ struct Solver::Impl {
       if (isViolated(marker, row)) infeasible.insert(marker);
     } else {
       for (const Symbol key : columns[marker]) {
+        if (key == kObjective) {
+          const Levels levels = objective.cells.get(marker);
+          for (const auto& [level, coefficient] : levels) {
+            addToObjectiveConstant(level, coefficient * shift);
+          }
+          continue;
+        }
         Row& row = rowAt(key);
         writeConstant(key, row, addNearZero(row.constant, row.cells.get(marker) * shift));
         if (isViolated(key, row)) infeasible.insert(key);
       }
     }
-    // The objective's constant is the weighted error of the solution; the marker's own error
-    // term, weight * m, moved with the substitution and is taken back here. Nothing is decided on
-    // the constant: this keeps describe() truthful.
+    // The objective's constant is the error of the solution; the marker's own error term,
+    // strength * m, moved with the substitution and is taken back here. Nothing is decided on the
+    // constant: this keeps describe() truthful.
     if (kindOf(marker) == Kind::error) {
-      writeConstant(kObjective, objective,
-                    addNearZero(objective.constant, -constraint.weight * shift));
+      addToObjectiveConstant(constraint.priority, -constraint.strength * shift);
     }
     if (!dualOptimize()) {
       rollback();
@@ -1084,7 +1346,53 @@ struct Solver::Impl {
     }
     return text;
   }
+
+  // "objective: 0" when empty, else one line a level, highest first: "objective @750: 2 + 1 e5".
+  std::string objectiveText() const {
+    std::set<double, std::greater<>> levels;
+    for (const auto& entry : objective.constant) levels.insert(entry.level);
+    for (const auto& cell : objective.cells) {
+      for (const auto& entry : cell.levels) levels.insert(entry.level);
+    }
+    if (levels.empty()) return "objective: 0\n";
+    std::string text;
+    for (const double level : levels) {
+      Row row;
+      row.constant = objective.constant.get(level);
+      for (const auto& cell : objective.cells) row.cells.set(cell.symbol, cell.levels.get(level));
+      text += "objective @" + number(level) + ": " + rowText(row) + "\n";
+    }
+    return text;
+  }
 };
+
+namespace {
+
+// One term a variable, by variable id, so that a row is built in a fixed order (terms of one
+// variable summed in the order given), none zero. False for an unknown variable or a coefficient
+// (or sum) that is not finite.
+bool normalized(const std::vector<Term>& given, std::size_t variableCount, std::vector<Term>& out) {
+  out = given;
+  for (const Term& term : out) {
+    if (term.variable.id == 0 || term.variable.id > variableCount) return false;
+    if (!std::isfinite(term.coefficient)) return false;
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Term& a, const Term& b) { return a.variable.id < b.variable.id; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size();) {
+    Term sum = out[i];
+    for (++i; i < out.size() && out[i].variable == sum.variable; ++i) {
+      sum.coefficient += out[i].coefficient;
+    }
+    if (!std::isfinite(sum.coefficient)) return false;
+    if (sum.coefficient != 0) out[kept++] = sum;
+  }
+  out.resize(kept);
+  return true;
+}
+
+}  // namespace
 
 Solver::Solver() : impl_(std::make_unique<Impl>()) {}
 Solver::~Solver() = default;
@@ -1097,41 +1405,29 @@ Variable Solver::addVariable(std::string name) {
 }
 
 Solver::AddResult Solver::addConstraint(const Expression& expression, Relation relation,
-                                        double priority) {
+                                        double priority, double strength) {
   AddResult refused;
   const auto refuse = [&](const char* error) {
     refused.error = error;
     impl_->lastConflicts.clear();
     return refused;
   };
-  if (!(priority >= 1 && priority <= kRequiredPriority)) return refuse("priority out of range");
+  if (!(priority > 0 && priority <= kRequiredPriority)) return refuse("priority out of range");
+  if (!(strength > 0 && std::isfinite(strength))) return refuse("strength out of range");
   if (!std::isfinite(expression.constant)) return refuse("not finite");
   for (const Term& term : expression.terms) {
     if (term.variable.id == 0 || term.variable.id > impl_->variables.size()) {
       return refuse("unknown variable");
     }
-    if (!std::isfinite(term.coefficient)) return refuse("not finite");
   }
-  // One term a variable, by variable id, so the row is built in a fixed order (terms of one
-  // variable summed in the order given).
   Impl::Constraint constraint;
-  constraint.terms = expression.terms;
-  std::stable_sort(constraint.terms.begin(), constraint.terms.end(),
-                   [](const Term& a, const Term& b) { return a.variable.id < b.variable.id; });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < constraint.terms.size();) {
-    Term sum = constraint.terms[i];
-    for (++i; i < constraint.terms.size() && constraint.terms[i].variable == sum.variable; ++i) {
-      sum.coefficient += constraint.terms[i].coefficient;
-    }
-    if (!std::isfinite(sum.coefficient)) return refuse("not finite");
-    if (sum.coefficient != 0) constraint.terms[kept++] = sum;
+  if (!normalized(expression.terms, impl_->variables.size(), constraint.terms)) {
+    return refuse("not finite");
   }
-  constraint.terms.resize(kept);
   constraint.constant = expression.constant;
   constraint.relation = relation;
   constraint.priority = priority;
-  constraint.weight = priority >= kRequiredPriority ? 0 : weightOf(priority);
+  constraint.strength = strength;
   AddResult result = impl_->add(std::move(constraint), impl_->nextId());
   if (!result.added()) impl_->lastConflicts = result.conflicts;
   return result;
@@ -1156,6 +1452,21 @@ double Solver::value(Variable variable) const {
   return impl_->valueOf(symbol);
 }
 
+bool Solver::isDetermined(const Expression& expression, double above) {
+  if (!(above > 0 && above <= kRequiredPriority)) return false;
+  std::vector<Term> terms;
+  if (!normalized(expression.terms, impl_->variables.size(), terms)) return false;
+  return terms.empty() || impl_->isDetermined(terms, above);
+}
+
+std::uint64_t Solver::shape() const { return impl_->shape; }
+
+bool Solver::isSurelyDetermined(Variable variable, double above) const {
+  if (variable.id == 0 || variable.id > impl_->variables.size()) return false;
+  if (!(above > 0 && above <= kRequiredPriority)) return false;
+  return !impl_->mayChange(impl_->variables[variable.id - 1].symbol, above);
+}
+
 std::size_t Solver::constraintCount() const { return impl_->liveConstraints; }
 
 std::size_t Solver::rowCount() const { return impl_->basicCount; }
@@ -1164,7 +1475,7 @@ Solver::Work Solver::work() const { return impl_->work; }
 
 std::string Solver::describe() const {
   const Impl& impl = *impl_;
-  std::string text = "objective: " + impl.rowText(impl.objective) + "\n";
+  std::string text = impl.objectiveText();
   for (Symbol basic = 1; basic < impl.symbols.size(); ++basic) {
     if (impl.isBasic(basic)) {
       text += impl.nameOf(basic) + " = " + impl.rowText(impl.expanded(impl.rows[basic])) + "\n";
@@ -1182,7 +1493,9 @@ std::string Solver::describe() const {
               impl.nameOf(impl.variables[term.variable.id - 1].symbol);
     }
     text += std::string(" ") + kRelations[static_cast<int>(constraint.relation)] + " 0 @" +
-            number(constraint.priority) + " marker " + impl.nameOf(constraint.marker) + "\n";
+            number(constraint.priority) +
+            (constraint.strength != 1 ? " strength " + number(constraint.strength) : "") +
+            " marker " + impl.nameOf(constraint.marker) + "\n";
   }
   return text;
 }

@@ -5,10 +5,11 @@
 //
 // Constraints are linear expressions over variables, related to zero:
 //   expression == 0,  expression >= 0  or  expression <= 0,
-// each with a priority from 1 to 1000. Priority 1000 is required: it holds exactly or is refused.
-// Lower priorities are weighted: the solver minimises the weighted sum of their errors, a higher
-// priority weighing far more than a lower one, so a 750 constraint is violated only where no 250
-// constraints could give way instead.
+// each with a priority above 0 and up to 1000. Priority 1000 is required: it holds exactly or is
+// refused. Lower priorities are strictly ordered: the solver satisfies the highest priority as well
+// as it can (the least total error of its constraints) before it considers any lower one, so no
+// number of 250 constraints and no coefficient outweighs a 251 one. Among the constraints of one
+// priority, each error counts by the constraint's strength (1 unless given).
 //
 // Every change is incremental: adding, removing a constraint or changing its constant costs work in
 // proportion to the rows it touches, not to the size of the whole system, so N independent views
@@ -67,8 +68,8 @@ class Solver {
   struct AddResult {
     // The new constraint, or none when it was refused.
     ConstraintId constraint;
-    // When refused: why ("unsatisfiable", "not finite", "priority out of range", "unknown
-    // variable").
+    // When refused: why ("unsatisfiable", "not finite", "priority out of range", "strength out
+    // of range", "unknown variable").
     std::string error;
     // When a required constraint was refused because it contradicts required constraints already
     // in the solver: those constraints (a set that, with the refused one, cannot all hold).
@@ -76,10 +77,12 @@ class Solver {
     bool added() const { return constraint.id != 0; }
   };
 
-  // Adds `expression relation 0` at `priority` (1...1000). A required constraint that cannot
-  // hold together with the required constraints present is refused and the solver is left as it
-  // was; so is one with a coefficient or constant that is not finite.
-  AddResult addConstraint(const Expression& expression, Relation relation, double priority);
+  // Adds `expression relation 0` at `priority` (above 0, up to 1000) with `strength` (above 0,
+  // finite; it weighs the constraint against the others of its priority). A required constraint
+  // that cannot hold together with the required constraints present is refused and the solver is
+  // left as it was; so is one with a coefficient or constant that is not finite.
+  AddResult addConstraint(const Expression& expression, Relation relation, double priority,
+                          double strength = 1);
 
   // Removes a constraint; false when it is not in the solver.
   bool removeConstraint(ConstraintId constraint);
@@ -102,6 +105,22 @@ class Solver {
   // solver did not make, reads 0.
   double value(Variable variable) const;
 
+  // Whether the constraints of priority `above` and higher fix the value of the expression's
+  // terms (a variable, or a difference such as a view's edge from its parent's): no solution that
+  // satisfies each of those priorities as well as the current one does gives it another value.
+  // Constraints below `above` count for nothing; a variable of no constraint is free. Asking
+  // changes nothing: the values, and every later result, are those of a solver never asked.
+  // False for an unknown variable or a coefficient that is not finite.
+  bool isDetermined(const Expression& expression, double above);
+  // A quick and certain part of the same answer for one variable: true when its value depends on
+  // nothing that could move (so isDetermined would say so); false when it may vary, or when only
+  // isDetermined's trials could tell.
+  bool isSurelyDetermined(Variable variable, double above) const;
+  // Moves on whenever a change may alter what isSurelyDetermined answers (a symbol joins or
+  // leaves a row, or the basis); changing constants alone leaves it, so an answer taken at one
+  // shape holds while the shape does.
+  std::uint64_t shape() const;
+
   // Sizes, for tests and benchmarks.
   std::size_t constraintCount() const;
   std::size_t rowCount() const;
@@ -113,6 +132,9 @@ class Solver {
     std::uint64_t cellWrites = 0;  // row coefficients and constants written or cleared
     std::uint64_t additions = 0;   // constraints added (refused ones included)
     std::uint64_t removals = 0;    // constraints removed
+    // Cell writes of isDetermined's trials, which are taken back (the counts above leave them
+    // out): what the questions cost.
+    std::uint64_t questionCellWrites = 0;
   };
   Work work() const;
 

@@ -59,6 +59,84 @@ TEST(SolverTest, TheHigherPriorityWins) {
   }
 }
 
+// However large a coefficient and however many constraints a lower priority holds, it never
+// outweighs one of a higher priority.
+TEST(SolverTest, AHigherPriorityIsSatisfiedAsWellAsItCanBeforeAnyLowerOne) {
+  struct Pull {
+    Expression expression;
+    Relation relation;
+    double priority;
+  };
+  const Variable x{1}, y{2};
+  struct Case {
+    std::string name;
+    std::vector<Pull> pulls;
+    double x, y;
+  };
+  std::vector<Pull> many{{minus(x, 100), Relation::equal, 251}};
+  for (int i = 0; i < 10; ++i) many.push_back({minus(x, 200), Relation::equal, 250});
+  const Case cases[] = {
+      {"a coefficient of 2000 at 250",
+       {{minus(y, 300), Relation::equal, kRequired},
+        {minus(x, 100), Relation::equal, 750},
+        {{{{y, 1}, {x, -2000}}, 0}, Relation::equal, 250}},
+       100,
+       300},
+      {"two 250 pulls against one 251",
+       {{minus(x, 100), Relation::equal, 251},
+        {minus(x, 200), Relation::equal, 250},
+        {minus(x, 200), Relation::equal, 250}},
+       100,
+       0},
+      {"ten 250 pulls against one 251", many, 100, 0},
+      {"a bound at 1 against a sum at 999 that only moves y",
+       {{{{{x, 1}, {y, 1}}, -10}, Relation::equal, 999},
+        {minus(x, 40), Relation::lessThanOrEqual, 2},
+        {minus(x, 50), Relation::greaterThanOrEqual, 1}},
+       40,
+       -30},
+      {"a fraction of a priority apart",
+       {{minus(x, 5), Relation::equal, 0.25}, {{{{x, 0.001}}, -7}, Relation::equal, 0.5}},
+       7000,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Solver solver;
+    solver.addVariable("x");
+    solver.addVariable("y");
+    for (const Pull& pull : c.pulls) add(solver, pull.expression, pull.relation, pull.priority);
+    EXPECT_NEAR(solver.value(x), c.x, 1e-9);
+    EXPECT_NEAR(solver.value(y), c.y, 1e-9);
+  }
+}
+
+// Within one priority each error counts by its constraint's strength.
+TEST(SolverTest, StrengthWeighsConstraintsOfOnePriority) {
+  for (const bool strongFirst : {true, false}) {
+    Solver solver;
+    const Variable x = solver.addVariable("x");
+    const auto pull = [&](double target, double strength) {
+      EXPECT_TRUE(solver.addConstraint(minus(x, target), Relation::equal, 300, strength).added());
+    };
+    if (strongFirst) pull(10, 3);
+    pull(20, 1);
+    pull(30, 1);
+    if (!strongFirst) pull(10, 3);
+    EXPECT_EQ(solver.value(x), 10) << "strong first: " << strongFirst;
+    // A higher priority still wins over any strength.
+    add(solver, minus(x, 40), Relation::equal, 301);
+    EXPECT_EQ(solver.value(x), 40);
+  }
+  Solver solver;
+  const Variable x = solver.addVariable("x");
+  for (const double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
+    const Solver::AddResult result = solver.addConstraint(minus(x, 1), Relation::equal, 500, bad);
+    EXPECT_EQ(result.error, "strength out of range") << bad;
+  }
+}
+
 TEST(SolverTest, RequiredInequalitiesBoundAWeakPull) {
   struct Case {
     double target, expected;
@@ -247,6 +325,7 @@ TEST(SolverTest, RefusesInvalidInputWithAReason) {
       {{{{x, 1}}, -inf}, kRequired, "not finite"},
       {{{{x, 1e308}, {x, 1e308}}, 0}, kRequired, "not finite"},
       {{{{x, 1}}, 0}, 0, "priority out of range"},
+      {{{{x, 1}}, 0}, -0.5, "priority out of range"},
       {{{{x, 1}}, 0}, 1001, "priority out of range"},
       {{{{x, 1}}, 0}, nan, "priority out of range"},
       {{{{x, 1}}, 0}, -inf, "priority out of range"},
@@ -374,6 +453,23 @@ class Random {
   std::mt19937 engine_;
 };
 
+// One to three terms with small coefficients, a constant and a relation; the priority is the
+// caller's.
+Draft randomDraft(Random& random, int variables) {
+  Draft draft;
+  const int terms = random.between(1, 3);
+  for (int t = 0; t < terms; ++t) {
+    int coefficient = random.between(-3, 3);
+    if (coefficient == 0) coefficient = 1;
+    draft.expression.terms.push_back(
+        {Variable{static_cast<std::uint32_t>(random.between(1, variables))},
+         static_cast<double>(coefficient)});
+  }
+  draft.expression.constant = random.between(-60, 60);
+  draft.relation = static_cast<Relation>(random.between(0, 2));
+  return draft;
+}
+
 // A small system with a unique optimum: every variable is pulled somewhere, and every weighted
 // constraint has a priority of its own, so no two weighted pulls can balance exactly.
 std::vector<Draft> randomSystem(Random& random, int variables) {
@@ -399,17 +495,7 @@ std::vector<Draft> randomSystem(Random& random, int variables) {
         continue;
       }
     }
-    Draft draft;
-    const int terms = random.between(1, 3);
-    for (int t = 0; t < terms; ++t) {
-      int coefficient = random.between(-3, 3);
-      if (coefficient == 0) coefficient = 1;
-      draft.expression.terms.push_back(
-          {Variable{static_cast<std::uint32_t>(random.between(1, variables))},
-           static_cast<double>(coefficient)});
-    }
-    draft.expression.constant = random.between(-60, 60);
-    draft.relation = static_cast<Relation>(random.between(0, 2));
+    Draft draft = randomDraft(random, variables);
     draft.priority =
         random.between(0, 1) == 0 ? kRequired : static_cast<double>(priorities[nextPriority++]);
     drafts.push_back(draft);
@@ -471,9 +557,159 @@ TEST(SolverTest, SetConstantGivesWhatAFreshSolveGives) {
   EXPECT_GT(changes - failures, changes / 2);
 }
 
+// A small system whose weighted constraints share a few priorities, several to a level: where
+// weighing the levels against each other would trade a higher level's error for the sum of a
+// lower one's.
+std::vector<Draft> randomLevels(Random& random, int variables) {
+  static const double kLevels[] = {1, 250, 251, 500, 750, 999};
+  std::vector<Draft> drafts;
+  for (int v = 1; v <= variables; ++v) {
+    drafts.push_back({minus(Variable{static_cast<std::uint32_t>(v)}, random.between(-50, 50)),
+                      Relation::equal, kLevels[random.between(0, 5)]});
+  }
+  const int extra = random.between(3, 8);
+  for (int i = 0; i < extra; ++i) {
+    Draft draft = randomDraft(random, variables);
+    draft.priority = random.between(0, 3) == 0 ? kRequired : kLevels[random.between(0, 5)];
+    drafts.push_back(draft);
+  }
+  return drafts;
+}
+
+// The size of a draft's terms at the values: rounding in the solution grows with it.
+double scaleOf(const Draft& draft, const std::vector<double>& values) {
+  double scale = std::abs(draft.expression.constant);
+  for (const Term& term : draft.expression.terms) {
+    scale += std::abs(term.coefficient * values[term.variable.id]);
+  }
+  return std::max(1.0, scale);
+}
+
+// How far a draft is from holding at the values.
+double errorOf(const Draft& draft, const std::vector<double>& values) {
+  double e = draft.expression.constant;
+  for (const Term& term : draft.expression.terms) e += term.coefficient * values[term.variable.id];
+  switch (draft.relation) {
+    case Relation::equal:
+      return std::abs(e);
+    case Relation::greaterThanOrEqual:
+      return std::max(0.0, -e);
+    case Relation::lessThanOrEqual:
+      return std::max(0.0, e);
+  }
+  return 0;
+}
+
+// The least total error of each level (highest first) that a strict order of priorities allows,
+// computed the long way: one solve per level, each with that level's errors as variables of their
+// own, minimised at one priority, and every higher level's errors held at their least by required
+// bounds. No solve holds two weighted priorities, so how levels weigh against each other cannot
+// enter.
+std::vector<double> leastErrorsLevelByLevel(const std::vector<Draft>& drafts, int variables,
+                                            const std::vector<double>& levels) {
+  std::vector<double> least;
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    Solver solver;
+    for (int v = 0; v < variables; ++v) solver.addVariable("v");
+    std::vector<Variable> errors;
+    for (const Draft& draft : drafts) {
+      if (draft.priority == kRequired) add(solver, draft.expression, draft.relation, kRequired);
+    }
+    for (std::size_t j = 0; j <= k; ++j) {
+      Expression total;
+      for (const Draft& draft : drafts) {
+        if (draft.priority != levels[j]) continue;
+        const Variable e = solver.addVariable("e");
+        add(solver, minus(e, 0), Relation::greaterThanOrEqual, kRequired);
+        Expression below = draft.expression, above = draft.expression;
+        below.terms.push_back({e, -1});  // expression - e <= 0
+        above.terms.push_back({e, 1});   // expression + e >= 0
+        if (draft.relation != Relation::greaterThanOrEqual) {
+          add(solver, below, Relation::lessThanOrEqual, kRequired);
+        }
+        if (draft.relation != Relation::lessThanOrEqual) {
+          add(solver, above, Relation::greaterThanOrEqual, kRequired);
+        }
+        total.terms.push_back({e, 1});
+        if (j == k) errors.push_back(e);
+      }
+      if (j < k) {
+        total.constant = -(least[j] + 1e-9 * (1 + least[j]));
+        add(solver, total, Relation::lessThanOrEqual, kRequired);
+      }
+    }
+    for (const Variable e : errors) add(solver, minus(e, 0), Relation::equal, 500);
+    double sum = 0;
+    for (const Variable e : errors) sum += solver.value(e);
+    least.push_back(sum);
+  }
+  return least;
+}
+
+TEST(SolverTest, PrioritiesAreSatisfiedLevelByLevel) {
+  Random random(31);
+  for (int trial = 0; trial < 150; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int variables = random.between(2, 4);
+    std::vector<Draft> drafts = randomLevels(random, variables);
+    Solver solver;
+    for (int v = 0; v < variables; ++v) solver.addVariable("v" + std::to_string(v + 1));
+    std::vector<Draft> kept;
+    std::vector<ConstraintId> ids;
+    for (const Draft& draft : drafts) {
+      const Solver::AddResult result =
+          solver.addConstraint(draft.expression, draft.relation, draft.priority);
+      if (!result.added()) continue;
+      kept.push_back(draft);
+      ids.push_back(result.constraint);
+    }
+    // Checked as built, after one constant changed and after one constraint went.
+    for (int step = 0; step < 3; ++step) {
+      if (step > 0) {
+        const std::size_t i = random.between(0, int(kept.size()) - 1);
+        if (step == 1 && kept[i].priority != kRequired) {
+          const double constant = random.between(-60, 60);
+          ASSERT_TRUE(solver.setConstant(ids[i], constant));
+          kept[i].expression.constant = constant;
+        } else {
+          ASSERT_TRUE(solver.removeConstraint(ids[i]));
+          kept.erase(kept.begin() + std::ptrdiff_t(i));
+          ids.erase(ids.begin() + std::ptrdiff_t(i));
+        }
+      }
+      std::vector<double> levels;
+      for (const Draft& draft : kept) {
+        if (draft.priority != kRequired) levels.push_back(draft.priority);
+      }
+      std::sort(levels.begin(), levels.end(), std::greater<>());
+      levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+      const std::vector<double> least = leastErrorsLevelByLevel(kept, variables, levels);
+      std::vector<double> values(variables + 1);
+      for (int v = 1; v <= variables; ++v) values[v] = solver.value(Variable{std::uint32_t(v)});
+      for (const Draft& draft : kept) {
+        if (draft.priority == kRequired) {
+          ASSERT_LE(errorOf(draft, values), 1e-6 * scaleOf(draft, values)) << solver.describe();
+        }
+      }
+      for (std::size_t k = 0; k < levels.size(); ++k) {
+        double error = 0, scale = 0;
+        for (const Draft& draft : kept) {
+          if (draft.priority != levels[k]) continue;
+          error += errorOf(draft, values);
+          scale += scaleOf(draft, values);
+        }
+        ASSERT_NEAR(error, least[k], 1e-6 * scale)
+            << "priority " << levels[k] << " after step " << step << "\n"
+            << solver.describe();
+      }
+    }
+  }
+}
+
 // Feeds a solver a fixed random sequence of additions, removals and constant changes and returns
-// every variable's value after each call.
-std::vector<double> replay(Solver& solver, std::uint32_t seed) {
+// every variable's value after each call; `asking`: with questions of what is fixed between the
+// calls, which must change nothing.
+std::vector<double> replay(Solver& solver, std::uint32_t seed, bool asking = false) {
   Random random(seed);
   const int variables = 6;
   for (int v = 0; v < variables; ++v) solver.addVariable("v" + std::to_string(v + 1));
@@ -494,20 +730,33 @@ std::vector<double> replay(Solver& solver, std::uint32_t seed) {
     } else {
       solver.setConstant(ids[random.between(0, int(ids.size()) - 1)], random.between(-60, 60));
     }
-    for (std::uint32_t v = 1; v <= variables; ++v) values.push_back(solver.value(Variable{v}));
+    for (std::uint32_t v = 1; v <= variables; ++v) {
+      if (asking) {
+        solver.isDetermined({{{Variable{v}, 1}}}, 1 + 997.0 * v / variables);
+        solver.isDetermined({{{Variable{v}, 1}, {Variable{v % variables + 1}, -1}}}, 1);
+      }
+      values.push_back(solver.value(Variable{v}));
+    }
   }
   return values;
 }
 
 TEST(SolverTest, TheSameCallsGiveBitIdenticalValues) {
-  Solver first, second;
-  const std::vector<double> a = replay(first, 7);
-  const std::vector<double> b = replay(second, 7);
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i])) << i;
+  for (const std::uint32_t seed : {7u, 8u, 9u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Solver first, second, asked;
+    const std::vector<double> a = replay(first, seed);
+    const std::vector<double> b = replay(second, seed);
+    const std::vector<double> c = replay(asked, seed, true);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), c.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i])) << i;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(c[i])) << i;
+    }
+    EXPECT_EQ(first.describe(), second.describe());
+    EXPECT_EQ(first.describe(), asked.describe());
   }
-  EXPECT_EQ(first.describe(), second.describe());
 }
 
 TEST(SolverTest, EqualWeakPullsSettleOnTheSameEndEveryTime) {
@@ -527,6 +776,91 @@ TEST(SolverTest, EqualWeakPullsSettleOnTheSameEndEveryTime) {
       settled = value;
     }
   }
+}
+
+TEST(SolverTest, TellsWhatTheConstraintsFix) {
+  const Variable x{1}, y{2};
+  const Expression justX{{{x, 1}}}, sum{{{x, 1}, {y, 1}}};
+  struct Pull {
+    Expression expression;
+    Relation relation;
+    double priority, strength;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Pull> pulls;
+    Expression asked;
+    double above;
+    bool determined;
+  };
+  const std::vector<Pull> split{{minus(x, 0), Relation::greaterThanOrEqual, kRequired, 1},
+                                {minus(y, 0), Relation::greaterThanOrEqual, kRequired, 1},
+                                {{{{x, 1}, {y, 1}}, -100}, Relation::equal, kRequired, 1}};
+  std::vector<Pull> splitAndPin = split;
+  splitAndPin.push_back({minus(x, 30), Relation::equal, 500, 1});
+  std::vector<Pull> splitInOrder = split;
+  splitInOrder.push_back({minus(x, 0), Relation::equal, 0.5, 2});
+  splitInOrder.push_back({minus(y, 0), Relation::equal, 0.5, 1});
+  const Case cases[] = {
+      {"in no constraint", {}, justX, 1, false},
+      {"pinned", {{minus(x, 10), Relation::equal, kRequired, 1}}, justX, 1, true},
+      {"a share of a split", split, justX, 1, false},
+      {"the whole of a split", split, sum, 1, true},
+      {"a share pinned at 500", splitAndPin, justX, 1, true},
+      {"a share pinned below what counts", splitAndPin, justX, 600, false},
+      {"shares in order of strength", splitInOrder, justX, 0.5, true},
+      {"shares in order of strength, the order left out", splitInOrder, justX, 1, false},
+      {"held between two levels",
+       {{minus(x, 10), Relation::greaterThanOrEqual, 750, 1},
+        {minus(x, 10), Relation::lessThanOrEqual, 250, 1}},
+       justX,
+       1,
+       true},
+      {"held from one side only",
+       {{minus(x, 10), Relation::greaterThanOrEqual, 750, 1},
+        {minus(x, 10), Relation::lessThanOrEqual, 250, 1}},
+       justX,
+       300,
+       false},
+      {"squeezed to 0 by bounds alone",
+       {{minus(x, 0), Relation::greaterThanOrEqual, kRequired, 1},
+        {minus(y, 0), Relation::greaterThanOrEqual, kRequired, 1},
+        {{{{x, 1}, {y, 1}}}, Relation::lessThanOrEqual, kRequired, 1}},
+       justX,
+       1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Solver solver;
+    solver.addVariable("x");
+    solver.addVariable("y");
+    for (const Pull& pull : c.pulls) {
+      ASSERT_TRUE(solver.addConstraint(pull.expression, pull.relation, pull.priority, pull.strength)
+                      .added());
+    }
+    const std::string before = solver.describe();
+    EXPECT_EQ(solver.isDetermined(c.asked, c.above), c.determined);
+    EXPECT_EQ(solver.describe(), before);
+    // The quick answer is never wrong, only sometimes unsure.
+    if (c.asked.terms.size() == 1 && solver.isSurelyDetermined(x, c.above)) {
+      EXPECT_TRUE(c.determined);
+    }
+  }
+  // The quick answer holds while the shape does: constants may change under it.
+  Solver solver;
+  const Variable w = solver.addVariable("w");
+  EXPECT_FALSE(solver.isSurelyDetermined(w, 1));
+  const ConstraintId pin = add(solver, minus(w, 10), Relation::equal, kRequired);
+  add(solver, minus(w, 0), Relation::greaterThanOrEqual, 250);
+  EXPECT_TRUE(solver.isSurelyDetermined(w, 1));
+  const std::uint64_t shape = solver.shape();
+  ASSERT_TRUE(solver.setConstant(pin, -20));
+  EXPECT_EQ(solver.shape(), shape);
+  EXPECT_TRUE(solver.isSurelyDetermined(w, 1));
+  ASSERT_TRUE(solver.removeConstraint(pin));
+  EXPECT_NE(solver.shape(), shape);
+  EXPECT_FALSE(solver.isSurelyDetermined(w, 1));
 }
 
 // ---- cost, counted
@@ -730,7 +1064,7 @@ struct Stack {
   std::vector<ConstraintId> arrangement, placement, content;
 };
 
-Stack buildStack(Solver& solver, int count) {
+Stack buildStack(Solver& solver, int count = 60) {
   Stack s;
   s.stack = addFrame(solver);
   for (int i = 0; i < count; ++i) {
@@ -764,6 +1098,61 @@ Stack buildStack(Solver& solver, int count) {
     }
   }
   return s;
+}
+
+// Asking leaves the tableau as it was, down to the last bit of every later result.
+TEST(SolverTest, AskingWhatIsFixedChangesNothingLater) {
+  Random draw(11);
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int variables = draw.between(2, 4);
+    const std::vector<Draft> drafts = randomSystem(draw, variables);
+    Solver asked, never;
+    for (Solver* solver : {&asked, &never}) {
+      for (int v = 0; v < variables; ++v) solver->addVariable("v");
+    }
+    std::vector<ConstraintId> ids;
+    for (const Draft& draft : drafts) {
+      const Solver::AddResult result =
+          never.addConstraint(draft.expression, draft.relation, draft.priority);
+      asked.addConstraint(draft.expression, draft.relation, draft.priority);
+      if (result.added()) ids.push_back(result.constraint);
+      for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
+        asked.isDetermined({{{Variable{v}, 1}}}, 1 + draw.between(0, 998));
+      }
+    }
+    ASSERT_EQ(asked.describe(), never.describe());
+    const std::size_t changed = draw.between(0, int(ids.size()) - 1);
+    const double constant = draw.between(-60, 60);
+    EXPECT_EQ(asked.setConstant(ids[changed], constant), never.setConstant(ids[changed], constant));
+    for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(asked.value(Variable{v})),
+                std::bit_cast<std::uint64_t>(never.value(Variable{v})));
+    }
+  }
+  // A stack's views (rows naming definitions, with weighted content sizes), asked about here and
+  // there, then changed: every value after the change is the same bit for bit.
+  Solver asked, never;
+  const Stack built = buildStack(asked);
+  buildStack(never);
+  for (std::size_t i = 3; i < built.views.size(); i += 7) {
+    const Frame& view = built.views[i];
+    for (const Variable v : {view.x, view.y, view.w, view.h}) {
+      EXPECT_TRUE(asked.isDetermined({{{v, 1}}}, 1));
+    }
+    // Without the 250 hugging the views above may grow.
+    EXPECT_FALSE(asked.isDetermined({{{view.y, 1}}}, 300));
+  }
+  EXPECT_EQ(asked.describe(), never.describe());
+  for (Solver* solver : {&asked, &never}) {
+    ASSERT_TRUE(solver->setConstant(built.content[40], -30));
+    ASSERT_TRUE(solver->removeConstraint(built.arrangement[5]));
+  }
+  for (std::uint32_t v = 1; v <= std::uint32_t(4 * (built.views.size() + 1)); ++v) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(asked.value(Variable{v})),
+              std::bit_cast<std::uint64_t>(never.value(Variable{v})))
+        << v;
+  }
 }
 
 TEST(SolverTest, AStackOfSizedViewsCostsWorkInProportionToItsLength) {

@@ -110,60 +110,98 @@ class Positions {
 
 inline constexpr std::size_t kIndexFrom = 16;
 
-// The nonzero coefficients of a row, in no meaningful order (nothing the solver computes depends
-// on it). Most rows hold a handful of cells, searched in a plain vector; a row that grows large
-// (the objective, a sum over many children) gets a hash index so a lookup stays O(1). The index is
-// held by pointer so a small row costs a vector and nothing more.
-class Cells {
+// Entries keyed by symbol (each with a `symbol` member) in one vector, in no meaningful order.
+// Most hold a handful, searched in place; past kIndexFrom entries a hash index keeps a lookup
+// O(1). The index is held by pointer so a small one costs a vector and nothing more. Erasing
+// moves the last entry into the hole.
+template <typename Entry>
+class KeyedEntries {
  public:
-  Cells() = default;
-  Cells(Cells&&) noexcept = default;
-  Cells& operator=(Cells&&) noexcept = default;
-  Cells(const Cells& other) : cells_(other.cells_) {
+  KeyedEntries() = default;
+  KeyedEntries(KeyedEntries&&) noexcept = default;
+  KeyedEntries& operator=(KeyedEntries&&) noexcept = default;
+  KeyedEntries(const KeyedEntries& other) : entries_(other.entries_) {
     if (other.index_) index_ = std::make_unique<Positions>(*other.index_);
   }
-  Cells& operator=(const Cells& other) {
-    if (this != &other) *this = Cells(other);
+  KeyedEntries& operator=(const KeyedEntries& other) {
+    if (this != &other) *this = KeyedEntries(other);
     return *this;
   }
 
+  typename std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  typename std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  typename std::vector<Entry>::iterator begin() { return entries_.begin(); }
+  typename std::vector<Entry>::iterator end() { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  Entry& operator[](std::size_t i) { return entries_[i]; }
+  const Entry& operator[](std::size_t i) const { return entries_[i]; }
+
+  // Where the symbol's entry is; Positions::kNone when it has none.
+  std::size_t find(Symbol symbol) const {
+    if (index_) return index_->find(symbol);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].symbol == symbol) return i;
+    }
+    return Positions::kNone;
+  }
+
+  // Adds the entry of a symbol that has none; returns where it is.
+  std::size_t append(Entry entry) {
+    if (entries_.empty()) entries_.reserve(2);
+    entries_.push_back(std::move(entry));
+    const std::size_t at = entries_.size() - 1;
+    if (index_) {
+      index_->set(entries_[at].symbol, at);
+    } else if (entries_.size() > kIndexFrom) {
+      index_ = std::make_unique<Positions>();
+      for (std::size_t j = 0; j < entries_.size(); ++j) index_->set(entries_[j].symbol, j);
+    }
+    return at;
+  }
+
+  void eraseAt(std::size_t i) {
+    const Symbol symbol = entries_[i].symbol;
+    if (i + 1 != entries_.size()) {
+      entries_[i] = std::move(entries_.back());
+      if (index_) index_->set(entries_[i].symbol, i);
+    }
+    entries_.pop_back();
+    if (index_) index_->erase(symbol);
+  }
+
+ private:
+  std::vector<Entry> entries_;
+  std::unique_ptr<Positions> index_;
+};
+
+// The nonzero coefficients of a row, in no meaningful order (nothing the solver computes depends
+// on it); a row that grows large (a sum over many children) gets its hash index.
+class Cells {
+ public:
   std::vector<Cell>::const_iterator begin() const { return cells_.begin(); }
   std::vector<Cell>::const_iterator end() const { return cells_.end(); }
   std::size_t size() const { return cells_.size(); }
   bool empty() const { return cells_.empty(); }
 
   double get(Symbol symbol) const {
-    const std::size_t i = find(symbol);
+    const std::size_t i = cells_.find(symbol);
     return i == Positions::kNone ? 0.0 : cells_[i].coefficient;
   }
 
   // Sets a coefficient, 0 erasing the cell; returns the previous coefficient (0 when absent).
   double set(Symbol symbol, double coefficient) {
-    const std::size_t i = find(symbol);
+    const std::size_t i = cells_.find(symbol);
     if (i == Positions::kNone) {
-      if (coefficient != 0) {
-        if (cells_.empty()) cells_.reserve(2);
-        cells_.push_back({symbol, coefficient});
-        if (index_) {
-          index_->set(symbol, cells_.size() - 1);
-        } else if (cells_.size() > kIndexFrom) {
-          index_ = std::make_unique<Positions>();
-          for (std::size_t j = 0; j < cells_.size(); ++j) index_->set(cells_[j].symbol, j);
-        }
-      }
+      if (coefficient != 0) cells_.append({symbol, coefficient});
       return 0;
     }
     const double previous = cells_[i].coefficient;
     if (coefficient != 0) {
       cells_[i].coefficient = coefficient;
-      return previous;
+    } else {
+      cells_.eraseAt(i);
     }
-    if (i + 1 != cells_.size()) {
-      cells_[i] = cells_.back();
-      if (index_) index_->set(cells_[i].symbol, i);
-    }
-    cells_.pop_back();
-    if (index_) index_->erase(symbol);
     return previous;
   }
 
@@ -172,16 +210,98 @@ class Cells {
   }
 
  private:
-  std::size_t find(Symbol symbol) const {
-    if (index_) return index_->find(symbol);
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-      if (cells_[i].symbol == symbol) return i;
+  KeyedEntries<Cell> cells_;
+};
+
+// A vector of trivially copyable elements that keeps up to `kInline` of them in place, so that a
+// handful costs no allocation; more go to the heap, doubling.
+template <typename T, std::uint32_t kInline>
+class InlineVector {
+ public:
+  InlineVector() = default;
+  InlineVector(const InlineVector& other) { assign(other.data(), other.size_); }
+  InlineVector& operator=(const InlineVector& other) {
+    if (this != &other) {
+      size_ = 0;
+      assign(other.data(), other.size_);
     }
-    return Positions::kNone;
+    return *this;
+  }
+  InlineVector(InlineVector&& other) noexcept { take(other); }
+  InlineVector& operator=(InlineVector&& other) noexcept {
+    if (this != &other) {
+      release();
+      take(other);
+    }
+    return *this;
+  }
+  ~InlineVector() { release(); }
+
+  T* data() { return capacity_ > kInline ? heap_ : inline_; }
+  const T* data() const { return capacity_ > kInline ? heap_ : inline_; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+
+  void push_back(const T& value) {
+    if (size_ == capacity_) grow();
+    data()[size_++] = value;
+  }
+  // Inserts before position `at`, moving the later elements up.
+  void insert(std::size_t at, const T& value) {
+    if (size_ == capacity_) grow();
+    T* elements = data();
+    std::move_backward(elements + at, elements + size_, elements + size_ + 1);
+    elements[at] = value;
+    ++size_;
+  }
+  // Erases position `at`, moving the later elements down.
+  void erase(std::size_t at) {
+    T* elements = data();
+    std::move(elements + at + 1, elements + size_, elements + at);
+    --size_;
+  }
+  void pop_back() { --size_; }
+
+ private:
+  void assign(const T* elements, std::size_t count) {
+    while (capacity_ < count) grow();
+    std::copy(elements, elements + count, data());
+    size_ = static_cast<std::uint32_t>(count);
+  }
+  void take(InlineVector& other) {
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    if (capacity_ > kInline) {
+      heap_ = other.heap_;
+    } else {
+      std::copy(other.inline_, other.inline_ + kInline, inline_);
+    }
+    other.size_ = 0;
+    other.capacity_ = kInline;
+  }
+  void grow() {
+    const std::uint32_t capacity = capacity_ * 2;
+    T* elements = new T[capacity];
+    std::copy(data(), data() + size_, elements);
+    release();
+    heap_ = elements;
+    capacity_ = capacity;
+  }
+  void release() {
+    if (capacity_ > kInline) delete[] heap_;
+    capacity_ = kInline;
   }
 
-  std::vector<Cell> cells_;
-  std::unique_ptr<Positions> index_;
+  union {
+    T inline_[kInline] = {};
+    T* heap_;
+  };
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = kInline;
 };
 
 // The rows holding one symbol as a parametric, by their keys, in no meaningful order. Most
@@ -192,85 +312,43 @@ class Cells {
 class Column {
  public:
   Column() = default;
-  Column(Column&& other) noexcept { *this = std::move(other); }
-  Column& operator=(Column&& other) noexcept {
-    if (this != &other) {
-      release();
-      size_ = other.size_;
-      capacity_ = other.capacity_;
-      if (capacity_ > kInline) {
-        heap_ = other.heap_;
-      } else {
-        std::copy(other.inline_, other.inline_ + kInline, inline_);
-      }
-      index_ = std::move(other.index_);
-      other.size_ = 0;
-      other.capacity_ = kInline;
-    }
-    return *this;
-  }
+  Column(Column&&) noexcept = default;
+  Column& operator=(Column&&) noexcept = default;
   Column(const Column&) = delete;
   Column& operator=(const Column&) = delete;
-  ~Column() { release(); }
 
-  const Symbol* begin() const { return data(); }
-  const Symbol* end() const { return data() + size_; }
-  std::size_t size() const { return size_; }
+  const Symbol* begin() const { return keys_.begin(); }
+  const Symbol* end() const { return keys_.end(); }
+  std::size_t size() const { return keys_.size(); }
 
   // `key` must be absent.
   void insert(Symbol key) {
-    if (size_ == capacity_) grow();
-    data()[size_++] = key;
-    if (index_) index_->set(key, size_ - 1);
+    keys_.push_back(key);
+    if (index_) index_->set(key, keys_.size() - 1);
   }
 
   // `key` must be present.
   void erase(Symbol key) {
-    Symbol* keys = data();
-    if (!index_ && size_ > kIndexFrom) {
+    if (!index_ && keys_.size() > kIndexFrom) {
       index_ = std::make_unique<Positions>();
-      for (std::size_t j = 0; j < size_; ++j) index_->set(keys[j], j);
+      for (std::size_t j = 0; j < keys_.size(); ++j) index_->set(keys_[j], j);
     }
     std::size_t i = 0;
     if (index_) {
       i = index_->find(key);
     } else {
-      while (keys[i] != key) ++i;
+      while (keys_[i] != key) ++i;
     }
-    if (i + 1 != size_) {
-      keys[i] = keys[size_ - 1];
-      if (index_) index_->set(keys[i], i);
+    if (i + 1 != keys_.size()) {
+      keys_[i] = keys_[keys_.size() - 1];
+      if (index_) index_->set(keys_[i], i);
     }
-    --size_;
+    keys_.pop_back();
     if (index_) index_->erase(key);
   }
 
  private:
-  static constexpr std::uint32_t kInline = 2;
-
-  Symbol* data() { return capacity_ > kInline ? heap_ : inline_; }
-  const Symbol* data() const { return capacity_ > kInline ? heap_ : inline_; }
-
-  void grow() {
-    const std::uint32_t capacity = capacity_ * 2;
-    Symbol* keys = new Symbol[capacity];
-    std::copy(data(), data() + size_, keys);
-    release();
-    heap_ = keys;
-    capacity_ = capacity;
-  }
-
-  void release() {
-    if (capacity_ > kInline) delete[] heap_;
-    capacity_ = kInline;
-  }
-
-  union {
-    Symbol inline_[kInline] = {};
-    Symbol* heap_;
-  };
-  std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = kInline;
+  InlineVector<Symbol, 2> keys_;
   std::unique_ptr<Positions> index_;
 };
 
