@@ -3,6 +3,10 @@
 
 #include <libdeflate.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -51,14 +55,82 @@ Status putChunk(AsideFile& out, std::string_view type, const png_byte* data, siz
   return {};
 }
 
+// Whether every pixel has alpha 255: the pixels ANDed together four at a time, a block at a
+// time, so an opaque canvas costs a fraction of an instruction a pixel and a translucent one
+// stops at the first block that shows it.
+bool allOpaque(const std::uint32_t* pixels, size_t count) {
+  using Lanes = std::uint32_t __attribute__((vector_size(16)));
+  constexpr size_t kBlock = 256;  // pixels, a multiple of the lanes
+  size_t at = 0;
+  for (; at + kBlock <= count; at += kBlock) {
+    Lanes all = ~Lanes{};
+    for (size_t i = 0; i < kBlock; i += 4) {
+      Lanes four;
+      std::memcpy(&four, pixels + at + i, sizeof four);
+      all &= four;
+    }
+    if (((all[0] & all[1] & all[2] & all[3]) >> 24) != 0xFF) return false;
+  }
+  std::uint32_t all = 0xFFFFFFFFu;
+  for (; at < count; ++at) all &= pixels[at];
+  return (all >> 24) == 0xFF;
+}
+
+// One row of opaque pixels as RGB bytes. Each pixel is read before its bytes are written, so
+// `out` may trail `in` in the same memory.
+void straightenOpaqueRow(const std::uint32_t* in, int width, png_byte* out) {
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t p = in[x];
+    *out++ = static_cast<png_byte>(p >> 16);
+    *out++ = static_cast<png_byte>(p >> 8);
+    *out++ = static_cast<png_byte>(p);
+  }
+}
+
+#if defined(__x86_64__)
+// The same four pixels (12 bytes) at a time with one byte shuffle, on processors that have it
+// (SSSE3: all but the oldest). Each group is read whole before its bytes are written, and no byte
+// past them is.
+__attribute__((target("ssse3"))) void straightenOpaqueRowShuffled(const std::uint32_t* in,
+                                                                  int width, png_byte* out) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i rgb =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), rgb);
+    const std::uint32_t high =
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rgb, 8)));
+    std::memcpy(out + 8, &high, sizeof high);
+    out += 12;
+  }
+  straightenOpaqueRow(in + x, width - x, out);
+}
+#endif
+
+void straightenOpaque(const std::uint32_t* in, int width, png_byte* out) {
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) {
+    straightenOpaqueRowShuffled(in, width, out);
+    return;
+  }
+#endif
+  straightenOpaqueRow(in, width, out);
+}
+
 // One row as RGBA (or RGB when `opaque`) bytes, not premultiplied. The rounding is the drawing
 // library's own PNG writer's, so both files read back to the same pixels; a colour component
 // above its alpha (not valid premultiplied data) wraps as it does there.
 void straighten(const std::uint32_t* in, int width, bool opaque, png_byte* out) {
+  if (opaque) {
+    straightenOpaque(in, width, out);
+    return;
+  }
   for (int x = 0; x < width; ++x) {
     const std::uint32_t p = in[x];
     const unsigned a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    if (opaque || a == 255) {
+    if (a == 255) {
       *out++ = static_cast<png_byte>(r);
       *out++ = static_cast<png_byte>(g);
       *out++ = static_cast<png_byte>(b);
@@ -71,7 +143,7 @@ void straighten(const std::uint32_t* in, int width, bool opaque, png_byte* out) 
       *out++ = static_cast<png_byte>((g * 255 + a / 2) / a);
       *out++ = static_cast<png_byte>((b * 255 + a / 2) / a);
     }
-    if (!opaque) *out++ = static_cast<png_byte>(a);
+    *out++ = static_cast<png_byte>(a);
   }
 }
 
@@ -99,8 +171,7 @@ Status write(const Bitmap& b, png_byte* rowsInPlace, const std::filesystem::path
     return Error{failed + "the picture has no pixels or a wrong pixel count"};
   }
   // An opaque picture is written without alpha, a quarter fewer bytes to compress.
-  const bool opaque = std::all_of(b.pixels.begin(), b.pixels.end(),
-                                  [](std::uint32_t p) { return (p >> 24) == 255; });
+  const bool opaque = allOpaque(b.pixels.data(), b.pixels.size());
 
   // The image data. Buffers are left uninitialised: every byte of the rows is written, and the
   // pages of the compressed stream's bound that the stream does not reach are never touched.
