@@ -151,39 +151,40 @@ void straighten(const std::uint32_t* in, int width, bool opaque, png_byte* out) 
 // height bytes). `rows` may be the pixels' own memory when `opaque`: a row of RGB and its type byte
 // is never longer than the row of pixels it comes from, so every byte is written after the pixel
 // it overwrites was read (each type byte after its row, where the row before it was).
-void fillRows(const Bitmap& b, bool opaque, png_byte* rows) {
-  const size_t rowBytes = static_cast<size_t>(b.width) * (opaque ? 3 : 4);
-  for (int y = 0; y < b.height; ++y) {
+void fillRows(const std::uint32_t* pixels, int width, int height, bool opaque, png_byte* rows) {
+  const size_t rowBytes = static_cast<size_t>(width) * (opaque ? 3 : 4);
+  for (int y = 0; y < height; ++y) {
     png_byte* row = rows + (rowBytes + 1) * y;
-    straighten(b.pixels.data() + static_cast<size_t>(y) * b.width, b.width, opaque, row + 1);
+    straighten(pixels + static_cast<size_t>(y) * width, width, opaque, row + 1);
     row[0] = kNoFilter;
   }
 }
 
 // The checks and the file around the image data. An opaque picture's rows go to `rowsInPlace`
 // when given (the pixels' own memory), any other picture's to a buffer of their own.
-Status write(const Bitmap& b, png_byte* rowsInPlace, const std::filesystem::path& out) {
+Status write(const std::uint32_t* pixels, size_t count, int width, int height,
+             png_byte* rowsInPlace, const std::filesystem::path& out) {
   const std::string failed = "cannot write " + out.string() + ": ";
   // PNG's limit is 2^31 - 1 a side; pictures here stay far below it.
   constexpr int kMaxSide = 1 << 20;
-  if (b.width <= 0 || b.height <= 0 || b.width > kMaxSide || b.height > kMaxSide ||
-      b.pixels.size() != static_cast<size_t>(b.width) * static_cast<size_t>(b.height)) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      count != static_cast<size_t>(width) * static_cast<size_t>(height)) {
     return Error{failed + "the picture has no pixels or a wrong pixel count"};
   }
   // An opaque picture is written without alpha, a quarter fewer bytes to compress.
-  const bool opaque = allOpaque(b.pixels.data(), b.pixels.size());
+  const bool opaque = allOpaque(pixels, count);
 
   // The image data. Buffers are left uninitialised: every byte of the rows is written, and the
   // pages of the compressed stream's bound that the stream does not reach are never touched.
-  const size_t rowBytes = static_cast<size_t>(b.width) * (opaque ? 3 : 4);
-  const size_t dataBytes = (rowBytes + 1) * b.height;
+  const size_t rowBytes = static_cast<size_t>(width) * (opaque ? 3 : 4);
+  const size_t dataBytes = (rowBytes + 1) * height;
   std::unique_ptr<png_byte[]> ownRows;
   png_byte* rows = opaque ? rowsInPlace : nullptr;
   if (rows == nullptr) {
     ownRows.reset(new png_byte[dataBytes]);
     rows = ownRows.get();
   }
-  fillRows(b, opaque, rows);
+  fillRows(pixels, width, height, opaque, rows);
   const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
       libdeflate_alloc_compressor(kLevel), &libdeflate_free_compressor);
   if (!compressor) return Error{failed + "out of memory"};
@@ -202,8 +203,8 @@ Status write(const Bitmap& b, png_byte* rowsInPlace, const std::filesystem::path
   static constexpr png_byte kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Status written = file.write(kSignature);
   std::array<png_byte, 13> header{};
-  std::ranges::copy(bigEndian(static_cast<std::uint32_t>(b.width)), header.begin());
-  std::ranges::copy(bigEndian(static_cast<std::uint32_t>(b.height)), header.begin() + 4);
+  std::ranges::copy(bigEndian(static_cast<std::uint32_t>(width)), header.begin());
+  std::ranges::copy(bigEndian(static_cast<std::uint32_t>(height)), header.begin() + 4);
   // 8 bits a channel, RGB (2) or RGBA (6); deflate, the one filter method, no interlace.
   header[8] = 8;
   header[9] = opaque ? 2 : 6;
@@ -226,12 +227,21 @@ Status write(const Bitmap& b, png_byte* rowsInPlace, const std::filesystem::path
 }  // namespace
 
 Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
-  return write(image.bitmap, nullptr, out);
+  const Bitmap& b = image.bitmap;
+  return write(b.pixels.data(), b.pixels.size(), b.width, b.height, nullptr, out);
 }
 
 Status writePNG(RenderedImage&& image, const std::filesystem::path& out) {
   Bitmap& b = image.bitmap;
-  return write(b, reinterpret_cast<png_byte*>(b.pixels.data()), out);
+  return write(b.pixels.data(), b.pixels.size(), b.width, b.height,
+               reinterpret_cast<png_byte*>(b.pixels.data()), out);
+}
+
+Status writePNG(std::uint32_t* pixels, PixelSize size, const std::filesystem::path& out) {
+  const size_t count = size.width > 0 && size.height > 0
+                           ? static_cast<size_t>(size.width) * static_cast<size_t>(size.height)
+                           : 0;
+  return write(pixels, count, size.width, size.height, reinterpret_cast<png_byte*>(pixels), out);
 }
 
 }  // namespace platform::ui

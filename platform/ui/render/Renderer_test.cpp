@@ -376,6 +376,12 @@ TEST(PNGWriterTest, FilesReadBackToTheSamePixelsAsTheDrawingLibrarysOwnWriter) {
     ASSERT_TRUE(writePNG(kept, dir.path() / "kept.png").ok());
     EXPECT_EQ(testing::fileBytes(dir.path() / "ours.png"),
               testing::fileBytes(dir.path() / "kept.png"));
+    // And a canvas of bare pixels, given away the same way.
+    std::vector<std::uint32_t> canvas(c.bitmap.pixels.begin(), c.bitmap.pixels.end());
+    ASSERT_TRUE(
+        writePNG(canvas.data(), {c.bitmap.width, c.bitmap.height}, dir.path() / "canvas.png").ok());
+    EXPECT_EQ(testing::fileBytes(dir.path() / "canvas.png"),
+              testing::fileBytes(dir.path() / "kept.png"));
     writeWithCairo(c.bitmap, dir.path() / "cairo.png");
     const DecodedPNG ours = readPNG(dir.path() / "ours.png");
     const DecodedPNG theirs = readPNG(dir.path() / "cairo.png");
