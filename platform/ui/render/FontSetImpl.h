@@ -49,8 +49,8 @@ struct FontSet::Impl {
   };
   mutable std::map<std::string, UnwrappedText, std::less<>> unwrapped;
   mutable size_t unwrappedBytes = 0;  // of the keys of `unwrapped`
-  // The ascent and descent of an empty line of each style (styleKey), which every line box starts
-  // from. Guarded by `mutex`.
+  // The ascent and descent of an empty line of each style (appendStyleKey), which every line box
+  // starts from. Guarded by `mutex`.
   mutable std::map<std::string, std::pair<double, double>, std::less<>> emptyLines;
   // Code points handed to the text library so far, to count the work texts cost (tests and
   // benchmarks). Guarded by `mutex`.
