@@ -1,10 +1,15 @@
 // The physical floor of drawing one widget, in its libraries alone: what no way of drawing the same
 // picture can skip. It composites the pictures the widget drew, as their cached rasters (the files
 // the widget's own run left in a fresh raster cache), shapes and fills the widget's texts with the
-// packaged faces, and deflates the canvas's pixels as the widget's PNG writer does (straight RGB
-// rows, libdeflate at the same level) into a PNG. No layout, no display list, no checks.
+// packaged faces (each text in the face and size the widget draws it in), fills the discs behind
+// its badges, and deflates the canvas's pixels as the widget's PNG writer does (straight RGB rows,
+// libdeflate at the same level) into a PNG. No layout, no display list, no checks.
 //
-//   floor_widget RASTER_DIR FONT_DIR FONT_CACHE_DIR WIDTH HEIGHT SCALE OUT.png TEXT...
+//   floor_widget RASTER_DIR FONT_DIR FONT_CACHE_DIR WIDTH HEIGHT SCALE DISCS OUT.png
+//                (FONT TEXT)...
+//
+// FONT is a font description of the text library ("Inter SemiBold 16px"); DISCS the number of
+// badge discs (24 points across).
 //
 // FONT_CACHE_DIR is the font library's cache of FONT_DIR, as the widget's own font set keeps it.
 #include <cairo.h>
@@ -22,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -70,19 +76,19 @@ void putChunk(std::FILE* out, const char* type, const std::uint8_t* data, size_t
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 8) {
-    std::fprintf(
-        stderr,
-        "usage: floor_widget RASTER_DIR FONT_DIR FONT_CACHE_DIR WIDTH HEIGHT SCALE OUT.png "
-        "TEXT...\n");
+  if (argc < 9 || (argc - 9) % 2 != 0) {
+    std::fprintf(stderr,
+                 "usage: floor_widget RASTER_DIR FONT_DIR FONT_CACHE_DIR WIDTH HEIGHT SCALE DISCS "
+                 "OUT.png (FONT TEXT)...\n");
     return 2;
   }
   const std::filesystem::path rasters = argv[1];
   const double scale = std::atof(argv[6]);
   const int width = static_cast<int>(std::atof(argv[4]) * scale);
   const int height = static_cast<int>(std::atof(argv[5]) * scale);
-  const char* outFile = argv[7];
-  constexpr int kFirstText = 8;
+  const int discs = std::atoi(argv[7]);
+  const char* outFile = argv[8];
+  constexpr int kFirstText = 9;
 
   // The packaged faces alone, from their cache, as the widget's font set has them.
   FcConfig* config = FcConfigCreate();
@@ -122,16 +128,21 @@ int main(int argc, char** argv) {
     x = std::fmod(x + raster.width, static_cast<double>(width));
   }
 
-  // Every text, shaped and filled in the widget's faces.
+  // The badges' discs, then every text, shaped and filled in its face.
   cairo_scale(cr, scale, scale);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  for (int i = 0; i < discs; ++i) {
+    cairo_arc(cr, 200 + 30 * i, 140, 12, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
+  }
   PangoContext* context = pango_font_map_create_context(fonts);
   PangoLayout* layout = pango_layout_new(context);
-  PangoFontDescription* font = pango_font_description_from_string("Inter Medium 15px");
-  pango_layout_set_font_description(layout, font);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  for (int i = kFirstText; i < argc; ++i) {
-    pango_layout_set_text(layout, argv[i], -1);
-    cairo_move_to(cr, 16, 16 + 18 * (i - kFirstText));
+  for (int i = kFirstText; i + 1 < argc; i += 2) {
+    PangoFontDescription* font = pango_font_description_from_string(argv[i]);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_text(layout, argv[i + 1], -1);
+    cairo_move_to(cr, 16, 16 + 18 * (i - kFirstText) / 2);
     pango_cairo_show_layout(cr, layout);
   }
   cairo_surface_flush(surface);
@@ -178,7 +189,6 @@ int main(int argc, char** argv) {
   putChunk(out, "IEND", nullptr, 0);
   std::fclose(out);
 
-  pango_font_description_free(font);
   g_object_unref(layout);
   g_object_unref(context);
   cairo_destroy(cr);

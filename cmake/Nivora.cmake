@@ -15,6 +15,28 @@
 set(NIVORA_SPEED_LIBRARIES platform_foundation platform_defaults NivoraWidgetRecords
     NivoraWidgetExtensionCore)
 add_compile_options($<$<CONFIG:Release>:-Os>)
+# The extensions' release binaries and modules put the code their requests run side by side, in
+# the order of cmake/hot-functions.txt (scripts/order-functions writes it from callgrind profiles of
+# the common requests). The kernel maps a binary's file 64 KB around each page it first touches, so
+# code spread over the whole file costs resident memory and page faults however little of it runs.
+# Each function gets a section of its own, which lld places in the listed order (names the file
+# lacks keep their place after the listed ones; names no longer in the code are passed over).
+# Without lld the usual layout stands.
+set(NIVORA_HOT_FUNCTIONS ${CMAKE_SOURCE_DIR}/cmake/hot-functions.txt)
+find_program(NIVORA_LLD NAMES ld.lld)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NIVORA_LLD AND NOT NIVORA_FUZZ)
+  add_compile_options(-ffunction-sections)
+  set(NIVORA_HOT_LAYOUT ON)
+endif()
+# nivora_hot_layout(TARGET): links TARGET with the listed functions first (release builds).
+function(nivora_hot_layout target)
+  if(NIVORA_HOT_LAYOUT)
+    target_link_options(${target} PRIVATE -fuse-ld=lld
+      -Wl,--symbol-ordering-file=${NIVORA_HOT_FUNCTIONS} -Wl,--no-warn-symbol-ordering)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${NIVORA_HOT_FUNCTIONS})
+  endif()
+endfunction()
+
 # The libraries whose tests start threads or processes: their tests carry the label `threads`, and
 # `make tsan` builds them (target nivora_threaded_tests) under ThreadSanitizer and runs them.
 set(NIVORA_THREADED_LIBRARIES platform_foundation platform_defaults platform_net platform_net_server

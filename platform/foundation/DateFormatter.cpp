@@ -1,7 +1,6 @@
 #include "platform/foundation/DateFormatter.h"
 
 #include <unicode/dtptngen.h>
-#include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -13,7 +12,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
 #include <tuple>
 
 #include "platform/foundation/internal/CivilDays.h"
@@ -35,25 +33,35 @@ std::string toUtf8(const icu::UnicodeString& text) {
   return out;
 }
 
+// Whether ICU has data for a language: some locale it lists is that language. Read from the
+// identifiers alone, which ICU lists in canonical form (language first, then "_"): making an
+// icu::Locale of each of the ~800, or even keeping them all, costs far more. Each language is
+// looked up once.
+bool icuHasLanguage(const char* language) {
+  static std::mutex mutex;
+  static std::map<std::string, bool, std::less<>> known;
+  std::lock_guard lock(mutex);
+  if (const auto found = known.find(std::string_view(language)); found != known.end()) {
+    return found->second;
+  }
+  const size_t length = std::strlen(language);
+  bool listed = false;
+  const int32_t count = uloc_countAvailable();
+  for (int32_t i = 0; i < count && !listed; ++i) {
+    const char* identifier = uloc_getAvailable(i);
+    listed = identifier != nullptr && std::strncmp(identifier, language, length) == 0 &&
+             std::strcspn(identifier, "_-@") == length;
+  }
+  if (known.size() < 256) known.emplace(language, listed);
+  return listed;
+}
+
 // The ICU locale for an identifier, or the root locale when ICU has no data for its language or
 // cannot even parse it. ICU itself would fall back to the process's default locale (taken from
 // the environment) for an unknown language; the device's locale is the only one that counts.
 icu::Locale icuLocale(const Locale& locale) {
-  // From the identifiers alone, which ICU lists in canonical form (language first, then "_"):
-  // making an icu::Locale of each of the ~800, or even parsing each, costs far more.
-  static const std::set<std::string> kLanguages = [] {
-    std::set<std::string> languages;
-    const int32_t count = uloc_countAvailable();
-    for (int32_t i = 0; i < count; ++i) {
-      const char* identifier = uloc_getAvailable(i);
-      if (identifier != nullptr) languages.emplace(identifier, std::strcspn(identifier, "_-@"));
-    }
-    return languages;
-  }();
   icu::Locale result(locale.identifier().c_str());
-  if (result.isBogus() || kLanguages.count(result.getLanguage()) == 0) {
-    return icu::Locale::getRoot();
-  }
+  if (result.isBogus() || !icuHasLanguage(result.getLanguage())) return icu::Locale::getRoot();
   return result;
 }
 
@@ -146,12 +154,14 @@ class ZoneOffsets final : public icu::TimeZone {
 std::unique_ptr<icu::SimpleDateFormat> makeFormat(const icu::UnicodeString& pattern,
                                                   const icu::Locale& locale, const TimeZone& zone) {
   UErrorCode status = U_ZERO_ERROR;
-  auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+  // Whatever calendar the locale prefers (Buddhist, Islamic...), the pattern reads Gregorian: the
+  // formatter is made with that calendar and its names, and given our zone.
+  icu::Locale gregorian(locale);
+  gregorian.setKeywordValue("calendar", "gregorian", status);
   if (U_FAILURE(status)) return nullptr;
-  // Whatever calendar the locale prefers (Buddhist, Islamic...), the pattern reads Gregorian.
-  auto calendar = std::make_unique<icu::GregorianCalendar>(new ZoneOffsets(zone), locale, status);
+  auto format = std::make_unique<icu::SimpleDateFormat>(pattern, gregorian, status);
   if (U_FAILURE(status)) return nullptr;
-  format->adoptCalendar(calendar.release());
+  format->adoptTimeZone(new ZoneOffsets(zone));
   return format;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/foundation/Device.h"
 
-#include <date/tz.h>
-
 #include <cstdlib>
 #include <mutex>
+
+#include "platform/foundation/internal/ZoneFile.h"
 
 namespace platform {
 namespace {
@@ -23,16 +23,6 @@ std::string environment(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-// The zone /etc/localtime names, as the OS zone database knows it; UTC when there is none.
-std::string hostTimeZone() {
-  try {
-    const date::time_zone* zone = date::current_zone();
-    if (zone && !zone->name().empty()) return std::string(zone->name());
-  } catch (const std::exception&) {
-  }
-  return "UTC";
-}
-
 }  // namespace
 
 std::string localeIdentifierFromPosix(const std::string& posixName) {
@@ -46,7 +36,7 @@ DeviceSettings DeviceSettings::fromEnvironment() {
   settings.clock = std::make_shared<SystemClock>();
   std::string tz = environment("TZ");
   if (!tz.empty() && tz.front() == ':') tz.erase(0, 1);
-  settings.timeZoneIdentifier = tz.empty() ? hostTimeZone() : tz;
+  settings.timeZoneIdentifier = tz.empty() ? foundation_internal::hostZoneName() : tz;
   std::string locale = environment("LC_ALL");
   if (locale.empty()) locale = environment("LC_MESSAGES");
   if (locale.empty()) locale = environment("LANG");

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -36,7 +37,9 @@ using detail::Builder;
 // A strict JSON reader that builds the value with an explicit stack instead of recursion.
 class Parser {
  public:
-  Parser(std::string_view text, const ParseOptions& options) : text_(text), options_(options) {}
+  Parser(std::string_view text, const ParseOptions& options,
+         const std::function<void(Json&&)>* each = nullptr)
+      : text_(text), options_(options), each_(each) {}
 
   Expected<Json> run() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
@@ -100,7 +103,9 @@ class Parser {
           return true;
         }
         Frame& frame = stack.back();
-        if (frame.container.is_array()) {
+        if (frame.container.is_array() && each_ && stack.size() == 1) {
+          (*each_)(std::move(value));  // an element of the text's own array, handed out
+        } else if (frame.container.is_array()) {
           Builder::elements(frame.container).push_back(std::move(value));
         } else if (!addMember(frame, std::move(value))) {
           return false;
@@ -435,6 +440,7 @@ class Parser {
 
   std::string_view text_;
   const ParseOptions& options_;
+  const std::function<void(Json&&)>* each_;  // elements of the top-level array go here, when set
   size_t pos_ = 0;
   size_t errorAt_ = 0;
   std::string error_;
@@ -444,6 +450,11 @@ class Parser {
 
 Expected<Json> parse(std::string_view text, const ParseOptions& options) {
   return Parser(text, options).run();
+}
+
+Expected<Json> parseHandingElements(std::string_view text, const std::function<void(Json&&)>& each,
+                                    const ParseOptions& options) {
+  return Parser(text, options, &each).run();
 }
 
 Expected<Json> parse(const std::vector<uint8_t>& utf8Bytes, const ParseOptions& options) {

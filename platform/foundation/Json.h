@@ -6,6 +6,7 @@
 // Nothing here throws; every failure says why, for tests and debugging.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ struct ParseOptions {
 // 64 bits are kept as unsigned, negative ones as signed, other numbers as doubles.
 Expected<Json> parse(std::string_view text, const ParseOptions& options = {});
 Expected<Json> parse(const std::vector<uint8_t>& utf8Bytes, const ParseOptions& options = {});
+// The same, except that when the value is an array each of its elements is handed to `each` as
+// soon as it is read (in order, each once) and not kept: only one element's values are held at a
+// time, and the array comes back empty. Any other value comes back whole. Parsing goes on to the
+// end of the text whatever `each` makes of an element, so its errors come as parse's do.
+Expected<Json> parseHandingElements(std::string_view text, const std::function<void(Json&&)>& each,
+                                    const ParseOptions& options = {});
 
 // Reads the members of one JSON object. The first failure is remembered and later reads of a
 // failed reader return empty values, so a record decoder reads every field and then calls finish().
@@ -106,13 +113,29 @@ Expected<std::vector<T>> decodeArray(const Json& value, Decode&& decodeElement) 
   return out;
 }
 
-// Parses UTF-8 bytes and decodes them as a top-level array.
+// Parses UTF-8 bytes and decodes them as a top-level array, each element as soon as it is read
+// (the text's values are never all held at once). A text that is not JSON fails as parse says,
+// before any element that fails to decode.
 template <typename T, typename Decode>
 Expected<std::vector<T>> decodeArray(const std::vector<uint8_t>& utf8Bytes,
                                      Decode&& decodeElement) {
-  Expected<Json> parsed = parse(utf8Bytes);
+  std::vector<T> out;
+  std::optional<std::string> failed;  // the first element that did not decode
+  Expected<Json> parsed = parseHandingElements(
+      std::string_view(reinterpret_cast<const char*>(utf8Bytes.data()), utf8Bytes.size()),
+      [&](Json&& element) {
+        if (failed) return;
+        Expected<T> decoded = decodeElement(static_cast<const Json&>(element));
+        if (!decoded) {
+          failed = "element " + std::to_string(out.size()) + ": " + decoded.error();
+        } else {
+          out.push_back(std::move(decoded).value());
+        }
+      });
   if (!parsed) return Error{parsed.error()};
-  return decodeArray<T>(*parsed, std::forward<Decode>(decodeElement));
+  if (!parsed->is_array()) return Error{"expected an array, found " + typeName(*parsed)};
+  if (failed) return Error{*failed};
+  return out;
 }
 
 // A date as it is written in stored JSON: a number of seconds since 2001.

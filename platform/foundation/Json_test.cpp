@@ -100,8 +100,33 @@ TEST(Json, ArraysDecodeWholeOrNotAtAll) {
   ASSERT_FALSE(oneBad.ok());
   EXPECT_NE(oneBad.error().find("element 1"), std::string::npos) << oneBad.error();
 
-  EXPECT_FALSE(decodeArray<Sample>(toBytes(good), decodeSample).ok());
-  EXPECT_FALSE(decodeArray<Sample>(toBytes(""), decodeSample).ok());
+  // Elements are decoded as they are read, yet a text that is not JSON fails as such before any
+  // element, and the first element to fail names itself.
+  const struct {
+    std::string text;
+    std::string errorPart;
+  } failures[] = {
+      {good, "expected an array, found object"},
+      {"", "malformed JSON"},
+      {"[" + bad + "," + good + ",]", "malformed JSON at line 1"},
+      {"[" + good + "," + bad + "," + bad + "]", "element 1: "},
+      {"\xEF\xBB\xBF[" + bad + "]", "element 0: "},
+      {"[[" + good + "]]", "element 0: Sample: expected an object, found array"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.text);
+    const auto decoded = decodeArray<Sample>(toBytes(f.text), decodeSample);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_NE(decoded.error().find(f.errorPart), std::string::npos) << decoded.error();
+  }
+  // Each element of the text's own array is handed out once, in order, and not kept.
+  std::vector<std::string> handed;
+  const auto parsed =
+      parseHandingElements(R"([1, [2, 3], {"a": [4]}, "five"])",
+                           [&](Json&& element) { handed.push_back(element.dump()); });
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(parsed->dump(), "[]");
+  EXPECT_EQ(handed, (std::vector<std::string>{"1", "[2,3]", R"({"a":[4]})", R"("five")"}));
 }
 
 TEST(Json, NestingIsLimitedSoNoWalkOfTheValueCanExhaustTheStack) {

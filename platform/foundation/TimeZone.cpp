@@ -1,6 +1,5 @@
 #include "platform/foundation/TimeZone.h"
 
-#include <date/tz.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -8,13 +7,13 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/internal/CivilDays.h"
+#include "platform/foundation/internal/ZoneFile.h"
 
 namespace platform {
 namespace {
@@ -23,12 +22,10 @@ constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kDay = 86400;
 constexpr int64_t kMaxAbsUnixSeconds = 4'000'000'000'000;  // about 126 000 years from 1970
-// The date library counts years in 16 bits; it is only asked about instants well inside them.
-// Before a zone's first transition its first offset holds, after its last one the file's rule.
-constexpr int64_t kLibraryMin = foundation_internal::gregorianDays(-32000, 1, 1) * kDay;
-constexpr int64_t kLibraryMax = foundation_internal::gregorianDays(32000, 1, 1) * kDay;
-constexpr const char* kZoneInfoDirectory = "/usr/share/zoneinfo/";
-constexpr std::streamoff kMaxZoneFileBytes = 1 << 20;
+// A zone file's listed periods are read within these years: before its first transition its first
+// offset holds, after its last one the file's rule.
+constexpr int64_t kListedMin = foundation_internal::gregorianDays(-32000, 1, 1) * kDay;
+constexpr int64_t kListedMax = foundation_internal::gregorianDays(32000, 1, 1) * kDay;
 constexpr size_t kMaxCachedZones = 4096;
 
 // A stretch of time with one offset: [begin, end) in Unix seconds, unbounded at kMin / kMax.
@@ -223,21 +220,9 @@ Segment ruleSegment(const PosixRule& rule, int64_t t) {
 }
 
 // The POSIX TZ string that ends a version 2+ zone file: the rule after its last transition.
-std::optional<PosixRule> zoneFileRule(const std::string& name) {
-  std::ifstream in(kZoneInfoDirectory + name, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const std::streamoff size = in.tellg();
-  if (size < 6 || size > kMaxZoneFileBytes) return std::nullopt;
-  std::string data(static_cast<size_t>(size), '\0');
-  in.seekg(0);
-  if (!in.read(data.data(), size) || data.compare(0, 4, "TZif") != 0 || data[4] < '2' ||
-      data.back() != '\n') {
-    return std::nullopt;
-  }
-  const size_t start = data.rfind('\n', data.size() - 2);
-  if (start == std::string::npos) return std::nullopt;
-  const std::string_view footer(data.data() + start + 1, data.size() - start - 2);
-  if (footer.empty() || footer.find('\0') != std::string_view::npos) return std::nullopt;
+std::optional<PosixRule> zoneFileRule(const foundation_internal::ZoneFile& file) {
+  const std::string& footer = file.footer();
+  if (footer.empty() || footer.find('\0') != std::string::npos) return std::nullopt;
   return PosixReader(footer).read();
 }
 
@@ -299,29 +284,11 @@ std::string customIdentifier(int offset) {
   return id;
 }
 
-// The database's zone of that name, without the exceptions locate_zone throws for a miss. The
-// database is read on first use; none when it cannot be read at all.
-const date::time_zone* databaseZone(std::string_view name) {
-  try {
-    // Read once behind our own guard: every thread sees the finished database through it (the
-    // library's own publication is an atomic inside code no race checker sees).
-    static const date::tzdb& database = date::get_tzdb();
-    const auto& zones = database.zones;
-    const auto it = std::lower_bound(
-        zones.begin(), zones.end(), name,
-        [](const date::time_zone& zone, std::string_view key) { return zone.name() < key; });
-    if (it == zones.end() || it->name() != name) return nullptr;
-    return &*it;
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-}
-
 }  // namespace
 
 struct TimeZone::Impl {
   // A zone of the database; none for a fixed offset.
-  const date::time_zone* zone = nullptr;
+  std::optional<foundation_internal::ZoneFile> zone;
   int fixedOffset = 0;
   int64_t lastTransition = kMax;  // where the database's list ends and `rule` takes over
   std::optional<PosixRule> rule;
@@ -332,12 +299,12 @@ struct TimeZone::Impl {
     return impl;
   }
 
-  static std::shared_ptr<const Impl> database(const date::time_zone* zone) {
+  static std::shared_ptr<const Impl> database(foundation_internal::ZoneFile zone) {
     auto impl = std::make_shared<Impl>();
-    impl->zone = zone;
-    const Segment last = impl->listed(kLibraryMax);
+    impl->zone = std::move(zone);
+    const Segment last = impl->listed(kListedMax);
     if (last.begin == kMin) return impl;  // a single offset forever
-    auto rule = zoneFileRule(zone->name());
+    auto rule = zoneFileRule(*impl->zone);
     // The rule must continue the listed offsets; otherwise the last listed offset holds on.
     if (rule && ruleSegment(*rule, last.begin).offset == last.offset) {
       impl->lastTransition = last.begin;
@@ -346,14 +313,12 @@ struct TimeZone::Impl {
     return impl;
   }
 
-  // The database's listed segment at t (its first or last one beyond the library's years).
+  // The file's listed segment at t (its first or last one beyond the years read).
   Segment listed(int64_t t) const {
-    t = std::clamp(t, kLibraryMin, kLibraryMax);
-    const date::sys_info info = zone->get_info(date::sys_seconds{std::chrono::seconds{t}});
-    const int64_t begin = info.begin.time_since_epoch().count();
-    const int64_t end = info.end.time_since_epoch().count();
-    return {begin <= kLibraryMin ? kMin : begin, end >= kLibraryMax ? kMax : end,
-            static_cast<int>(info.offset.count()), info.save != std::chrono::minutes{0}};
+    const foundation_internal::ZonePeriod period =
+        zone->periodAt(std::clamp(t, kListedMin, kListedMax));
+    return {period.begin <= kListedMin ? kMin : period.begin,
+            period.end >= kListedMax ? kMax : period.end, period.offset, period.dst};
   }
 
   Segment at(int64_t t) const {
@@ -377,19 +342,13 @@ std::optional<TimeZone> TimeZone::named(std::string_view ianaId) {
     const auto it = cache.find(std::string(ianaId));
     if (it != cache.end()) return TimeZone(it->second.first, it->second.second);
   }
-  // The library reads a zone's file on first use and throws when it cannot.
-  const auto database = [](std::string id, const date::time_zone* zone) -> std::optional<Found> {
-    try {
-      return Found{std::move(id), Impl::database(zone)};
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  };
-  const auto lookUp = [&database](std::string_view id) -> std::optional<Found> {
+  const auto lookUp = [](std::string_view id) -> std::optional<Found> {
     if (id.empty() || id == "localtime" || id.find('\0') != std::string_view::npos) {
       return std::nullopt;  // "localtime" is the host's link to its own zone, not a zone's name
     }
-    if (const auto* zone = databaseZone(id)) return database(std::string(id), zone);
+    if (auto zone = foundation_internal::databaseZone(id)) {
+      return Found{std::string(id), Impl::database(std::move(*zone))};
+    }
     if (const auto offset = customOffset(id)) {
       return Found{customIdentifier(*offset), Impl::fixed(*offset)};
     }
@@ -403,7 +362,9 @@ std::optional<TimeZone> TimeZone::named(std::string_view ianaId) {
     if (U_FAILURE(status) || !isSystemId) return std::nullopt;
     std::string name;
     canonical.toUTF8String(name);
-    if (const auto* zone = databaseZone(name)) return database(std::string(id), zone);
+    if (auto zone = foundation_internal::databaseZone(name)) {
+      return Found{std::string(id), Impl::database(std::move(*zone))};
+    }
     return std::nullopt;
   };
   auto found = lookUp(ianaId);

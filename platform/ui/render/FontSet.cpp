@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -359,6 +361,10 @@ constexpr size_t kMostCodePoints = 16384;
 
 }  // namespace
 
+bool FontSet::Impl::laidOutWhole(std::string_view text) {
+  return utf8PrefixBytes(text, kAlwaysWhole) == text.size();
+}
+
 FontSet::Impl::Shown FontSet::Impl::shownPart(std::string_view text, const TextStyle& style,
                                               std::optional<double> wrapWidth,
                                               std::optional<int> maxLines) const {
@@ -490,14 +496,35 @@ LineExtent drawnExtent(PangoLayoutLine* line) {
   return {static_cast<double>(left) / PANGO_SCALE, static_cast<double>(right - left) / PANGO_SCALE};
 }
 
+void FontSet::Impl::appendStyleKey(std::string& key, const TextStyle& style) {
+  key += style.font.faceName;
+  key.push_back('\0');
+  for (const double number :
+       {style.font.size, style.tracking, style.lineSpacing, style.lineHeightMultiple}) {
+    key += std::to_string(std::bit_cast<uint64_t>(number));
+    key.push_back(',');
+  }
+  key += std::to_string(static_cast<int>(style.font.weight));
+  key.push_back(style.font.monospacedDigits ? 'm' : 'p');
+}
+
 void FontSet::Impl::placeLines(TextLayout& laid, const TextStyle& style) const {
-  // A line of the requested face: an empty layout takes its metrics from the first family.
-  PangoLayout* empty = plainLayout("", style, std::nullopt);
-  PangoRectangle emptyLogical;
-  pango_layout_get_extents(empty, nullptr, &emptyLogical);
-  const double ascent = static_cast<double>(pango_layout_get_baseline(empty)) / PANGO_SCALE;
-  const double descent = static_cast<double>(emptyLogical.height) / PANGO_SCALE - ascent;
-  g_object_unref(empty);
+  // A line of the requested face: an empty layout takes its metrics from the first family. The
+  // same for every text of the style, so laid out once.
+  std::string key;
+  appendStyleKey(key, style);
+  auto empty = emptyLines.find(key);
+  if (empty == emptyLines.end()) {
+    PangoLayout* layout = plainLayout("", style, std::nullopt);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double above = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    const double below = static_cast<double>(logical.height) / PANGO_SCALE - above;
+    g_object_unref(layout);
+    if (emptyLines.size() >= 4096) emptyLines.clear();
+    empty = emptyLines.emplace(std::move(key), std::pair{above, below}).first;
+  }
+  const auto [ascent, descent] = empty->second;
   const double spacing =
       style.lineSpacing > 0 && std::isfinite(style.lineSpacing) ? style.lineSpacing : 0;
   laid.lines.clear();

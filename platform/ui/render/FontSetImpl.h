@@ -39,6 +39,19 @@ struct FontSet::Impl {
   // about the same texts again and again (each proposal, each entry). Guarded by `mutex`.
   mutable std::map<std::string, TextMetrics, std::less<>> measured;
   mutable size_t measuredBytes = 0;  // of the keys of `measured`
+  // How each short text (laidOutWhole) of a style lays out with no wrap width and no line limit,
+  // with the width of its widest line as the text library breaks lines (logical, in its units).
+  // A request whose width holds every line and whose line limit holds their count lays out the
+  // same. Guarded by `mutex`.
+  struct UnwrappedText {
+    TextMetrics metrics;
+    int widestLogical = 0;
+  };
+  mutable std::map<std::string, UnwrappedText, std::less<>> unwrapped;
+  mutable size_t unwrappedBytes = 0;  // of the keys of `unwrapped`
+  // The ascent and descent of an empty line of each style (appendStyleKey), which every line box
+  // starts from. Guarded by `mutex`.
+  mutable std::map<std::string, std::pair<double, double>, std::less<>> emptyLines;
   // Code points handed to the text library so far, to count the work texts cost (tests and
   // benchmarks). Guarded by `mutex`.
   mutable size_t codePointsLaidOut = 0;
@@ -90,6 +103,11 @@ struct FontSet::Impl {
   TextLayout makeLayout(std::string_view text, const TextStyle& style,
                         std::optional<double> wrapWidth, std::optional<int> maxLines) const;
   PangoFontDescription* description(const Font& font) const;
+  // Whether makeLayout lays `text` out whole (it is short), whatever the width and line limit.
+  static bool laidOutWhole(std::string_view text);
+  // Every field of the style, the numbers by their bits (a total order, NaN included), appended
+  // to `key`.
+  static void appendStyleKey(std::string& key, const TextStyle& style);
 
   // What a laid-out text shows, in reading order, lines joined by line feeds: the kept text with
   // an ellipsis where lines were dropped or a line cut (without the direction marks makeLayout

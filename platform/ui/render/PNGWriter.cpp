@@ -3,6 +3,10 @@
 
 #include <libdeflate.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -51,14 +55,82 @@ Status putChunk(AsideFile& out, std::string_view type, const png_byte* data, siz
   return {};
 }
 
+// Whether every pixel has alpha 255: the pixels ANDed together four at a time, a block at a
+// time, so an opaque canvas costs a fraction of an instruction a pixel and a translucent one
+// stops at the first block that shows it.
+bool allOpaque(const std::uint32_t* pixels, size_t count) {
+  using Lanes = std::uint32_t __attribute__((vector_size(16)));
+  constexpr size_t kBlock = 256;  // pixels, a multiple of the lanes
+  size_t at = 0;
+  for (; at + kBlock <= count; at += kBlock) {
+    Lanes all = ~Lanes{};
+    for (size_t i = 0; i < kBlock; i += 4) {
+      Lanes four;
+      std::memcpy(&four, pixels + at + i, sizeof four);
+      all &= four;
+    }
+    if (((all[0] & all[1] & all[2] & all[3]) >> 24) != 0xFF) return false;
+  }
+  std::uint32_t all = 0xFFFFFFFFu;
+  for (; at < count; ++at) all &= pixels[at];
+  return (all >> 24) == 0xFF;
+}
+
+// One row of opaque pixels as RGB bytes. Each pixel is read before its bytes are written, so
+// `out` may trail `in` in the same memory.
+void straightenOpaqueRow(const std::uint32_t* in, int width, png_byte* out) {
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t p = in[x];
+    *out++ = static_cast<png_byte>(p >> 16);
+    *out++ = static_cast<png_byte>(p >> 8);
+    *out++ = static_cast<png_byte>(p);
+  }
+}
+
+#if defined(__x86_64__)
+// The same four pixels (12 bytes) at a time with one byte shuffle, on processors that have it
+// (SSSE3: all but the oldest). Each group is read whole before its bytes are written, and no byte
+// past them is.
+__attribute__((target("ssse3"))) void straightenOpaqueRowShuffled(const std::uint32_t* in,
+                                                                  int width, png_byte* out) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i rgb =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), rgb);
+    const std::uint32_t high =
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rgb, 8)));
+    std::memcpy(out + 8, &high, sizeof high);
+    out += 12;
+  }
+  straightenOpaqueRow(in + x, width - x, out);
+}
+#endif
+
+void straightenOpaque(const std::uint32_t* in, int width, png_byte* out) {
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) {
+    straightenOpaqueRowShuffled(in, width, out);
+    return;
+  }
+#endif
+  straightenOpaqueRow(in, width, out);
+}
+
 // One row as RGBA (or RGB when `opaque`) bytes, not premultiplied. The rounding is the drawing
 // library's own PNG writer's, so both files read back to the same pixels; a colour component
 // above its alpha (not valid premultiplied data) wraps as it does there.
 void straighten(const std::uint32_t* in, int width, bool opaque, png_byte* out) {
+  if (opaque) {
+    straightenOpaque(in, width, out);
+    return;
+  }
   for (int x = 0; x < width; ++x) {
     const std::uint32_t p = in[x];
     const unsigned a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    if (opaque || a == 255) {
+    if (a == 255) {
       *out++ = static_cast<png_byte>(r);
       *out++ = static_cast<png_byte>(g);
       *out++ = static_cast<png_byte>(b);
@@ -71,7 +143,7 @@ void straighten(const std::uint32_t* in, int width, bool opaque, png_byte* out) 
       *out++ = static_cast<png_byte>((g * 255 + a / 2) / a);
       *out++ = static_cast<png_byte>((b * 255 + a / 2) / a);
     }
-    if (!opaque) *out++ = static_cast<png_byte>(a);
+    *out++ = static_cast<png_byte>(a);
   }
 }
 
@@ -79,40 +151,40 @@ void straighten(const std::uint32_t* in, int width, bool opaque, png_byte* out) 
 // height bytes). `rows` may be the pixels' own memory when `opaque`: a row of RGB and its type byte
 // is never longer than the row of pixels it comes from, so every byte is written after the pixel
 // it overwrites was read (each type byte after its row, where the row before it was).
-void fillRows(const Bitmap& b, bool opaque, png_byte* rows) {
-  const size_t rowBytes = static_cast<size_t>(b.width) * (opaque ? 3 : 4);
-  for (int y = 0; y < b.height; ++y) {
+void fillRows(const std::uint32_t* pixels, int width, int height, bool opaque, png_byte* rows) {
+  const size_t rowBytes = static_cast<size_t>(width) * (opaque ? 3 : 4);
+  for (int y = 0; y < height; ++y) {
     png_byte* row = rows + (rowBytes + 1) * y;
-    straighten(b.pixels.data() + static_cast<size_t>(y) * b.width, b.width, opaque, row + 1);
+    straighten(pixels + static_cast<size_t>(y) * width, width, opaque, row + 1);
     row[0] = kNoFilter;
   }
 }
 
 // The checks and the file around the image data. An opaque picture's rows go to `rowsInPlace`
 // when given (the pixels' own memory), any other picture's to a buffer of their own.
-Status write(const Bitmap& b, png_byte* rowsInPlace, const std::filesystem::path& out) {
+Status write(const std::uint32_t* pixels, size_t count, int width, int height,
+             png_byte* rowsInPlace, const std::filesystem::path& out) {
   const std::string failed = "cannot write " + out.string() + ": ";
   // PNG's limit is 2^31 - 1 a side; pictures here stay far below it.
   constexpr int kMaxSide = 1 << 20;
-  if (b.width <= 0 || b.height <= 0 || b.width > kMaxSide || b.height > kMaxSide ||
-      b.pixels.size() != static_cast<size_t>(b.width) * static_cast<size_t>(b.height)) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      count != static_cast<size_t>(width) * static_cast<size_t>(height)) {
     return Error{failed + "the picture has no pixels or a wrong pixel count"};
   }
   // An opaque picture is written without alpha, a quarter fewer bytes to compress.
-  const bool opaque = std::all_of(b.pixels.begin(), b.pixels.end(),
-                                  [](std::uint32_t p) { return (p >> 24) == 255; });
+  const bool opaque = allOpaque(pixels, count);
 
   // The image data. Buffers are left uninitialised: every byte of the rows is written, and the
   // pages of the compressed stream's bound that the stream does not reach are never touched.
-  const size_t rowBytes = static_cast<size_t>(b.width) * (opaque ? 3 : 4);
-  const size_t dataBytes = (rowBytes + 1) * b.height;
+  const size_t rowBytes = static_cast<size_t>(width) * (opaque ? 3 : 4);
+  const size_t dataBytes = (rowBytes + 1) * height;
   std::unique_ptr<png_byte[]> ownRows;
   png_byte* rows = opaque ? rowsInPlace : nullptr;
   if (rows == nullptr) {
     ownRows.reset(new png_byte[dataBytes]);
     rows = ownRows.get();
   }
-  fillRows(b, opaque, rows);
+  fillRows(pixels, width, height, opaque, rows);
   const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
       libdeflate_alloc_compressor(kLevel), &libdeflate_free_compressor);
   if (!compressor) return Error{failed + "out of memory"};
@@ -131,8 +203,8 @@ Status write(const Bitmap& b, png_byte* rowsInPlace, const std::filesystem::path
   static constexpr png_byte kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Status written = file.write(kSignature);
   std::array<png_byte, 13> header{};
-  std::ranges::copy(bigEndian(static_cast<std::uint32_t>(b.width)), header.begin());
-  std::ranges::copy(bigEndian(static_cast<std::uint32_t>(b.height)), header.begin() + 4);
+  std::ranges::copy(bigEndian(static_cast<std::uint32_t>(width)), header.begin());
+  std::ranges::copy(bigEndian(static_cast<std::uint32_t>(height)), header.begin() + 4);
   // 8 bits a channel, RGB (2) or RGBA (6); deflate, the one filter method, no interlace.
   header[8] = 8;
   header[9] = opaque ? 2 : 6;
@@ -155,12 +227,21 @@ Status write(const Bitmap& b, png_byte* rowsInPlace, const std::filesystem::path
 }  // namespace
 
 Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
-  return write(image.bitmap, nullptr, out);
+  const Bitmap& b = image.bitmap;
+  return write(b.pixels.data(), b.pixels.size(), b.width, b.height, nullptr, out);
 }
 
 Status writePNG(RenderedImage&& image, const std::filesystem::path& out) {
   Bitmap& b = image.bitmap;
-  return write(b, reinterpret_cast<png_byte*>(b.pixels.data()), out);
+  return write(b.pixels.data(), b.pixels.size(), b.width, b.height,
+               reinterpret_cast<png_byte*>(b.pixels.data()), out);
+}
+
+Status writePNG(std::uint32_t* pixels, PixelSize size, const std::filesystem::path& out) {
+  const size_t count = size.width > 0 && size.height > 0
+                           ? static_cast<size_t>(size.width) * static_cast<size_t>(size.height)
+                           : 0;
+  return write(pixels, count, size.width, size.height, reinterpret_cast<png_byte*>(pixels), out);
 }
 
 }  // namespace platform::ui

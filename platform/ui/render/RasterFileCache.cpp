@@ -37,6 +37,25 @@ std::uint32_t crc32Of(const void* bytes, size_t size, std::uint32_t crc = 0) {
   return libdeflate_crc32(crc, bytes, size);
 }
 
+// Whether no pixel of the row has a colour component above its alpha, four pixels at a time.
+bool premultiplied(const std::uint32_t* row, int width) {
+  using Lanes = std::uint32_t __attribute__((vector_size(16)));
+  Lanes above{};
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    Lanes p;
+    std::memcpy(&p, row + x, sizeof p);
+    const Lanes a = p >> 24;
+    above |= (((p >> 16) & 0xFF) > a) | (((p >> 8) & 0xFF) > a) | ((p & 0xFF) > a);
+  }
+  bool ok = (above[0] | above[1] | above[2] | above[3]) == 0;
+  for (; ok && x < width; ++x) {
+    const std::uint32_t p = row[x], a = p >> 24;
+    ok = ((p >> 16) & 0xFF) <= a && ((p >> 8) & 0xFF) <= a && (p & 0xFF) <= a;
+  }
+  return ok;
+}
+
 // The files of the program that started the drawing stack.
 FileSystem& files() { return drawingHost().fileSystem(); }
 
@@ -200,14 +219,7 @@ cairo_surface_t* loadRaster(const std::filesystem::path& file, int width, int he
   // Premultiplied pixels never have a component above their alpha; the player and the picture
   // readers rely on it, so a file that breaks it is not used.
   for (int y = 0; ok && y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = row[x], a = p >> 24;
-      if (((p >> 16) & 0xFF) > a || ((p >> 8) & 0xFF) > a || (p & 0xFF) > a) {
-        ok = false;
-        break;
-      }
-    }
+    ok = premultiplied(reinterpret_cast<const std::uint32_t*>(data + y * stride), width);
   }
   if (!ok) {
     cairo_surface_destroy(surface);

@@ -150,6 +150,22 @@ TEST_F(RasterFileCacheTest, DamagedFilesAreIgnoredAndReplaced) {
          putWord(b, kHeaderBytes + 40, 0x10FFFFFF);
          putChecksum(b);
        }},
+      // One component above its alpha, in each channel, and in the last pixel of a row.
+      {"red above alpha",
+       [](std::string& b) {
+         putWord(b, kHeaderBytes + 44, 0x10200000);
+         putChecksum(b);
+       }},
+      {"green above alpha",
+       [](std::string& b) {
+         putWord(b, kHeaderBytes + 48, 0x10002000);
+         putChecksum(b);
+       }},
+      {"blue above alpha, last pixel of a row",
+       [](std::string& b) {
+         putWord(b, kHeaderBytes + 4 * (kWidth - 1), 0x10000020);
+         putChecksum(b);
+       }},
       // A valid header over pixels damaged later: each pixel still premultiplied.
       {"a pixel changed", [](std::string& b) { putWord(b, kHeaderBytes + 40, 0xFF000000); }},
       {"other checksum", [](std::string& b) { putWord(b, 16, 0x12345678); }},

@@ -846,34 +846,65 @@ std::optional<Size> CatalogAssetSizes::sizeOfAsset(std::string_view name) const 
   return Size{asset->width, asset->height};
 }
 
-Expected<RenderedImage> play(const DisplayList& list, double scale,
-                             std::shared_ptr<const FontSet> fonts, const AssetCatalog& catalog) {
+namespace {
+
+// The canvas of `list` at `scale`, in pixels; an error out of range.
+Expected<PixelSize> canvasSize(const DisplayList& list, double scale) {
   if (!(scale >= 1 && scale <= 4)) return Error{"scale must be between 1 and 4"};
   const double w = std::ceil(list.size.width * scale), h = std::ceil(list.size.height * scale);
   if (!(w >= 1 && h >= 1 && w <= 8192 && h <= 8192)) return Error{"canvas size out of range"};
-  // The canvas draws straight into the picture's pixels (ARGB rows need no padding).
-  RenderedImage image;
-  image.bitmap.width = static_cast<int>(w);
-  image.bitmap.height = static_cast<int>(h);
-  image.bitmap.scale = scale;
-  image.bitmap.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  return PixelSize{static_cast<int>(w), static_cast<int>(h)};
+}
+
+// Plays the list onto `pixels` (size.width x size.height, rows without padding), cleared first
+// when `clear` (else they must be clear already); the player's warnings.
+Expected<std::vector<DrawingWarning>> playOnto(const DisplayList& list, double scale,
+                                               std::shared_ptr<const FontSet> fonts,
+                                               const AssetCatalog& catalog, std::uint32_t* pixels,
+                                               PixelSize size, bool clear) {
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(image.bitmap.pixels.data()), CAIRO_FORMAT_ARGB32,
-      image.bitmap.width, image.bitmap.height, image.bitmap.width * 4);
+      reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, size.width, size.height,
+      size.width * 4);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return Error{"cannot create the canvas"};
   }
   cairo_t* cr = cairo_create(surface);
+  if (clear) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
   cairo_scale(cr, scale, scale);
+  std::vector<DrawingWarning> warnings;
   {
     Player player(cr, scale, std::move(fonts), catalog);
     player.play(list.commands, 0, list.commands.size());
-    image.warnings = player.takeWarnings();
+    warnings = player.takeWarnings();
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
+  return warnings;
+}
+
+}  // namespace
+
+Expected<RenderedImage> play(const DisplayList& list, double scale,
+                             std::shared_ptr<const FontSet> fonts, const AssetCatalog& catalog) {
+  const auto size = canvasSize(list, scale);
+  if (!size) return Error{size.error()};
+  // The canvas draws straight into the picture's pixels (ARGB rows need no padding).
+  RenderedImage image;
+  image.bitmap.width = size->width;
+  image.bitmap.height = size->height;
+  image.bitmap.scale = scale;
+  image.bitmap.pixels.assign(static_cast<size_t>(size->width) * static_cast<size_t>(size->height),
+                             0);
+  auto warnings =
+      playOnto(list, scale, std::move(fonts), catalog, image.bitmap.pixels.data(), *size, false);
+  if (!warnings) return Error{warnings.error()};
+  image.warnings = std::move(*warnings);
   return image;
 }
 
@@ -888,11 +919,21 @@ Expected<LayoutResult> renderPNG(const View& view, Size size, double scale,
   const FontTextMeasurer measurer;
   const CatalogAssetSizes assets;
   LayoutResult result = layout(view, size, env, measurer, assets);
-  auto image = play(makeDisplayList(result), scale);
-  if (!image) return Error{image.error()};
-  result.warnings = std::move(image->warnings);
+  const DisplayList list = makeDisplayList(result);
+  const auto canvas = canvasSize(list, scale);
+  if (!canvas) return Error{canvas.error()};
+  // A canvas of its own, cleared by the drawing library and given to the writer: never filled
+  // twice, never copied.
+  const size_t count = static_cast<size_t>(canvas->width) * static_cast<size_t>(canvas->height);
+  const std::unique_ptr<std::uint32_t[]> pixels(new std::uint32_t[count]);
+  auto warnings =
+      playOnto(list, scale, FontSet::shared(), packagedAssetCatalog(), pixels.get(), *canvas, true);
+  if (!warnings) return Error{warnings.error()};
+  result.warnings = std::move(*warnings);
   addWarnings(result.warnings, picturesLeftOut(result));
-  if (Status written = writePNG(std::move(*image), out); !written) return Error{written.error()};
+  if (Status written = writePNG(pixels.get(), *canvas, out); !written) {
+    return Error{written.error()};
+  }
   return result;
 }
 

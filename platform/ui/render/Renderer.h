@@ -8,6 +8,7 @@
 //   auto drawn = renderPNG(view, {158, 158}, 3, env, now, "out/calendar.png");
 //   if (!drawn) ...drawn.error()...; else drawn->tapTargets ...
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -51,6 +52,9 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out);
 // The same, taking the picture: an opaque one's rows are made in its own pixels' memory, so the
 // picture is not held twice while it is compressed. The pixels are spent either way.
 Status writePNG(RenderedImage&& image, const std::filesystem::path& out);
+// The same for a canvas of size.width x size.height premultiplied ARGB pixels, rows without
+// padding, which the writer spends as it does a picture given away.
+Status writePNG(std::uint32_t* pixels, PixelSize size, const std::filesystem::path& out);
 
 // Lays `view` out at `size` with the real fonts and the catalogue's pictures, timer texts and
 // progress elements showing `renderInstant`, draws it at `scale` (1...4) and writes the PNG.

@@ -332,8 +332,8 @@ void writeWithCairo(const Bitmap& b, const std::filesystem::path& file) {
 
 // Every alpha with colours across its whole premultiplied range (and a few beyond it, which
 // premultiplied data should not hold but a bitmap can), or only opaque pixels.
-Bitmap testPattern(bool opaque) {
-  Bitmap b{256, 64, 1, {}};
+Bitmap testPattern(bool opaque, int width = 256) {
+  Bitmap b{width, 64, 1, {}};
   for (int y = 0; y < b.height; ++y) {
     for (int x = 0; x < b.width; ++x) {
       const std::uint32_t a = opaque ? 255 : static_cast<std::uint32_t>(x);
@@ -349,6 +349,9 @@ Bitmap testPattern(bool opaque) {
 
 TEST(PNGWriterTest, FilesReadBackToTheSamePixelsAsTheDrawingLibrarysOwnWriter) {
   ScopedTemporaryDirectory dir("ui-test");
+  // Opaque but for the very last pixel, far past the first rows.
+  Bitmap lastTranslucent = testPattern(true, 259);
+  lastTranslucent.pixels.back() = 0x80402010u;
   const struct {
     std::string name;
     Bitmap bitmap;
@@ -356,6 +359,8 @@ TEST(PNGWriterTest, FilesReadBackToTheSamePixelsAsTheDrawingLibrarysOwnWriter) {
   } cases[] = {
       {"translucent", testPattern(false), PNG_FORMAT_RGBA},
       {"opaque", testPattern(true), PNG_FORMAT_RGB},
+      {"opaque, a width no multiple of four", testPattern(true, 259), PNG_FORMAT_RGB},
+      {"opaque but the last pixel", lastTranslucent, PNG_FORMAT_RGBA},
       {"one transparent pixel", {1, 1, 1, {0x00000000u}}, PNG_FORMAT_RGBA},
       {"one column", {1, 3, 1, {0xFF102030u, 0x80402010u, 0x01010000u}}, PNG_FORMAT_RGBA},
       {"one opaque column", {1, 3, 1, {0xFF102030u, 0xFF402010u, 0xFF010000u}}, PNG_FORMAT_RGB},
@@ -370,6 +375,12 @@ TEST(PNGWriterTest, FilesReadBackToTheSamePixelsAsTheDrawingLibrarysOwnWriter) {
     const RenderedImage kept{c.bitmap};
     ASSERT_TRUE(writePNG(kept, dir.path() / "kept.png").ok());
     EXPECT_EQ(testing::fileBytes(dir.path() / "ours.png"),
+              testing::fileBytes(dir.path() / "kept.png"));
+    // And a canvas of bare pixels, given away the same way.
+    std::vector<std::uint32_t> canvas(c.bitmap.pixels.begin(), c.bitmap.pixels.end());
+    ASSERT_TRUE(
+        writePNG(canvas.data(), {c.bitmap.width, c.bitmap.height}, dir.path() / "canvas.png").ok());
+    EXPECT_EQ(testing::fileBytes(dir.path() / "canvas.png"),
               testing::fileBytes(dir.path() / "kept.png"));
     writeWithCairo(c.bitmap, dir.path() / "cairo.png");
     const DecodedPNG ours = readPNG(dir.path() / "ours.png");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/FontTextMeasurer.h"
 #include "platform/ui/render/Renderer.h"
 
@@ -302,6 +303,77 @@ TEST(LineLimitTest, ALineFeedInAOneLineTitleChangesNeitherSizeNorLines) {
     EXPECT_TRUE(inkBetween(*image, 0, height));
     EXPECT_FALSE(inkBetween(*image, height + 1, 100)) << "a second line was drawn";
   }
+}
+
+// A short text is laid out once unwrapped, and a request whose width holds its lines and whose
+// line limit holds their count is answered from that layout: each answer is the one its own
+// layout gives (the text library breaking lines at that width), at widths either side of the
+// text's own, with letter spacing, right to left, over two paragraphs and in colour.
+TEST(MeasureTest, AnswersFromTheUnwrappedLayoutAreThoseOfTheirOwnLayout) {
+  auto set = fonts();
+  ASSERT_TRUE(set);
+  const FontTextMeasurer measurer(set);
+  const auto& impl = set->impl();
+  // What the request's own layout measures, as the measurer reports a layout.
+  auto ownLayout = [&](const std::string& text, const TextStyle& style, std::optional<double> width,
+                       std::optional<int> lines) {
+    std::lock_guard lock(impl.mutex);
+    const FontSet::Impl::TextLayout laid = impl.makeLayout(text, style, width, lines);
+    TextMetrics m;
+    for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l; l = l->next) {
+      m.size.width =
+          std::max(m.size.width, drawnExtent(static_cast<PangoLayoutLine*>(l->data)).width);
+    }
+    if (width) m.size.width = std::min(m.size.width, std::max(0.0, *width));
+    m.size.height = laid.height;
+    m.lineCount = pango_layout_get_line_count(laid.layout);
+    m.truncated = laid.truncated;
+    if (!laid.lines.empty()) {
+      m.firstBaseline = laid.lines.front().baseline;
+      m.lastBaseline = laid.lines.back().baseline;
+    }
+    return m;
+  };
+  const struct {
+    std::string text;
+    TextStyle style;
+  } texts[] = {
+      {"Full Moon", {Font::custom("Roobert-SemiBold", 14), 0}},
+      {"Full Moon in Cancer", {Font::custom("Roobert-Medium", 12), 1.5}},
+      {kHebrew, {Font::custom("Roobert-Medium", 14), 0}},
+      {"New\nFull Moon", {Font::custom("Roobert-Regular", 13), 0}},
+      {"🌕 Full", {Font::custom("Roobert-SemiBold", 17), -0.5}},
+      {"Moon ", {Font::system(10), 0}},
+  };
+  for (const auto& t : texts) {
+    const double natural = measurer.measure(t.text, t.style, std::nullopt, std::nullopt).size.width;
+    for (const double width : {natural + 3, natural + 1.5, natural + 0.25, natural, natural - 0.5,
+                               natural / 2, 0.0, 1000.0}) {
+      for (const std::optional<int> lines :
+           {std::optional<int>(), std::optional<int>(1), std::optional<int>(2)}) {
+        SCOPED_TRACE(t.text + " at " + std::to_string(width) + ", " +
+                     (lines ? std::to_string(*lines) : "any") + " lines");
+        const TextMetrics answer = measurer.measure(t.text, t.style, width, lines);
+        const TextMetrics own = ownLayout(t.text, t.style, width, lines);
+        EXPECT_EQ(answer.size, own.size);
+        EXPECT_EQ(answer.lineCount, own.lineCount);
+        EXPECT_EQ(answer.truncated, own.truncated);
+        EXPECT_EQ(answer.firstBaseline, own.firstBaseline);
+        EXPECT_EQ(answer.lastBaseline, own.lastBaseline);
+      }
+    }
+  }
+  // Widths that hold a text and line limits that hold its lines lay out nothing more.
+  const TextStyle style{Font::custom("Roobert-SemiBold", 16), 0};
+  const std::string text = "Waxing Gibbous";
+  const size_t before = set->codePointsLaidOut();
+  const double natural = measurer.measure(text, style, std::nullopt, std::nullopt).size.width;
+  for (const double width : {natural + 2, natural + 10, 400.0}) {
+    measurer.measure(text, style, width, std::nullopt);
+    measurer.measure(text, style, width, 1);
+  }
+  measurer.measure(text, style, std::nullopt, 3);
+  EXPECT_EQ(set->codePointsLaidOut() - before, text.size());
 }
 
 // `unit` repeated to `codePoints` code points (a unit of one code point or more, cut anywhere).
