@@ -288,6 +288,42 @@ TEST(AutoLayoutTest, AStackOfSizedViewsCostsWorkInProportionToItsLength) {
   EXPECT_TRUE(screen.log.empty()) << screen.log.front();
 }
 
+// A column of views each below the one before, as wide as the one before, their heights free: the
+// layout asks of every view whether its sizes are fixed and adds a rule against a negative height
+// between the questions, which must not make each question read every width above it again.
+TEST(AutoLayoutTest, AColumnOfFreeHeightsLaysOutInProportionToItsLength) {
+  TestScreen screen;
+  screen.window->layoutIfNeeded();
+  const uikit::solver::Solver& solver = LayoutEngine::main().solver();
+  const auto build = [&](int count) {
+    std::vector<std::shared_ptr<UIView>> views;
+    std::vector<std::shared_ptr<NSLayoutConstraint>> constraints;
+    for (int i = 0; i < count; ++i) {
+      auto view = autoLayoutView(*screen.window);
+      if (i == 0) {
+        constraints.push_back(view->topAnchor().equalTo(screen.window->topAnchor(), 20));
+        constraints.push_back(view->leadingAnchor().equalTo(screen.window->leadingAnchor(), 16));
+        constraints.push_back(view->widthAnchor().equalToConstant(100));
+      } else {
+        constraints.push_back(view->topAnchor().equalTo(views.back()->bottomAnchor(), 1));
+        constraints.push_back(view->leadingAnchor().equalTo(views.back()->leadingAnchor()));
+        constraints.push_back(view->widthAnchor().equalTo(views.back()->widthAnchor()));
+      }
+      views.push_back(view);
+    }
+    NSLayoutConstraint::activate(constraints);
+    const std::uint64_t before = solver.work().answersWorkedOut;
+    screen.window->layoutIfNeeded();
+    const std::uint64_t worked = solver.work().answersWorkedOut - before;
+    EXPECT_EQ(views.back()->frame(), (CGRect{16, 20.0 + count - 1, 100, 0}));
+    for (const auto& view : views) view->removeFromSuperview();
+    return worked;
+  };
+  const std::uint64_t worked = build(200);
+  EXPECT_LE(build(2000), worked * 105 / 10);
+  EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+}
+
 // Widths that compound past what a double holds: the engine names the first view whose frame is
 // not finite and leaves its frame as it was, rather than reading the overflow as 0.
 TEST(AutoLayoutTest, AFrameThatOverflowsIsNamedNotApplied) {

@@ -100,8 +100,9 @@ struct Solver::Impl {
   struct SymbolInfo {
     Kind kind;
     bool basic;
-    std::uint32_t variable;  // for externals: Variable::id
-    std::uint64_t owner;     // the constraint whose marker or error symbol this is; 0: none
+    std::uint32_t variable;    // for externals: Variable::id
+    std::uint64_t owner;       // the constraint whose marker or error symbol this is; 0: none
+    std::uint64_t listed = 0;  // for externals: the take whose changedRows list it (see takes)
   };
   struct Constraint {
     std::vector<Term> terms;  // one per variable, by variable id, none zero
@@ -193,14 +194,24 @@ struct Solver::Impl {
     double value = 0;
   };
   mutable Chunked<CachedValue> cachedValues;
-  // Whether a basic external's value may depend on a symbol that can move, for one version and
-  // one level (see mayChange).
+  // Whether a basic external's value may depend on a symbol that can move, at one level (see
+  // mayChange). An answer is kept until its row, or a row it reads through definitions, changes
+  // which symbols it holds or what they may do (forgetFreedom), not until the next change
+  // anywhere: asking about each view in turn while rules are added between the questions costs
+  // the rows those rules changed, not every definition each view reads.
   struct CachedFreedom {
-    std::uint64_t version = 0;
+    bool kept = false;
     double above = 0;
     bool free = false;
   };
   mutable Chunked<CachedFreedom> cachedFreedom;
+  mutable std::size_t keptAnswers = 0;         // rows with an answer kept: none, nothing to forget
+  mutable std::uint64_t answersWorkedOut = 0;  // for work()
+  std::vector<Symbol> forgetting;              // the walk of forgetFreedom, kept for its room
+  // The externals whose rows changed since the variables were last taken (takeChangedVariables),
+  // each once: an external is listed when its `listed` is the current take.
+  std::vector<Symbol> changedRows;
+  std::uint64_t takes = 1;
   // Definitions already reached by the expansion under way: marked with its own number.
   mutable Chunked<std::uint64_t> reached;
   mutable std::uint64_t expansions = 0;
@@ -274,7 +285,7 @@ struct Solver::Impl {
   Impl() { newSymbol(Kind::dummy, 0); }
 
   Symbol newSymbol(Kind kind, std::uint64_t owner, std::uint32_t variable = 0) {
-    symbols.emplace_back() = {kind, false, variable, owner};
+    symbols.emplace_back() = {kind, false, variable, owner, 0};
     if (cachedValues.size() < symbols.size()) {
       cachedValues.emplace_back();
       cachedFreedom.emplace_back();
@@ -306,6 +317,49 @@ struct Solver::Impl {
   // A row of the tableau or the artificial objective (the objective is not a row).
   Row& rowAt(Symbol key) { return key == kArtificial ? artificial : rows[key]; }
 
+  // What a question's trial changes is taken back to the last bit (exactUndo), so neither the
+  // answers kept nor the list of changed rows hear of it.
+  bool isTableauRow(Symbol key) const {
+    return !exactUndo && key != kObjective && key != kArtificial;
+  }
+
+  // The kept answer of mayChange for `key` no longer holds, nor those of the rows reading it
+  // through definitions. A row with no kept answer has none kept above it either (an answer is
+  // kept only after those of the definitions it reads), so the walk stops there.
+  void forgetFreedom(Symbol key) {
+    if (keptAnswers == 0 || !isTableauRow(key) || !cachedFreedom[key].kept) return;
+    const auto forget = [&](Symbol symbol) {
+      cachedFreedom[symbol].kept = false;
+      --keptAnswers;
+      forgetting.push_back(symbol);
+    };
+    forget(key);
+    while (!forgetting.empty()) {
+      const Symbol symbol = forgetting.back();
+      forgetting.pop_back();
+      for (const Symbol reader : columns[symbol]) {
+        if (isTableauRow(reader) && cachedFreedom[reader].kept) forget(reader);
+      }
+    }
+  }
+
+  // The same for every row holding `symbol`, whose meaning in them changed: it became a
+  // definition or stopped being one, or what the objective asks of it moved.
+  void forgetFreedomOfReaders(Symbol symbol) {
+    if (keptAnswers == 0 || exactUndo) return;
+    for (const Symbol reader : columns[symbol]) forgetFreedom(reader);
+  }
+
+  // A variable's value reads its own row and the definitions it names: a change to the row of an
+  // external is listed for takeChangedVariables.
+  void noteChanged(Symbol key) {
+    if (!isTableauRow(key)) return;
+    SymbolInfo& info = symbols[key];
+    if (info.kind != Kind::external || info.listed == takes) return;
+    info.listed = takes;
+    changedRows.push_back(key);
+  }
+
   // Every cell edit of a row in the tableau goes through here, keeping the columns, the entering
   // candidates and the journal.
   void writeCell(Symbol key, Row& row, Symbol symbol, double coefficient) {
@@ -318,13 +372,16 @@ struct Solver::Impl {
     if (previous == coefficient) return;
     changed();
     ++work.cellWrites;
+    noteChanged(key);
     if (journaling) journal.push_back({UndoKind::cell, key, symbol, previous, 0});
     if (previous == 0) {
       columns[symbol].insert(key);
       ++shape;
+      forgetFreedom(key);
     } else if (coefficient == 0) {
       columns[symbol].erase(key);
       ++shape;
+      forgetFreedom(key);
     }
     if (key == kArtificial && (previous < 0) != (coefficient < 0) &&
         kindOf(symbol) != Kind::dummy) {
@@ -358,7 +415,10 @@ struct Solver::Impl {
     if (journaling) {
       journal.push_back({UndoKind::objectiveCell, kObjective, symbol, change.previous, 0, level});
     }
-    if (change.previous == 0 || change.value == 0) ++shape;
+    if (change.previous == 0 || change.value == 0) {
+      ++shape;
+      forgetFreedomOfReaders(symbol);
+    }
     if (change.wasEmpty) {
       columns[symbol].insert(kObjective);
     } else if (change.empty) {
@@ -398,6 +458,7 @@ struct Solver::Impl {
   void writeConstant(Symbol key, Row& row, double constant) {
     changed();
     ++work.cellWrites;
+    noteChanged(key);
     if (journaling) journal.push_back({UndoKind::constant, key, 0, row.constant, 0});
     row.constant = constant;
   }
@@ -411,6 +472,11 @@ struct Solver::Impl {
     rows[basic] = std::move(row);
     symbols[basic].basic = true;
     ++basicCount;
+    if (kindOf(basic) == Kind::external) {
+      noteChanged(basic);
+      forgetFreedom(basic);
+      forgetFreedomOfReaders(basic);
+    }
     if (journaling) journal.push_back({UndoKind::rowInserted, basic, 0, 0, 0});
   }
 
@@ -424,6 +490,11 @@ struct Solver::Impl {
     --basicCount;
     for (const Cell& cell : row.cells) columns[cell.symbol].erase(basic);
     work.cellWrites += row.cells.size();
+    if (kindOf(basic) == Kind::external) {
+      noteChanged(basic);
+      forgetFreedom(basic);
+      forgetFreedomOfReaders(basic);
+    }
     if (journaling) {
       savedRows.push_back(row);
       journal.push_back({UndoKind::rowErased, basic, 0, 0, savedRows.size() - 1});
@@ -1083,11 +1154,12 @@ struct Solver::Impl {
 
   // Whether a variable's value may change with a symbol that can move: a parametric external, or
   // a basic one whose row, through the definitions it names, holds such a symbol. Cancellations
-  // across definitions are not seen, so true means "perhaps"; false is certain. Cached like values.
+  // across definitions are not seen, so true means "perhaps"; false is certain. Kept per row (see
+  // cachedFreedom).
   bool mayChange(Symbol symbol, double above) const {
     if (!isBasic(symbol)) return mayMove(symbol, above);
     const auto cached = [&](Symbol s) {
-      return isCurrent(cachedFreedom[s].version) && cachedFreedom[s].above == above;
+      return cachedFreedom[s].kept && cachedFreedom[s].above == above;
     };
     if (cached(symbol)) return cachedFreedom[symbol].free;
     walkDefinitions(
@@ -1099,7 +1171,9 @@ struct Solver::Impl {
                                              : mayMove(cell.symbol, above);
             if (free) break;
           }
-          cachedFreedom[current] = {version, above, free};
+          if (!cachedFreedom[current].kept) ++keptAnswers;
+          cachedFreedom[current] = {true, above, free};
+          ++answersWorkedOut;
         });
     return cachedFreedom[symbol].free;
   }
@@ -1316,6 +1390,28 @@ struct Solver::Impl {
     return false;
   }
 
+  // ---- what changed
+
+  // The externals listed by noteChanged and every external row reading one of them (through a
+  // definition, or as a parametric external that was one), as variables; the list starts again.
+  std::vector<Variable> takeChangedVariables() {
+    for (std::size_t i = 0; i < changedRows.size(); ++i) {
+      for (const Symbol reader : columns[changedRows[i]]) {
+        if (reader == kObjective || reader == kArtificial) continue;
+        SymbolInfo& info = symbols[reader];
+        if (info.kind != Kind::external || info.listed == takes) continue;
+        info.listed = takes;
+        changedRows.push_back(reader);
+      }
+    }
+    std::vector<Variable> changed;
+    changed.reserve(changedRows.size());
+    for (const Symbol symbol : changedRows) changed.push_back({symbols[symbol].variable});
+    changedRows.clear();
+    ++takes;
+    return changed;
+  }
+
   // ---- describing
 
   std::string nameOf(Symbol symbol) const {
@@ -1471,7 +1567,13 @@ std::size_t Solver::constraintCount() const { return impl_->liveConstraints; }
 
 std::size_t Solver::rowCount() const { return impl_->basicCount; }
 
-Solver::Work Solver::work() const { return impl_->work; }
+Solver::Work Solver::work() const {
+  Work work = impl_->work;
+  work.answersWorkedOut = impl_->answersWorkedOut;
+  return work;
+}
+
+std::vector<Variable> Solver::takeChangedVariables() { return impl_->takeChangedVariables(); }
 
 std::string Solver::describe() const {
   const Impl& impl = *impl_;
