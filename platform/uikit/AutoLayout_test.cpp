@@ -324,6 +324,42 @@ TEST(AutoLayoutTest, AColumnOfFreeHeightsLaysOutInProportionToItsLength) {
   EXPECT_TRUE(screen.log.empty()) << screen.log.front();
 }
 
+// A window whose views hold every constraint of the engine goes at once; one that shares the
+// engine with another leaves the other's constraints and layout as they were.
+TEST(AutoLayoutTest, ReleasingAWindowLeavesTheOtherWindowsLayout) {
+  TestScreen screen;
+  auto place = [](UIWindow& window, double x) {
+    auto view = autoLayoutView(window);
+    auto left = view->leadingAnchor().equalTo(window.leadingAnchor(), x);
+    NSLayoutConstraint::activate({left, view->topAnchor().equalTo(window.topAnchor(), 10),
+                                  view->widthAnchor().equalToConstant(30),
+                                  view->heightAnchor().equalToConstant(20)});
+    window.layoutIfNeeded();
+    return std::pair{view, left};
+  };
+  auto [kept, keptLeft] = place(*screen.window, 5);
+  {
+    auto other = UIView::make<UIWindow>();
+    auto [view, left] = place(*other, 50);
+    EXPECT_EQ(view->frame(), (CGRect{50, 10, 30, 20}));
+    const std::uint64_t epoch = LayoutEngine::main().epoch();
+    other.reset();
+    view.reset();
+    left.reset();
+    EXPECT_EQ(LayoutEngine::main().epoch(), epoch);  // the kept window's constraints are there
+  }
+  keptLeft->setConstant(7);
+  screen.window->layoutIfNeeded();
+  EXPECT_EQ(kept->frame(), (CGRect{7, 10, 30, 20}));
+  const std::uint64_t epoch = LayoutEngine::main().epoch();
+  kept.reset();
+  keptLeft.reset();
+  screen.window.reset();
+  EXPECT_EQ(LayoutEngine::main().solver().constraintCount(), 0u);
+  EXPECT_EQ(LayoutEngine::main().epoch(), epoch + 1);
+  EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+}
+
 // Widths that compound past what a double holds: the engine names the first view whose frame is
 // not finite and leaves its frame as it was, rather than reading the overflow as 0.
 TEST(AutoLayoutTest, AFrameThatOverflowsIsNamedNotApplied) {

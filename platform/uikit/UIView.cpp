@@ -29,6 +29,7 @@ UIView::UIView(CGRect frame) : initialFrame_(frame), serial_(nextSerial()) {}
 
 UIView::~UIView() {
   auto& engine = LayoutEngine::main();
+  if (!engine_.parentGone && superview_.expired()) engine.releaseHierarchy(*this);
   for (auto& c : constraints_) {
     c->active_ = false;
     engine.remove(*c);
@@ -53,7 +54,10 @@ UIView::~UIView() {
   for (auto& guide : s.baselines) {
     if (guide) guide->owner_ = nullptr;
   }
-  for (auto& sub : subviews_) sub->superview_.reset();
+  for (auto& sub : subviews_) {
+    sub->superview_.reset();
+    sub->engine_.parentGone = true;  // released with this one, not a hierarchy of its own
+  }
   for (auto& guide : guides_) guide->owner_ = nullptr;
   if (safeAreaGuide_) safeAreaGuide_->owner_ = nullptr;
   if (keyboardGuide_) keyboardGuide_->owner_ = nullptr;
@@ -162,6 +166,7 @@ void UIView::insertSubview(std::shared_ptr<UIView> view, size_t index) {
   }
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
   view->superview_ = std::static_pointer_cast<UIView>(shared_from_this());
+  view->engine_.parentGone = false;
   if (view->layer_->superlayer().get() == layer_.get()) view->layer_->removeFromSuperlayer();
   layer_->insertSublayer(view->layer_, layerIndex);
   setNeedsLayout();

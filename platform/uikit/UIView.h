@@ -288,6 +288,9 @@ class UIView : public LayoutItem {
     // baseline, and what places it (at the text's baseline or the view's bottom).
     std::shared_ptr<UILayoutGuide> baselines[2];
     std::shared_ptr<NSLayoutConstraint> baselinePlacement[2];
+    // Left without a superview by the superview's release: its constraints go with that
+    // hierarchy's (see LayoutEngine::releaseHierarchy).
+    bool parentGone = false;
   } engine_;
 };
 

@@ -259,6 +259,37 @@ void LayoutEngine::remove(NSLayoutConstraint& c) {
   }
 }
 
+void LayoutEngine::releaseHierarchy(UIView& top) {
+  const std::size_t inSolver = solver_->constraintCount();
+  if (inSolver == 0) return;
+  std::size_t held = 0;
+  const auto count = [&held](const std::shared_ptr<NSLayoutConstraint>& c) {
+    if (c && c->engineId_.id != 0) ++held;
+  };
+  std::vector<UIView*> stack{&top};
+  while (!stack.empty()) {
+    UIView* view = stack.back();
+    stack.pop_back();
+    for (const auto& c : view->constraints_) count(c);
+    const auto& s = view->engine_;
+    for (const auto* slots : {s.content, s.autoresizing, s.safeArea, s.keyboard}) {
+      for (int i = 0; i < 4; ++i) count(slots[i]);
+    }
+    for (const auto* slots : {s.nonNegative, s.baselinePlacement}) {
+      for (int i = 0; i < 2; ++i) count(slots[i]);
+    }
+    for (const auto& sub : view->subviews_) stack.push_back(sub.get());
+  }
+  if (held != inSolver) return;
+  for (auto& [id, owner] : owners_) {
+    if (auto constraint = owner.lock()) constraint->engineId_ = {};
+  }
+  owners_.clear();
+  solver_ = std::make_unique<uikit::solver::Solver>();
+  ++epoch_;
+  bump();
+}
+
 void LayoutEngine::constantChanged(NSLayoutConstraint& c) {
   bump();
   runDeferred();

@@ -55,6 +55,10 @@ class LayoutEngine {
   // constraint that pass adds, so that it only settles what they leave open.
   bool add(NSLayoutConstraint& constraint);
   void remove(NSLayoutConstraint& constraint);
+  // A top-level view is going. When its hierarchy holds every constraint in the solver, the solver
+  // is replaced by an empty one at once (as removing the last constraint would replace it), so the
+  // constraints leave with no work instead of one by one, each re-solving what is left.
+  void releaseHierarchy(UIView& top);
   void constantChanged(NSLayoutConstraint& constraint);
 
   // Asks for the view's updateDeferredConstraints before the solver is next used: a view that
