@@ -174,26 +174,24 @@ struct Solver::Impl {
   std::size_t liveConstraints = 0;
   std::vector<ConstraintId> lastConflicts;
   Work work;
-  // Moves on with every change to the tableau; values read through definitions are cached for
-  // one version. `sameAs`, when not 0, is an earlier version whose tableau the current one equals
-  // bit for bit (a change taken back), whose cached values still hold.
-  std::uint64_t version = 1;
-  std::uint64_t sameAs = 0;
   // Moves on when a symbol joins or leaves a row, the objective's levels or the basis: what
   // mayChange reads. Changed constants leave it.
   std::uint64_t shape = 1;
-  void changed() {
-    ++version;
-    sameAs = 0;
-  }
-  bool isCurrent(std::uint64_t stamp) const {
-    return stamp == version || (sameAs != 0 && stamp == sameAs);
-  }
+  // The value of a basic external read through the definitions its row names (valueOf), kept
+  // until the row, or a row it reads through definitions, changes (forgetValue): reading a view
+  // after a change elsewhere costs nothing, and reading every variable of a chain costs the chain
+  // once. A question's trial, taken back to the last bit, leaves them as they are and reads
+  // through values of its own, kept for that trial alone (by its journal's number).
   struct CachedValue {
-    std::uint64_t version = 0;
+    bool kept = false;
     double value = 0;
   };
   mutable Chunked<CachedValue> cachedValues;
+  struct TrialValue {
+    std::uint64_t trial = 0;
+    double value = 0;
+  };
+  mutable Chunked<TrialValue> trialValues;
   // Whether a basic external's value may depend on a symbol that can move, at one level (see
   // mayChange). An answer is kept until its row, or a row it reads through definitions, changes
   // which symbols it holds or what they may do (forgetFreedom), not until the next change
@@ -323,6 +321,23 @@ struct Solver::Impl {
     return !exactUndo && key != kObjective && key != kArtificial;
   }
 
+  // The kept value of `key` no longer holds, nor those of the rows reading it through
+  // definitions; as with answers, a row with none kept has none kept above it.
+  void forgetValue(Symbol key) {
+    if (!isTableauRow(key) || !cachedValues[key].kept) return;
+    cachedValues[key].kept = false;
+    forgetting.assign(1, key);
+    while (!forgetting.empty()) {
+      const Symbol symbol = forgetting.back();
+      forgetting.pop_back();
+      for (const Symbol reader : columns[symbol]) {
+        if (!isTableauRow(reader) || !cachedValues[reader].kept) continue;
+        cachedValues[reader].kept = false;
+        forgetting.push_back(reader);
+      }
+    }
+  }
+
   // The kept answer of mayChange for `key` no longer holds, nor those of the rows reading it
   // through definitions. A row with no kept answer has none kept above it either (an answer is
   // kept only after those of the definitions it reads), so the walk stops there.
@@ -370,9 +385,9 @@ struct Solver::Impl {
     snapshot(key);
     const double previous = row.cells.set(symbol, coefficient);
     if (previous == coefficient) return;
-    changed();
     ++work.cellWrites;
     noteChanged(key);
+    forgetValue(key);
     if (journaling) journal.push_back({UndoKind::cell, key, symbol, previous, 0});
     if (previous == 0) {
       columns[symbol].insert(key);
@@ -410,7 +425,6 @@ struct Solver::Impl {
     const auto change = objective.cells.update(
         symbol, level, [&](double previous) { return external ? 0.0 : compute(previous); });
     if (change.previous == change.value) return;
-    changed();
     ++work.cellWrites;
     if (journaling) {
       journal.push_back({UndoKind::objectiveCell, kObjective, symbol, change.previous, 0, level});
@@ -443,7 +457,6 @@ struct Solver::Impl {
     const double previous = objective.constant.get(level);
     const double value = addNearZero(previous, delta);
     if (value == previous) return;
-    changed();
     ++work.cellWrites;
     if (journaling) {
       journal.push_back({UndoKind::objectiveConstant, kObjective, 0, previous, 0, level});
@@ -456,16 +469,15 @@ struct Solver::Impl {
   }
 
   void writeConstant(Symbol key, Row& row, double constant) {
-    changed();
     ++work.cellWrites;
     noteChanged(key);
+    forgetValue(key);
     if (journaling) journal.push_back({UndoKind::constant, key, 0, row.constant, 0});
     row.constant = constant;
   }
 
   void insertRow(Symbol basic, Row row) {
     snapshot(basic);
-    changed();
     ++shape;
     for (const Cell& cell : row.cells) columns[cell.symbol].insert(basic);
     work.cellWrites += row.cells.size();
@@ -476,13 +488,14 @@ struct Solver::Impl {
       noteChanged(basic);
       forgetFreedom(basic);
       forgetFreedomOfReaders(basic);
+      forgetValue(basic);
+      for (const Symbol reader : columns[basic]) forgetValue(reader);
     }
     if (journaling) journal.push_back({UndoKind::rowInserted, basic, 0, 0, 0});
   }
 
   Row eraseRow(Symbol basic) {
     snapshot(basic);
-    changed();
     ++shape;
     Row row = std::move(rows[basic]);
     rows[basic] = Row{};
@@ -494,6 +507,8 @@ struct Solver::Impl {
       noteChanged(basic);
       forgetFreedom(basic);
       forgetFreedomOfReaders(basic);
+      forgetValue(basic);
+      for (const Symbol reader : columns[basic]) forgetValue(reader);
     }
     if (journaling) {
       savedRows.push_back(row);
@@ -536,7 +551,6 @@ struct Solver::Impl {
 
   void rollback() {
     journaling = false;
-    changed();
     for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
       switch (it->kind) {
         case UndoKind::cell:
@@ -544,6 +558,7 @@ struct Solver::Impl {
           break;
         case UndoKind::constant:
           rowAt(it->key).constant = it->value;
+          forgetValue(it->key);
           break;
         case UndoKind::objectiveCell:
           writeObjective(it->symbol, it->level, it->value);
@@ -853,24 +868,46 @@ struct Solver::Impl {
     return result;
   }
 
-  // The value of a basic symbol: its row's constant, plus what the definitions it names read.
-  // Cached for the current version, so reading every variable of a chain costs the chain once.
+  // The value of a basic symbol: its row's constant, plus what the definitions it names read
+  // (kept, see cachedValues).
   double valueOf(Symbol symbol) const {
     if (!isBasic(symbol)) return 0;
-    if (isCurrent(cachedValues[symbol].version)) return cachedValues[symbol].value;
+    if (exactUndo) return trialValueOf(symbol);
+    if (cachedValues[symbol].kept) return cachedValues[symbol].value;
     walkDefinitions(
-        symbol, [&](Symbol named) { return !isCurrent(cachedValues[named].version); },
+        symbol, [&](Symbol named) { return !cachedValues[named].kept; },
         [&](Symbol current) {
-          const Row& row = rows[current];
-          double value = row.constant;
-          for (const Cell& cell : row.cells) {
-            if (isDefinition(cell.symbol)) {
-              value = addNearZero(value, cell.coefficient * cachedValues[cell.symbol].value);
-            }
-          }
-          cachedValues[current] = {version, value};
+          cachedValues[current] = {
+              true, rowValue(current, [&](Symbol named) { return cachedValues[named].value; })};
         });
     return cachedValues[symbol].value;
+  }
+
+  double trialValueOf(Symbol symbol) const {
+    while (trialValues.size() < symbols.size()) trialValues.emplace_back();
+    const auto kept = [&](Symbol s) { return trialValues[s].trial == journalNumber; };
+    if (kept(symbol)) return trialValues[symbol].value;
+    walkDefinitions(
+        symbol, [&](Symbol named) { return !kept(named); },
+        [&](Symbol current) {
+          trialValues[current] = {journalNumber, rowValue(current, [&](Symbol named) {
+                                    return trialValues[named].value;
+                                  })};
+        });
+    return trialValues[symbol].value;
+  }
+
+  // A row's constant plus each definition it names at `valueOf(named)`, in the order of its
+  // cells.
+  template <typename ValueOf>
+  double rowValue(Symbol key, ValueOf&& valueOf) const {
+    const Row& row = rows[key];
+    double value = row.constant;
+    for (const Cell& cell : row.cells) {
+      if (isDefinition(cell.symbol))
+        value = addNearZero(value, cell.coefficient * valueOf(cell.symbol));
+    }
+    return value;
   }
 
   // A fresh external of the row as written: in no row and not basic, so a row solved for it can
@@ -1193,7 +1230,6 @@ struct Solver::Impl {
     const double before = valueOf(terms);
     const std::size_t symbolCount = symbols.size();
     const Work counted = work;
-    const std::uint64_t unchanged = sameAs != 0 ? sameAs : version;
     Constraint pull;
     pull.terms = terms;
     pull.constant = -target;
@@ -1210,7 +1246,6 @@ struct Solver::Impl {
     const std::uint64_t cost = work.cellWrites - counted.cellWrites;
     work = counted;
     work.questionCellWrites += cost;
-    sameAs = unchanged;
     return std::abs(after - before) > kEpsilon * std::max(1.0, std::abs(before));
   }
 

@@ -1156,9 +1156,9 @@ TEST(SolverTest, AskingWhatIsFixedChangesNothingLater) {
 }
 
 // A row of views long enough that their rows keep naming definitions (each view's width equal to
-// the one before, its left at the one before's right), with random changes: the quick answers a
-// solver keeps across changes are those a solver asked for the first time gives, and the
-// variables it says changed include every one whose value did.
+// the one before, its left at the one before's right), with random changes: the values and quick
+// answers a solver keeps across changes are those a solver asked for the first time gives, and
+// the variables it says changed include every one whose value did.
 TEST(SolverTest, KeptAnswersAndChangedVariablesFollowEveryChange) {
   constexpr int kViews = 150;
   // Each view's left, width and the gap after it, which nothing fixes until a change does.
@@ -1247,6 +1247,10 @@ TEST(SolverTest, KeptAnswersAndChangedVariablesFollowEveryChange) {
         EXPECT_TRUE(listed[v]) << "variable " << v << " moved unlisted";
       }
       before[v] = value;
+      // The value kept since an earlier change is the one read afresh, to the last bit.
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(value),
+                std::bit_cast<std::uint64_t>(fresh.value(Variable{v})))
+          << "variable " << v;
       const double above = levels[random.between(0, 2)];
       ASSERT_EQ(kept.isSurelyDetermined(Variable{v}, above),
                 fresh.isSurelyDetermined(Variable{v}, above))
