@@ -288,6 +288,78 @@ TEST(AutoLayoutTest, AStackOfSizedViewsCostsWorkInProportionToItsLength) {
   EXPECT_TRUE(screen.log.empty()) << screen.log.front();
 }
 
+// A column of views each below the one before, as wide as the one before, their heights free: the
+// layout asks of every view whether its sizes are fixed and adds a rule against a negative height
+// between the questions, which must not make each question read every width above it again.
+TEST(AutoLayoutTest, AColumnOfFreeHeightsLaysOutInProportionToItsLength) {
+  TestScreen screen;
+  screen.window->layoutIfNeeded();
+  const uikit::solver::Solver& solver = LayoutEngine::main().solver();
+  const auto build = [&](int count) {
+    std::vector<std::shared_ptr<UIView>> views;
+    std::vector<std::shared_ptr<NSLayoutConstraint>> constraints;
+    for (int i = 0; i < count; ++i) {
+      auto view = autoLayoutView(*screen.window);
+      if (i == 0) {
+        constraints.push_back(view->topAnchor().equalTo(screen.window->topAnchor(), 20));
+        constraints.push_back(view->leadingAnchor().equalTo(screen.window->leadingAnchor(), 16));
+        constraints.push_back(view->widthAnchor().equalToConstant(100));
+      } else {
+        constraints.push_back(view->topAnchor().equalTo(views.back()->bottomAnchor(), 1));
+        constraints.push_back(view->leadingAnchor().equalTo(views.back()->leadingAnchor()));
+        constraints.push_back(view->widthAnchor().equalTo(views.back()->widthAnchor()));
+      }
+      views.push_back(view);
+    }
+    NSLayoutConstraint::activate(constraints);
+    const std::uint64_t before = solver.work().answersWorkedOut;
+    screen.window->layoutIfNeeded();
+    const std::uint64_t worked = solver.work().answersWorkedOut - before;
+    EXPECT_EQ(views.back()->frame(), (CGRect{16, 20.0 + count - 1, 100, 0}));
+    for (const auto& view : views) view->removeFromSuperview();
+    return worked;
+  };
+  const std::uint64_t worked = build(200);
+  EXPECT_LE(build(2000), worked * 105 / 10);
+  EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+}
+
+// A window whose views hold every constraint of the engine goes at once; one that shares the
+// engine with another leaves the other's constraints and layout as they were.
+TEST(AutoLayoutTest, ReleasingAWindowLeavesTheOtherWindowsLayout) {
+  TestScreen screen;
+  auto place = [](UIWindow& window, double x) {
+    auto view = autoLayoutView(window);
+    auto left = view->leadingAnchor().equalTo(window.leadingAnchor(), x);
+    NSLayoutConstraint::activate({left, view->topAnchor().equalTo(window.topAnchor(), 10),
+                                  view->widthAnchor().equalToConstant(30),
+                                  view->heightAnchor().equalToConstant(20)});
+    window.layoutIfNeeded();
+    return std::pair{view, left};
+  };
+  auto [kept, keptLeft] = place(*screen.window, 5);
+  {
+    auto other = UIView::make<UIWindow>();
+    auto [view, left] = place(*other, 50);
+    EXPECT_EQ(view->frame(), (CGRect{50, 10, 30, 20}));
+    const std::uint64_t epoch = LayoutEngine::main().epoch();
+    other.reset();
+    view.reset();
+    left.reset();
+    EXPECT_EQ(LayoutEngine::main().epoch(), epoch);  // the kept window's constraints are there
+  }
+  keptLeft->setConstant(7);
+  screen.window->layoutIfNeeded();
+  EXPECT_EQ(kept->frame(), (CGRect{7, 10, 30, 20}));
+  const std::uint64_t epoch = LayoutEngine::main().epoch();
+  kept.reset();
+  keptLeft.reset();
+  screen.window.reset();
+  EXPECT_EQ(LayoutEngine::main().solver().constraintCount(), 0u);
+  EXPECT_EQ(LayoutEngine::main().epoch(), epoch + 1);
+  EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+}
+
 // Widths that compound past what a double holds: the engine names the first view whose frame is
 // not finite and leaves its frame as it was, rather than reading the overflow as 0.
 TEST(AutoLayoutTest, AFrameThatOverflowsIsNamedNotApplied) {

@@ -19,6 +19,8 @@ bool lastLayoutSettled() { return LayoutEngine::main().lastLayoutSettled(); }
 
 const std::string& lastLayoutOverflow() { return LayoutEngine::main().lastLayoutOverflow(); }
 
+LayoutVisits layoutVisits() { return LayoutEngine::main().visits(); }
+
 std::vector<std::string> ambiguousFrameParts(UIView& view) {
   view.layoutIfNeeded();
   return LayoutEngine::main().ambiguousParts(view);

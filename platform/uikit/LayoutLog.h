@@ -3,6 +3,7 @@
 // constraints it dropped, and how its last layout pass ended. Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@ bool lastLayoutSettled();
 // The view whose solved frame was not finite in the last layout (it kept its frame, and one log
 // line names it), or empty.
 const std::string& lastLayoutOverflow();
+// The views the layout passes visited since the program started, by what they did: synced (the
+// toolkit's constraints of the view kept in step with it), placed (its frame worked out from the
+// solution) and laid out (its layoutSubviews called). For tests and benchmarks that check what a
+// relayout touches: counted, never timed.
+struct LayoutVisits {
+  std::uint64_t synced = 0, placed = 0, laidOut = 0;
+};
+LayoutVisits layoutVisits();
+
 // The parts of the view's frame ("x", "y", "width", "height") its constraints leave free, in that
 // order (see UIView::hasAmbiguousLayout); empty when they fix it. Lays out first.
 std::vector<std::string> ambiguousFrameParts(UIView& view);

@@ -71,6 +71,10 @@ const char* attributeName(NSLayoutAttribute attribute) {
 
 LayoutItem::LayoutItem() = default;
 
+LayoutItem::~LayoutItem() {
+  if (variables_) LayoutEngine::main().forgetVariables(*variables_, epoch_);
+}
+
 const LayoutItem::Variables& LayoutItem::variables() {
   auto& engine = LayoutEngine::main();
   if (!variables_ || epoch_ != engine.epoch()) {
@@ -80,6 +84,7 @@ const LayoutItem::Variables& LayoutItem::variables() {
     variables_ =
         Variables{solver.addVariable(name + ".minX"), solver.addVariable(name + ".minY"),
                   solver.addVariable(name + ".width"), solver.addVariable(name + ".height")};
+    engine.noteVariables(*variables_, dynamic_cast<UIView*>(this));
   }
   return *variables_;
 }

@@ -73,7 +73,7 @@ const char* attributeName(NSLayoutAttribute attribute);
 class LayoutItem : public std::enable_shared_from_this<LayoutItem> {
  public:
   LayoutItem();
-  virtual ~LayoutItem() = default;
+  virtual ~LayoutItem();
   LayoutItem(const LayoutItem&) = delete;
   LayoutItem& operator=(const LayoutItem&) = delete;
 

@@ -29,6 +29,7 @@ UIView::UIView(CGRect frame) : initialFrame_(frame), serial_(nextSerial()) {}
 
 UIView::~UIView() {
   auto& engine = LayoutEngine::main();
+  if (!engine_.parentGone && superview_.expired()) engine.releaseHierarchy(*this);
   for (auto& c : constraints_) {
     c->active_ = false;
     engine.remove(*c);
@@ -53,7 +54,11 @@ UIView::~UIView() {
   for (auto& guide : s.baselines) {
     if (guide) guide->owner_ = nullptr;
   }
-  for (auto& sub : subviews_) sub->superview_.reset();
+  for (auto& sub : subviews_) {
+    sub->superview_.reset();
+    sub->engine_.parentGone = true;  // released with this one, not a hierarchy of its own
+    for (auto& owed : sub->engine_.owed) owed.listed = false;
+  }
   for (auto& guide : guides_) guide->owner_ = nullptr;
   if (safeAreaGuide_) safeAreaGuide_->owner_ = nullptr;
   if (keyboardGuide_) keyboardGuide_->owner_ = nullptr;
@@ -100,9 +105,21 @@ void UIView::setBounds(const CGRect& bounds) {
   layer_->setBounds(bounds);
   if (old.size() != bounds.size()) {
     needsLayout_ = true;
+    LayoutEngine::owe(*this, LayoutEngine::kOwesLayout);
     if (contentMode_ == UIViewContentMode::redraw) setNeedsDisplay();
   }
-  if (old != bounds && translatesAutoresizing_) LayoutEngine::main().bump();
+  if (old == bounds) return;
+  auto& engine = LayoutEngine::main();
+  if (translatesAutoresizing_) engine.bump();
+  // A frame the program sets is the toolkit's constraints' (autoresizing) or is placed anew by
+  // the next layout (Auto Layout); a new bounds origin moves the subviews' frames.
+  if (!engine.applying()) {
+    LayoutEngine::owe(*this, LayoutEngine::kOwesSync);
+    LayoutEngine::owe(*this, LayoutEngine::kOwesFrame);
+  }
+  if (old.x != bounds.x || old.y != bounds.y) {
+    for (const auto& sub : subviews_) LayoutEngine::owe(*sub, LayoutEngine::kOwesSync);
+  }
 }
 
 CGPoint UIView::center() const { return layer_->position(); }
@@ -110,7 +127,12 @@ CGPoint UIView::center() const { return layer_->position(); }
 void UIView::setCenter(CGPoint center) {
   if (center == layer_->position()) return;
   layer_->setPosition(center);
-  if (translatesAutoresizing_) LayoutEngine::main().bump();
+  auto& engine = LayoutEngine::main();
+  if (translatesAutoresizing_) engine.bump();
+  if (!engine.applying()) {
+    LayoutEngine::owe(*this, LayoutEngine::kOwesSync);
+    LayoutEngine::owe(*this, LayoutEngine::kOwesFrame);
+  }
 }
 
 CGAffineTransform UIView::transform() const { return layer_->affineTransform(); }
@@ -143,15 +165,17 @@ void UIView::addSubview(std::shared_ptr<UIView> view) {
 void UIView::insertSubview(std::shared_ptr<UIView> view, size_t index) {
   // A view cannot contain itself or an ancestor.
   if (!view || view.get() == this || isDescendant(*view)) return;
+  size_t renumberFrom = subviews_.size();
   if (view->superview().get() == this) {
-    auto it = std::find(subviews_.begin(), subviews_.end(), view);
-    const size_t at = static_cast<size_t>(it - subviews_.begin());
-    subviews_.erase(it);
+    const size_t at = indexOf(*view);
+    subviews_.erase(subviews_.begin() + static_cast<std::ptrdiff_t>(at));
     if (index > at) --index;
+    renumberFrom = at;
   } else {
     view->removeFromSuperview();
   }
   index = std::min(index, subviews_.size());
+  renumberFrom = std::min(renumberFrom, index);
   // The layer goes just below the layer of the view it is inserted before, so that layers the
   // view's own code added keep their places.
   size_t layerIndex = layer_->sublayers().size();
@@ -161,7 +185,13 @@ void UIView::insertSubview(std::shared_ptr<UIView> view, size_t index) {
     layerIndex = static_cast<size_t>(found - sublayers.begin());
   }
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
+  for (size_t i = renumberFrom; i < subviews_.size(); ++i)
+    subviews_[i]->engine_.indexInSuperview = i;
   view->superview_ = std::static_pointer_cast<UIView>(shared_from_this());
+  view->engine_.parentGone = false;
+  // Its constraints and frame follow the new superview; what it owes below it is listed there.
+  LayoutEngine::owe(*view, LayoutEngine::kOwesSync);
+  LayoutEngine::owe(*view, LayoutEngine::kOwesFrame);
   if (view->layer_->superlayer().get() == layer_.get()) view->layer_->removeFromSuperlayer();
   layer_->insertSublayer(view->layer_, layerIndex);
   setNeedsLayout();
@@ -170,14 +200,26 @@ void UIView::insertSubview(std::shared_ptr<UIView> view, size_t index) {
   view->didMoveToSuperview();
 }
 
+size_t UIView::indexOf(const UIView& subview) const {
+  const size_t at = subview.engine_.indexInSuperview;
+  if (at < subviews_.size() && subviews_[at].get() == &subview) return at;
+  // Kept by every change of the list, so this is only a guard.
+  auto it = std::find_if(subviews_.begin(), subviews_.end(),
+                         [&](const std::shared_ptr<UIView>& v) { return v.get() == &subview; });
+  return static_cast<size_t>(it - subviews_.begin());
+}
+
 void UIView::removeFromSuperview() {
   auto parent = superview();
   if (!parent) return;
   auto self = sharedView();  // kept alive until the removal is done
   parent->willRemoveSubview(*this);
   deactivateConstraintsLeaving(*this);
+  LayoutEngine::unlist(*this);
   auto& list = parent->subviews_;
-  list.erase(std::remove(list.begin(), list.end(), self), list.end());
+  const size_t at = parent->indexOf(*this);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+  for (size_t i = at; i < list.size(); ++i) list[i]->engine_.indexInSuperview = i;
   layer_->removeFromSuperlayer();
   superview_.reset();
   parent->setNeedsLayout();
@@ -231,6 +273,8 @@ void UIView::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
   if (translates == translatesAutoresizing_) return;
   translatesAutoresizing_ = translates;
   engine_.intrinsicValid = false;
+  LayoutEngine::owe(*this, LayoutEngine::kOwesSync);
+  LayoutEngine::owe(*this, LayoutEngine::kOwesFrame);
   LayoutEngine::main().bump();
 }
 
@@ -262,6 +306,8 @@ std::shared_ptr<UILayoutGuide> UIView::safeAreaLayoutGuide() {
     safeAreaGuide_ = std::make_shared<UILayoutGuide>();
     safeAreaGuide_->identifier = "safeArea";
     safeAreaGuide_->owner_ = this;
+    LayoutEngine::owe(*this, LayoutEngine::kOwesSync);
+    LayoutEngine::owe(*this, LayoutEngine::kOwesFrame);
     LayoutEngine::main().bump();
   }
   return safeAreaGuide_;
@@ -272,6 +318,8 @@ std::shared_ptr<UILayoutGuide> UIView::keyboardLayoutGuide() {
     keyboardGuide_ = std::make_shared<UILayoutGuide>();
     keyboardGuide_->identifier = "keyboard";
     keyboardGuide_->owner_ = this;
+    LayoutEngine::owe(*this, LayoutEngine::kOwesSync);
+    LayoutEngine::owe(*this, LayoutEngine::kOwesFrame);
     LayoutEngine::main().bump();
   }
   return keyboardGuide_;
@@ -314,6 +362,7 @@ UILayoutGuide& UIView::baselineGuide(bool last) {
     guide = std::make_shared<UILayoutGuide>();
     guide->identifier = last ? "lastBaseline" : "firstBaseline";
     guide->owner_ = this;
+    LayoutEngine::owe(*this, LayoutEngine::kOwesSync);
     LayoutEngine::main().bump();
   }
   return *guide;
@@ -321,6 +370,7 @@ UILayoutGuide& UIView::baselineGuide(bool last) {
 
 void UIView::invalidateIntrinsicContentSize() {
   engine_.intrinsicValid = false;
+  LayoutEngine::owe(*this, LayoutEngine::kOwesSync);
   LayoutEngine::main().bump();
 }
 
@@ -329,6 +379,7 @@ UILayoutPriority UIView::contentHuggingPriority(UILayoutConstraintAxis axis) con
 }
 void UIView::setContentHuggingPriority(UILayoutPriority p, UILayoutConstraintAxis axis) {
   engine_.hugging[static_cast<int>(axis)] = std::clamp(p, 1.0, 1000.0);
+  LayoutEngine::owe(*this, LayoutEngine::kOwesSync);
   LayoutEngine::main().bump();
 }
 UILayoutPriority UIView::contentCompressionResistancePriority(UILayoutConstraintAxis axis) const {
@@ -337,11 +388,13 @@ UILayoutPriority UIView::contentCompressionResistancePriority(UILayoutConstraint
 void UIView::setContentCompressionResistancePriority(UILayoutPriority p,
                                                      UILayoutConstraintAxis axis) {
   engine_.compression[static_cast<int>(axis)] = std::clamp(p, 1.0, 1000.0);
+  LayoutEngine::owe(*this, LayoutEngine::kOwesSync);
   LayoutEngine::main().bump();
 }
 
 void UIView::setNeedsLayout() {
   needsLayout_ = true;
+  LayoutEngine::owe(*this, LayoutEngine::kOwesLayout);
   LayoutEngine::main().bump();
 }
 

@@ -241,6 +241,8 @@ class UIView : public LayoutItem {
   friend class NSLayoutConstraint;
   void attachLayer();
   void deactivateConstraintsLeaving(UIView& subtree);
+  // Where a subview sits in subviews_.
+  size_t indexOf(const UIView& subview) const;
   // The guide at the view's first (last) baseline, made on first use.
   UILayoutGuide& baselineGuide(bool last);
   // What of the view the window's safe area leaves out, from the current frames.
@@ -288,6 +290,29 @@ class UIView : public LayoutItem {
     // baseline, and what places it (at the text's baseline or the view's bottom).
     std::shared_ptr<UILayoutGuide> baselines[2];
     std::shared_ptr<NSLayoutConstraint> baselinePlacement[2];
+    // Left without a superview by the superview's release: its constraints go with that
+    // hierarchy's (see LayoutEngine::releaseHierarchy).
+    bool parentGone = false;
+    // What the next layout pass owes the view, by kind (LayoutEngine::Owed): its own work, and
+    // the subviews owing some themselves or below them, so that a pass visits those alone.
+    struct Owed {
+      bool own = false;
+      bool listed = false;  // in the superview's `below`
+      std::vector<UIView*> below;
+    } owed[3];
+    std::size_t indexInSuperview = 0;
+    // The solved origin and bounds origin the subviews' frames were last placed from.
+    bool placed = false;
+    CGPoint placedOrigin, placedBoundsOrigin;
+    // On a top-level view: what its last layout pass was made with. A pass that cannot tell what
+    // changed since (the first, one after the solver was renewed or the screen's scale changed,
+    // one after a frame overflowed) visits every view.
+    std::uint64_t laidOutEpoch = 0;
+    double laidOutScale = 0;
+    bool overflowed = false;
+    // The solver's epoch and shape at which every view of the hierarchy without a rule against
+    // a negative size was last found to need none; 0: not known.
+    std::uint64_t sizesSettledEpoch = 0, sizesSettledShape = 0;
   } engine_;
 };
 

@@ -22,6 +22,7 @@ void UIWindow::setKeyboardHeight(double height) {
     UIView* v = stack.back();
     stack.pop_back();
     v->keyboardHeight_ = std::max(0.0, height);
+    if (v->keyboardGuide_) LayoutEngine::owe(*v, LayoutEngine::kOwesSync);
     for (const auto& sub : v->subviews()) stack.push_back(sub.get());
   }
   LayoutEngine::main().bump();

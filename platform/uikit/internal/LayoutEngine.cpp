@@ -259,6 +259,37 @@ void LayoutEngine::remove(NSLayoutConstraint& c) {
   }
 }
 
+void LayoutEngine::releaseHierarchy(UIView& top) {
+  const std::size_t inSolver = solver_->constraintCount();
+  if (inSolver == 0) return;
+  std::size_t held = 0;
+  const auto count = [&held](const std::shared_ptr<NSLayoutConstraint>& c) {
+    if (c && c->engineId_.id != 0) ++held;
+  };
+  std::vector<UIView*> stack{&top};
+  while (!stack.empty()) {
+    UIView* view = stack.back();
+    stack.pop_back();
+    for (const auto& c : view->constraints_) count(c);
+    const auto& s = view->engine_;
+    for (const auto* slots : {s.content, s.autoresizing, s.safeArea, s.keyboard}) {
+      for (int i = 0; i < 4; ++i) count(slots[i]);
+    }
+    for (const auto* slots : {s.nonNegative, s.baselinePlacement}) {
+      for (int i = 0; i < 2; ++i) count(slots[i]);
+    }
+    for (const auto& sub : view->subviews_) stack.push_back(sub.get());
+  }
+  if (held != inSolver) return;
+  for (auto& [id, owner] : owners_) {
+    if (auto constraint = owner.lock()) constraint->engineId_ = {};
+  }
+  owners_.clear();
+  solver_ = std::make_unique<uikit::solver::Solver>();
+  ++epoch_;
+  bump();
+}
+
 void LayoutEngine::constantChanged(NSLayoutConstraint& c) {
   bump();
   runDeferred();
@@ -281,7 +312,7 @@ void LayoutEngine::constantChanged(NSLayoutConstraint& c) {
   }
 }
 
-void LayoutEngine::addWaitingRules() {
+void LayoutEngine::addWaitingRules(UIView& root) {
   // Added in place: an addition here adds what it brings at once, so neither list grows on the
   // way, and both keep their room for the next pass.
   addingRules_ = true;
@@ -290,6 +321,28 @@ void LayoutEngine::addWaitingRules() {
       if (auto c = waitingRules_[i].lock(); c && c->active_) add(*c);
     }
     waitingRules_.clear();
+    // The views this pass did not sync were last found fixed at the shape their hierarchy
+    // settled at; where the shape moved since, every such view of the hierarchy is asked again,
+    // in tree order, as a pass syncing them all would.
+    auto& settled = root.engine_;
+    const bool unmoved =
+        settled.sizesSettledEpoch == epoch_ && settled.sizesSettledShape == solver_->shape();
+    if (!unmoved) {
+      sizesToKeep_.clear();
+      std::vector<UIView*> stack{&root};
+      while (!stack.empty()) {
+        UIView* view = stack.back();
+        stack.pop_back();
+        const auto& e = view->engine_;
+        if (!view->translatesAutoresizing_ && (!e.nonNegative[0] || !e.nonNegative[1])) {
+          sizesToKeep_.push_back(view);
+        }
+        for (auto it = view->subviews_.rbegin(); it != view->subviews_.rend(); ++it) {
+          stack.push_back(it->get());
+        }
+      }
+    }
+    bool ruled = false;
     // What nothing else decides about a size, this does: never below 0. A size everything else
     // fixes needs no such rule (most do, and each rule costs a weighted constraint); one that may
     // vary gets it, and keeps it.
@@ -312,11 +365,15 @@ void LayoutEngine::addWaitingRules() {
         slot->active_ = true;
         slot->installedOn_ = view->sharedView();
         add(*slot);
+        ruled = true;
       }
       s.sizesFixedEpoch = epoch_;
       s.sizesFixedShape = solver_->shape();
     }
     sizesToKeep_.clear();
+    // With no rule added, every view without one was found fixed at this very shape.
+    settled.sizesSettledEpoch = ruled ? 0 : epoch_;
+    settled.sizesSettledShape = ruled ? 0 : solver_->shape();
   } catch (...) {
     waitingRules_.clear();
     sizesToKeep_.clear();
@@ -354,6 +411,115 @@ void LayoutEngine::reportConflict(NSLayoutConstraint& refused,
           refused.description() + ">";
   conflicts_.push_back(refused.description());
   log(line);
+}
+
+void LayoutEngine::owe(UIView& view, Owed kind) {
+  view.engine_.owed[kind].own = true;
+  listUp(view, kind);
+}
+
+void LayoutEngine::listUp(UIView& view, Owed kind) {
+  // As far as the first view already listed (or the top-level view).
+  for (UIView* v = &view;;) {
+    auto& owed = v->engine_.owed[kind];
+    if (owed.listed) return;
+    const auto parent = v->superview_.lock();
+    if (!parent) return;
+    owed.listed = true;
+    parent->engine_.owed[kind].below.push_back(v);
+    v = parent.get();
+  }
+}
+
+void LayoutEngine::unlist(UIView& view) {
+  const auto parent = view.superview_.lock();
+  for (int kind = 0; kind < 3; ++kind) {
+    auto& owed = view.engine_.owed[kind];
+    if (!owed.listed) continue;
+    owed.listed = false;
+    if (!parent) continue;
+    auto& below = parent->engine_.owed[kind].below;
+    below.erase(std::find(below.begin(), below.end(), &view));
+  }
+}
+
+template <typename Visitor>
+void LayoutEngine::walk(UIView& view, Owed kind, bool all, Visitor& visitor) {
+  auto& owed = view.engine_.owed[kind];
+  if (all || owed.own) {
+    owed.own = false;
+    visitor.visit(view);
+  }
+  visitor.enter(view);
+  // The subviews as they stand after the view's own work (a layoutSubviews may add some).
+  const auto take = [&owed, kind] {
+    std::vector<std::shared_ptr<UIView>> taken;
+    taken.reserve(owed.below.size());
+    for (UIView* sub : owed.below) {
+      sub->engine_.owed[kind].listed = false;
+      taken.push_back(sub->sharedView());
+    }
+    owed.below.clear();
+    return taken;
+  };
+  if (all) {
+    take();
+    const std::vector<std::shared_ptr<UIView>> subviews = view.subviews_;
+    for (const auto& sub : subviews) walk(*sub, kind, true, visitor);
+    visitor.leave(view);
+    return;
+  }
+  // The subviews owing `kind`, in their order; one listed while the walk is below the view joins
+  // it where the walk has not yet been, else waits for the next pass, as a walk over every view
+  // would have passed it.
+  const auto byIndex = [](const std::shared_ptr<UIView>& a, const std::shared_ptr<UIView>& b) {
+    return a->engine_.indexInSuperview < b->engine_.indexInSuperview;
+  };
+  std::vector<std::shared_ptr<UIView>> queue = take();
+  std::sort(queue.begin(), queue.end(), byIndex);
+  std::vector<std::shared_ptr<UIView>> later;
+  std::size_t next = 0;
+  bool started = false;
+  std::size_t last = 0;
+  for (;;) {
+    if (!owed.below.empty()) {
+      for (auto& sub : take()) {
+        const std::size_t at = sub->engine_.indexInSuperview;
+        if (started && at <= last) {
+          later.push_back(std::move(sub));
+          continue;
+        }
+        const auto place = std::lower_bound(queue.begin() + static_cast<std::ptrdiff_t>(next),
+                                            queue.end(), sub, byIndex);
+        if (place == queue.end() || *place != sub) queue.insert(place, std::move(sub));
+      }
+    }
+    if (next == queue.size()) break;
+    const std::shared_ptr<UIView> sub = std::move(queue[next++]);
+    if (sub->superview_.lock().get() != &view) continue;  // moved away by the walk
+    started = true;
+    last = sub->engine_.indexInSuperview;
+    walk(*sub, kind, false, visitor);
+  }
+  for (const auto& sub : later) {
+    if (sub->superview_.lock().get() == &view) listUp(*sub, kind);
+  }
+  visitor.leave(view);
+}
+
+void LayoutEngine::noteVariables(const LayoutItem::Variables& variables, UIView* view) {
+  if (itemsEpoch_ != epoch_) {
+    viewOfItem_.clear();
+    itemsEpoch_ = epoch_;
+  }
+  const std::size_t item = (variables.left.id - 1) / 4;
+  if (viewOfItem_.size() <= item) viewOfItem_.resize(item + 1, nullptr);
+  viewOfItem_[item] = view;
+}
+
+void LayoutEngine::forgetVariables(const LayoutItem::Variables& variables, std::uint64_t epoch) {
+  const std::size_t item = (variables.left.id - 1) / 4;
+  if (epoch == itemsEpoch_ && item < viewOfItem_.size()) viewOfItem_[item] = nullptr;
 }
 
 void LayoutEngine::syncView(UIView& view) {
@@ -446,8 +612,10 @@ void LayoutEngine::syncView(UIView& view) {
         slot->setConstant(offset);
       }
     }
+    // Text measured anew may move its baselines with nothing telling: read at every pass.
+    owe(view, kOwesSync);
   }
-  for (const auto& sub : view.subviews_) syncView(*sub);
+  ++visits_.synced;
 }
 
 void LayoutEngine::syncGuides(UIView& view) {
@@ -493,49 +661,92 @@ void LayoutEngine::syncGuides(UIView& view) {
   }
 }
 
-void LayoutEngine::applyFrames(UIView& view, std::vector<UIView*>& moving) {
-  const double scale = UIScreen::main().scale();
-  const CGRect parentRect = view.solvedRect();
-  const CGRect parentBounds = view.bounds();
-  for (const auto& sub : view.subviews_) {
-    if (!sub->translatesAutoresizing_) {
-      const CGRect r = sub->solvedRect();
-      if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
-          !std::isfinite(r.height)) {
-        if (overflow_.empty()) overflow_ = sub->layoutName();
-        applyFrames(*sub, moving);
-        continue;
-      }
-      // Edges on the pixel grid, as the platform places them.
-      const double x0 = roundToPixels(r.x - parentRect.x + parentBounds.x, scale);
-      const double y0 = roundToPixels(r.y - parentRect.y + parentBounds.y, scale);
-      const double x1 = roundToPixels(r.x + r.width - parentRect.x + parentBounds.x, scale);
-      const double y1 = roundToPixels(r.y + r.height - parentRect.y + parentBounds.y, scale);
-      const CGRect old = sub->bounds();
-      if (old.width != x1 - x0 || old.height != y1 - y0) {
-        sub->setBounds({old.x, old.y, x1 - x0, y1 - y0});
-      }
-      const CGPoint center{(x0 + x1) / 2, (y0 + y1) / 2};
-      if (sub->center() != center) sub->setCenter(center);
+// The frame walk's visitor: the solved rectangle and bounds of each view whose subviews it
+// reaches, for placing them.
+struct LayoutEngine::Placing {
+  LayoutEngine& engine;
+  UIView& root;
+  std::vector<UIView*>& moving;
+  std::vector<const UIView*> parents;
+
+  void visit(UIView& view) {
+    if (&view != &root) engine.place(view, *parents.back(), moving);
+  }
+  void enter(UIView& view) {
+    // The subviews are placed from the view's solved origin and bounds origin: where either moved,
+    // every subview's frame moves with it.
+    auto& e = view.engine_;
+    const CGRect rect = view.solvedRect();
+    const CGRect bounds = view.bounds();
+    const CGPoint origin{rect.x, rect.y}, boundsOrigin{bounds.x, bounds.y};
+    if (!e.placed || e.placedOrigin != origin || e.placedBoundsOrigin != boundsOrigin) {
+      for (const auto& sub : view.subviews_) owe(*sub, kOwesFrame);
+      e.placed = true;
+      e.placedOrigin = origin;
+      e.placedBoundsOrigin = boundsOrigin;
     }
-    // Wrapping text measured for another width is measured again.
-    bool moved = false;
-    auto& s = sub->engine_;
-    if (!sub->translatesAutoresizing_ && sub->intrinsicHeightDependsOnWidth() && s.intrinsicValid &&
-        s.measuredWidth != sub->bounds().width) {
-      s.intrinsicValid = false;
+    parents.push_back(&view);
+  }
+  void leave(UIView&) { parents.pop_back(); }
+};
+
+void LayoutEngine::applyFrames(UIView& root, bool all, std::vector<UIView*>& moving) {
+  for (const uikit::solver::Variable moved : solver_->takeChangedVariables()) {
+    const std::size_t item = (moved.id - 1) / 4;
+    if (itemsEpoch_ == epoch_ && item < viewOfItem_.size() && viewOfItem_[item]) {
+      owe(*viewOfItem_[item], kOwesFrame);
+    }
+  }
+  Placing placing{*this, root, moving, {}};
+  walk(root, kOwesFrame, all, placing);
+}
+
+void LayoutEngine::place(UIView& view, const UIView& parent, std::vector<UIView*>& moving) {
+  ++visits_.placed;
+  auto& s = view.engine_;
+  // Safe areas follow the frames, and with them every transform above (kept only where a guide
+  // needs them): a view with a guide is looked at by every pass.
+  const bool guided = view.safeAreaGuide_ || view.keyboardGuide_;
+  if (guided) owe(view, kOwesFrame);
+  if (!view.translatesAutoresizing_) {
+    const CGRect r = view.solvedRect();
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+        !std::isfinite(r.height)) {
+      if (overflow_.empty()) overflow_ = view.layoutName();
+      return;
+    }
+    // In the superview's bounds, from where enter() found it, edges on the pixel grid, as the
+    // platform places them.
+    const double scale = UIScreen::main().scale();
+    const CGPoint from = parent.engine_.placedOrigin, bounds = parent.engine_.placedBoundsOrigin;
+    const double x0 = roundToPixels(r.x - from.x + bounds.x, scale);
+    const double y0 = roundToPixels(r.y - from.y + bounds.y, scale);
+    const double x1 = roundToPixels(r.x + r.width - from.x + bounds.x, scale);
+    const double y1 = roundToPixels(r.y + r.height - from.y + bounds.y, scale);
+    const CGRect old = view.bounds();
+    if (old.width != x1 - x0 || old.height != y1 - y0) {
+      view.setBounds({old.x, old.y, x1 - x0, y1 - y0});
+    }
+    const CGPoint center{(x0 + x1) / 2, (y0 + y1) / 2};
+    if (view.center() != center) view.setCenter(center);
+  }
+  // Wrapping text measured for another width is measured again.
+  bool moved = false;
+  if (!view.translatesAutoresizing_ && view.intrinsicHeightDependsOnWidth() && s.intrinsicValid &&
+      s.measuredWidth != view.bounds().width) {
+    s.intrinsicValid = false;
+    moved = true;
+  }
+  if (guided) {
+    const UIEdgeInsets insets = view.computeSafeAreaInsets();
+    if (insets != view.safeAreaInsets_) {
+      view.safeAreaInsets_ = insets;
       moved = true;
     }
-    // Safe areas follow the frames (kept only where a guide needs them).
-    if (sub->safeAreaGuide_ || sub->keyboardGuide_) {
-      const UIEdgeInsets insets = sub->computeSafeAreaInsets();
-      if (insets != sub->safeAreaInsets_) {
-        sub->safeAreaInsets_ = insets;
-        moved = true;
-      }
-    }
-    if (moved) moving.push_back(sub.get());
-    applyFrames(*sub, moving);
+  }
+  if (moved) {
+    owe(view, kOwesSync);
+    moving.push_back(&view);
   }
 }
 
@@ -545,33 +756,51 @@ void LayoutEngine::layout(UIView& root) {
     throw std::bad_alloc();
   }
   overflow_.clear();
+  auto& e = root.engine_;
+  const double scale = UIScreen::main().scale();
+  bool everything =
+      visitingEverything_ || e.laidOutEpoch != epoch_ || e.laidOutScale != scale || e.overflowed;
   // layoutSubviews may move the views it places or change what they show, which the engine must
   // solve again: a few passes leave the tree at rest, so the next layoutIfNeeded has nothing to do.
   constexpr int kPasses = 4;
-  for (int pass = 0; pass < kPasses; ++pass) {
-    solve(root);
-    root.laidOutGeneration_ = generation_;
-    // layoutSubviews, parents first, for every view that needs it.
-    std::vector<std::shared_ptr<UIView>> stack{root.sharedView()};
-    while (!stack.empty()) {
-      auto view = std::move(stack.back());
-      stack.pop_back();
-      if (view->needsLayout_) {
-        view->needsLayout_ = false;
-        view->layoutSubviews();
-      }
-      for (auto it = view->subviews_.rbegin(); it != view->subviews_.rend(); ++it) {
-        stack.push_back(*it);
+  struct LayingOut {
+    LayoutEngine& engine;
+    void visit(UIView& view) {
+      if (!view.needsLayout_) return;
+      view.needsLayout_ = false;
+      ++engine.visits_.laidOut;
+      view.layoutSubviews();
+    }
+    void enter(UIView&) {}
+    void leave(UIView&) {}
+  } layingOut{*this};
+  const auto finish = [&] {
+    e.laidOutEpoch = epoch_;
+    e.laidOutScale = scale;
+    e.overflowed = !overflow_.empty();
+    logOverflow();
+  };
+  try {
+    for (int pass = 0; pass < kPasses; ++pass) {
+      solve(root, everything);
+      root.laidOutGeneration_ = generation_;
+      // layoutSubviews, parents first, for every view that needs it.
+      walk(root, kOwesLayout, everything, layingOut);
+      everything = visitingEverything_;
+      if (root.laidOutGeneration_ == generation_) {
+        finish();
+        return;
       }
     }
-    if (root.laidOutGeneration_ == generation_) {
-      logOverflow();
-      return;
-    }
+  } catch (...) {
+    // Marks taken by a pass cut short are lost: the next one visits every view.
+    applying_ = false;
+    e.laidOutEpoch = 0;
+    throw;
   }
   // Views that change their subviews on every pass: the frames shown are the last pass's.
   settled_ = false;
-  logOverflow();
+  finish();
   log("Layout did not come to rest after " + std::to_string(kPasses) +
       " passes: layoutSubviews keeps changing the views it places");
 }
@@ -583,20 +812,28 @@ void LayoutEngine::logOverflow() {
       "keeps its previous frame");
 }
 
-void LayoutEngine::solve(UIView& root) {
+void LayoutEngine::solve(UIView& root, bool everything) {
   // Frames written back change safe areas and wrapping heights, which change the constraints:
   // a real layout settles in a round or two. Frames that keep feeding back (a view placed by the
   // safe area of a view it places) stop at a bound, with a line that names the views.
   constexpr int kRounds = 10;
   std::vector<UIView*> moving;
   settled_ = false;
+  struct Syncing {
+    LayoutEngine& engine;
+    void visit(UIView& view) { engine.syncView(view); }
+    void enter(UIView&) {}
+    void leave(UIView&) {}
+  } syncing{*this};
   for (int round = 0; round < kRounds && !settled_; ++round) {
+    const bool all = everything && (round == 0 || visitingEverything_);
     runDeferred();
-    syncView(root);
-    addWaitingRules();
+    if (all) sizesToKeep_.clear();
+    walk(root, kOwesSync, all, syncing);
+    addWaitingRules(root);
     moving.clear();
     applying_ = true;
-    applyFrames(root, moving);
+    applyFrames(root, all, moving);
     applying_ = false;
     settled_ = moving.empty();
   }

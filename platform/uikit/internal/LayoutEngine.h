@@ -55,6 +55,10 @@ class LayoutEngine {
   // constraint that pass adds, so that it only settles what they leave open.
   bool add(NSLayoutConstraint& constraint);
   void remove(NSLayoutConstraint& constraint);
+  // A top-level view is going. When its hierarchy holds every constraint in the solver, the solver
+  // is replaced by an empty one at once (as removing the last constraint would replace it), so the
+  // constraints leave with no work instead of one by one, each re-solving what is left.
+  void releaseHierarchy(UIView& top);
   void constantChanged(NSLayoutConstraint& constraint);
 
   // Asks for the view's updateDeferredConstraints before the solver is next used: a view that
@@ -67,6 +71,31 @@ class LayoutEngine {
 
   // Solves the hierarchy of `root` (a top-level view) and lays it out.
   void layout(UIView& root);
+
+  // What a layout pass owes a view, by kind: the toolkit's constraints of the view to keep in step
+  // with it (its frame when it has no Auto Layout, its content size, guides and baselines), its
+  // frame to place from the solution, its layoutSubviews to call. Each kind is kept as marks
+  // down the tree (a view's own, and its subviews owing some below it), set by the changes that
+  // call for them and, for frames, by the solver's list of the variables that moved; a pass
+  // visits the views owing its kind alone, in tree order, so a relayout after one constant
+  // visits the views whose frames change. A pass that cannot tell what changed (the first of a
+  // hierarchy, one after the solver was renewed, the screen's scale changed or a frame
+  // overflowed) visits every view.
+  enum Owed { kOwesSync, kOwesFrame, kOwesLayout };
+  static void owe(UIView& view, Owed kind);
+  // Takes `view` out of its superview's marks, as it leaves the superview.
+  static void unlist(UIView& view);
+  // The views the passes visited (see LayoutLog.h).
+  const LayoutVisits& visits() const { return visits_; }
+  // Every pass visits every view, each round, as if nothing were marked: for tests that check
+  // the marks leave out no view a pass would change.
+  void setVisitingEverything(bool everything) { visitingEverything_ = everything; }
+
+  // The solver's variables of an item made in the current epoch, and the view they belong to
+  // (null for a layout guide): the frames to place again when they move. An item that goes
+  // forgets its own.
+  void noteVariables(const LayoutItem::Variables& variables, UIView* view);
+  void forgetVariables(const LayoutItem::Variables& variables, std::uint64_t epoch);
 
   // Moves on with every change that needs a new layout pass (constraints, frames set by the
   // program, content sizes, setNeedsLayout); layoutIfNeeded does nothing while it stands still.
@@ -95,16 +124,27 @@ class LayoutEngine {
   // The engine expression of an item's attribute, times `factor`, added to `e`.
   static void addAttribute(uikit::solver::Expression& e, LayoutItem& item,
                            NSLayoutAttribute attribute, double factor);
-  // Solves and writes the frames back until they stop changing what they were solved with.
-  void solve(UIView& root);
+  // Solves and writes the frames back until they stop changing what they were solved with;
+  // `everything` visits every view in the first round.
+  void solve(UIView& root, bool everything);
+  // Calls visit(view) for each view below and including `view` that owes `kind` (each when
+  // `all`), parents first, and enter(view) / leave(view) around the views below each one reached.
+  template <typename Visitor>
+  void walk(UIView& view, Owed kind, bool all, Visitor& visitor);
+  // Lists the view in its superview's marks of `kind`, and so on up.
+  static void listUp(UIView& view, Owed kind);
   void syncView(UIView& view);
   // Adds the rules below priority 1 that wait (see add), then keeps the sizes of the views the
-  // pass found without one from falling below 0 where nothing else fixes them.
-  void addWaitingRules();
+  // pass found without one from falling below 0 where nothing else fixes them (all of the
+  // hierarchy's such views, when the solver's shape moved since they were last found fixed).
+  void addWaitingRules(UIView& root);
   void syncGuides(UIView& view);
-  // Writes the solved frames into the views below `view`; adds to `moving` each view whose new
+  // Marks the frames of the views whose variables moved, then writes the solved frames into the
+  // views below `root` that owe theirs (all with `all`); adds to `moving` each view whose new
   // frame changed a safe area or text height the solution was made with.
-  void applyFrames(UIView& view, std::vector<UIView*>& moving);
+  void applyFrames(UIView& root, bool all, std::vector<UIView*>& moving);
+  struct Placing;
+  void place(UIView& view, const UIView& parent, std::vector<UIView*>& moving);
   void reportConflict(NSLayoutConstraint& refused,
                       const std::vector<uikit::solver::ConstraintId>& conflicts);
   // After an allocation failure inside the solver, whose tableau may be half changed: drops it
@@ -128,6 +168,11 @@ class LayoutEngine {
   bool addingRules_ = false;
   std::string overflow_;
   std::function<void(const std::string&)> sink_;
+  LayoutVisits visits_;
+  bool visitingEverything_ = false;
+  // By item, in the order their variables were made (four each) in the current epoch.
+  std::vector<UIView*> viewOfItem_;
+  std::uint64_t itemsEpoch_ = 0;
   std::vector<std::string> conflicts_;
   // The constraint behind each solver constraint id, for conflict reports.
   std::unordered_map<std::uint64_t, std::weak_ptr<NSLayoutConstraint>> owners_;

@@ -100,8 +100,9 @@ struct Solver::Impl {
   struct SymbolInfo {
     Kind kind;
     bool basic;
-    std::uint32_t variable;  // for externals: Variable::id
-    std::uint64_t owner;     // the constraint whose marker or error symbol this is; 0: none
+    std::uint32_t variable;    // for externals: Variable::id
+    std::uint64_t owner;       // the constraint whose marker or error symbol this is; 0: none
+    std::uint64_t listed = 0;  // for externals: the take whose changedRows list it (see takes)
   };
   struct Constraint {
     std::vector<Term> terms;  // one per variable, by variable id, none zero
@@ -173,34 +174,42 @@ struct Solver::Impl {
   std::size_t liveConstraints = 0;
   std::vector<ConstraintId> lastConflicts;
   Work work;
-  // Moves on with every change to the tableau; values read through definitions are cached for
-  // one version. `sameAs`, when not 0, is an earlier version whose tableau the current one equals
-  // bit for bit (a change taken back), whose cached values still hold.
-  std::uint64_t version = 1;
-  std::uint64_t sameAs = 0;
   // Moves on when a symbol joins or leaves a row, the objective's levels or the basis: what
   // mayChange reads. Changed constants leave it.
   std::uint64_t shape = 1;
-  void changed() {
-    ++version;
-    sameAs = 0;
-  }
-  bool isCurrent(std::uint64_t stamp) const {
-    return stamp == version || (sameAs != 0 && stamp == sameAs);
-  }
+  // The value of a basic external read through the definitions its row names (valueOf), kept
+  // until the row, or a row it reads through definitions, changes (forgetValue): reading a view
+  // after a change elsewhere costs nothing, and reading every variable of a chain costs the chain
+  // once. A question's trial, taken back to the last bit, leaves them as they are and reads
+  // through values of its own, kept for that trial alone (by its journal's number).
   struct CachedValue {
-    std::uint64_t version = 0;
+    bool kept = false;
     double value = 0;
   };
   mutable Chunked<CachedValue> cachedValues;
-  // Whether a basic external's value may depend on a symbol that can move, for one version and
-  // one level (see mayChange).
+  struct TrialValue {
+    std::uint64_t trial = 0;
+    double value = 0;
+  };
+  mutable Chunked<TrialValue> trialValues;
+  // Whether a basic external's value may depend on a symbol that can move, at one level (see
+  // mayChange). An answer is kept until its row, or a row it reads through definitions, changes
+  // which symbols it holds or what they may do (forgetFreedom), not until the next change
+  // anywhere: asking about each view in turn while rules are added between the questions costs
+  // the rows those rules changed, not every definition each view reads.
   struct CachedFreedom {
-    std::uint64_t version = 0;
+    bool kept = false;
     double above = 0;
     bool free = false;
   };
   mutable Chunked<CachedFreedom> cachedFreedom;
+  mutable std::size_t keptAnswers = 0;         // rows with an answer kept: none, nothing to forget
+  mutable std::uint64_t answersWorkedOut = 0;  // for work()
+  std::vector<Symbol> forgetting;              // the walk of forgetFreedom, kept for its room
+  // The externals whose rows changed since the variables were last taken (takeChangedVariables),
+  // each once: an external is listed when its `listed` is the current take.
+  std::vector<Symbol> changedRows;
+  std::uint64_t takes = 1;
   // Definitions already reached by the expansion under way: marked with its own number.
   mutable Chunked<std::uint64_t> reached;
   mutable std::uint64_t expansions = 0;
@@ -274,7 +283,7 @@ struct Solver::Impl {
   Impl() { newSymbol(Kind::dummy, 0); }
 
   Symbol newSymbol(Kind kind, std::uint64_t owner, std::uint32_t variable = 0) {
-    symbols.emplace_back() = {kind, false, variable, owner};
+    symbols.emplace_back() = {kind, false, variable, owner, 0};
     if (cachedValues.size() < symbols.size()) {
       cachedValues.emplace_back();
       cachedFreedom.emplace_back();
@@ -306,6 +315,66 @@ struct Solver::Impl {
   // A row of the tableau or the artificial objective (the objective is not a row).
   Row& rowAt(Symbol key) { return key == kArtificial ? artificial : rows[key]; }
 
+  // What a question's trial changes is taken back to the last bit (exactUndo), so neither the
+  // answers kept nor the list of changed rows hear of it.
+  bool isTableauRow(Symbol key) const {
+    return !exactUndo && key != kObjective && key != kArtificial;
+  }
+
+  // The kept value of `key` no longer holds, nor those of the rows reading it through
+  // definitions; as with answers, a row with none kept has none kept above it.
+  void forgetValue(Symbol key) {
+    if (!isTableauRow(key) || !cachedValues[key].kept) return;
+    cachedValues[key].kept = false;
+    forgetting.assign(1, key);
+    while (!forgetting.empty()) {
+      const Symbol symbol = forgetting.back();
+      forgetting.pop_back();
+      for (const Symbol reader : columns[symbol]) {
+        if (!isTableauRow(reader) || !cachedValues[reader].kept) continue;
+        cachedValues[reader].kept = false;
+        forgetting.push_back(reader);
+      }
+    }
+  }
+
+  // The kept answer of mayChange for `key` no longer holds, nor those of the rows reading it
+  // through definitions. A row with no kept answer has none kept above it either (an answer is
+  // kept only after those of the definitions it reads), so the walk stops there.
+  void forgetFreedom(Symbol key) {
+    if (keptAnswers == 0 || !isTableauRow(key) || !cachedFreedom[key].kept) return;
+    const auto forget = [&](Symbol symbol) {
+      cachedFreedom[symbol].kept = false;
+      --keptAnswers;
+      forgetting.push_back(symbol);
+    };
+    forget(key);
+    while (!forgetting.empty()) {
+      const Symbol symbol = forgetting.back();
+      forgetting.pop_back();
+      for (const Symbol reader : columns[symbol]) {
+        if (isTableauRow(reader) && cachedFreedom[reader].kept) forget(reader);
+      }
+    }
+  }
+
+  // The same for every row holding `symbol`, whose meaning in them changed: it became a
+  // definition or stopped being one, or what the objective asks of it moved.
+  void forgetFreedomOfReaders(Symbol symbol) {
+    if (keptAnswers == 0 || exactUndo) return;
+    for (const Symbol reader : columns[symbol]) forgetFreedom(reader);
+  }
+
+  // A variable's value reads its own row and the definitions it names: a change to the row of an
+  // external is listed for takeChangedVariables.
+  void noteChanged(Symbol key) {
+    if (!isTableauRow(key)) return;
+    SymbolInfo& info = symbols[key];
+    if (info.kind != Kind::external || info.listed == takes) return;
+    info.listed = takes;
+    changedRows.push_back(key);
+  }
+
   // Every cell edit of a row in the tableau goes through here, keeping the columns, the entering
   // candidates and the journal.
   void writeCell(Symbol key, Row& row, Symbol symbol, double coefficient) {
@@ -316,15 +385,18 @@ struct Solver::Impl {
     snapshot(key);
     const double previous = row.cells.set(symbol, coefficient);
     if (previous == coefficient) return;
-    changed();
     ++work.cellWrites;
+    noteChanged(key);
+    forgetValue(key);
     if (journaling) journal.push_back({UndoKind::cell, key, symbol, previous, 0});
     if (previous == 0) {
       columns[symbol].insert(key);
       ++shape;
+      forgetFreedom(key);
     } else if (coefficient == 0) {
       columns[symbol].erase(key);
       ++shape;
+      forgetFreedom(key);
     }
     if (key == kArtificial && (previous < 0) != (coefficient < 0) &&
         kindOf(symbol) != Kind::dummy) {
@@ -353,12 +425,14 @@ struct Solver::Impl {
     const auto change = objective.cells.update(
         symbol, level, [&](double previous) { return external ? 0.0 : compute(previous); });
     if (change.previous == change.value) return;
-    changed();
     ++work.cellWrites;
     if (journaling) {
       journal.push_back({UndoKind::objectiveCell, kObjective, symbol, change.previous, 0, level});
     }
-    if (change.previous == 0 || change.value == 0) ++shape;
+    if (change.previous == 0 || change.value == 0) {
+      ++shape;
+      forgetFreedomOfReaders(symbol);
+    }
     if (change.wasEmpty) {
       columns[symbol].insert(kObjective);
     } else if (change.empty) {
@@ -383,7 +457,6 @@ struct Solver::Impl {
     const double previous = objective.constant.get(level);
     const double value = addNearZero(previous, delta);
     if (value == previous) return;
-    changed();
     ++work.cellWrites;
     if (journaling) {
       journal.push_back({UndoKind::objectiveConstant, kObjective, 0, previous, 0, level});
@@ -396,27 +469,33 @@ struct Solver::Impl {
   }
 
   void writeConstant(Symbol key, Row& row, double constant) {
-    changed();
     ++work.cellWrites;
+    noteChanged(key);
+    forgetValue(key);
     if (journaling) journal.push_back({UndoKind::constant, key, 0, row.constant, 0});
     row.constant = constant;
   }
 
   void insertRow(Symbol basic, Row row) {
     snapshot(basic);
-    changed();
     ++shape;
     for (const Cell& cell : row.cells) columns[cell.symbol].insert(basic);
     work.cellWrites += row.cells.size();
     rows[basic] = std::move(row);
     symbols[basic].basic = true;
     ++basicCount;
+    if (kindOf(basic) == Kind::external) {
+      noteChanged(basic);
+      forgetFreedom(basic);
+      forgetFreedomOfReaders(basic);
+      forgetValue(basic);
+      for (const Symbol reader : columns[basic]) forgetValue(reader);
+    }
     if (journaling) journal.push_back({UndoKind::rowInserted, basic, 0, 0, 0});
   }
 
   Row eraseRow(Symbol basic) {
     snapshot(basic);
-    changed();
     ++shape;
     Row row = std::move(rows[basic]);
     rows[basic] = Row{};
@@ -424,6 +503,13 @@ struct Solver::Impl {
     --basicCount;
     for (const Cell& cell : row.cells) columns[cell.symbol].erase(basic);
     work.cellWrites += row.cells.size();
+    if (kindOf(basic) == Kind::external) {
+      noteChanged(basic);
+      forgetFreedom(basic);
+      forgetFreedomOfReaders(basic);
+      forgetValue(basic);
+      for (const Symbol reader : columns[basic]) forgetValue(reader);
+    }
     if (journaling) {
       savedRows.push_back(row);
       journal.push_back({UndoKind::rowErased, basic, 0, 0, savedRows.size() - 1});
@@ -465,7 +551,6 @@ struct Solver::Impl {
 
   void rollback() {
     journaling = false;
-    changed();
     for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
       switch (it->kind) {
         case UndoKind::cell:
@@ -473,6 +558,7 @@ struct Solver::Impl {
           break;
         case UndoKind::constant:
           rowAt(it->key).constant = it->value;
+          forgetValue(it->key);
           break;
         case UndoKind::objectiveCell:
           writeObjective(it->symbol, it->level, it->value);
@@ -782,24 +868,46 @@ struct Solver::Impl {
     return result;
   }
 
-  // The value of a basic symbol: its row's constant, plus what the definitions it names read.
-  // Cached for the current version, so reading every variable of a chain costs the chain once.
+  // The value of a basic symbol: its row's constant, plus what the definitions it names read
+  // (kept, see cachedValues).
   double valueOf(Symbol symbol) const {
     if (!isBasic(symbol)) return 0;
-    if (isCurrent(cachedValues[symbol].version)) return cachedValues[symbol].value;
+    if (exactUndo) return trialValueOf(symbol);
+    if (cachedValues[symbol].kept) return cachedValues[symbol].value;
     walkDefinitions(
-        symbol, [&](Symbol named) { return !isCurrent(cachedValues[named].version); },
+        symbol, [&](Symbol named) { return !cachedValues[named].kept; },
         [&](Symbol current) {
-          const Row& row = rows[current];
-          double value = row.constant;
-          for (const Cell& cell : row.cells) {
-            if (isDefinition(cell.symbol)) {
-              value = addNearZero(value, cell.coefficient * cachedValues[cell.symbol].value);
-            }
-          }
-          cachedValues[current] = {version, value};
+          cachedValues[current] = {
+              true, rowValue(current, [&](Symbol named) { return cachedValues[named].value; })};
         });
     return cachedValues[symbol].value;
+  }
+
+  double trialValueOf(Symbol symbol) const {
+    while (trialValues.size() < symbols.size()) trialValues.emplace_back();
+    const auto kept = [&](Symbol s) { return trialValues[s].trial == journalNumber; };
+    if (kept(symbol)) return trialValues[symbol].value;
+    walkDefinitions(
+        symbol, [&](Symbol named) { return !kept(named); },
+        [&](Symbol current) {
+          trialValues[current] = {journalNumber, rowValue(current, [&](Symbol named) {
+                                    return trialValues[named].value;
+                                  })};
+        });
+    return trialValues[symbol].value;
+  }
+
+  // A row's constant plus each definition it names at `valueOf(named)`, in the order of its
+  // cells.
+  template <typename ValueOf>
+  double rowValue(Symbol key, ValueOf&& valueOf) const {
+    const Row& row = rows[key];
+    double value = row.constant;
+    for (const Cell& cell : row.cells) {
+      if (isDefinition(cell.symbol))
+        value = addNearZero(value, cell.coefficient * valueOf(cell.symbol));
+    }
+    return value;
   }
 
   // A fresh external of the row as written: in no row and not basic, so a row solved for it can
@@ -1083,11 +1191,12 @@ struct Solver::Impl {
 
   // Whether a variable's value may change with a symbol that can move: a parametric external, or
   // a basic one whose row, through the definitions it names, holds such a symbol. Cancellations
-  // across definitions are not seen, so true means "perhaps"; false is certain. Cached like values.
+  // across definitions are not seen, so true means "perhaps"; false is certain. Kept per row (see
+  // cachedFreedom).
   bool mayChange(Symbol symbol, double above) const {
     if (!isBasic(symbol)) return mayMove(symbol, above);
     const auto cached = [&](Symbol s) {
-      return isCurrent(cachedFreedom[s].version) && cachedFreedom[s].above == above;
+      return cachedFreedom[s].kept && cachedFreedom[s].above == above;
     };
     if (cached(symbol)) return cachedFreedom[symbol].free;
     walkDefinitions(
@@ -1099,7 +1208,9 @@ struct Solver::Impl {
                                              : mayMove(cell.symbol, above);
             if (free) break;
           }
-          cachedFreedom[current] = {version, above, free};
+          if (!cachedFreedom[current].kept) ++keptAnswers;
+          cachedFreedom[current] = {true, above, free};
+          ++answersWorkedOut;
         });
     return cachedFreedom[symbol].free;
   }
@@ -1119,7 +1230,6 @@ struct Solver::Impl {
     const double before = valueOf(terms);
     const std::size_t symbolCount = symbols.size();
     const Work counted = work;
-    const std::uint64_t unchanged = sameAs != 0 ? sameAs : version;
     Constraint pull;
     pull.terms = terms;
     pull.constant = -target;
@@ -1136,7 +1246,6 @@ struct Solver::Impl {
     const std::uint64_t cost = work.cellWrites - counted.cellWrites;
     work = counted;
     work.questionCellWrites += cost;
-    sameAs = unchanged;
     return std::abs(after - before) > kEpsilon * std::max(1.0, std::abs(before));
   }
 
@@ -1316,6 +1425,28 @@ struct Solver::Impl {
     return false;
   }
 
+  // ---- what changed
+
+  // The externals listed by noteChanged and every external row reading one of them (through a
+  // definition, or as a parametric external that was one), as variables; the list starts again.
+  std::vector<Variable> takeChangedVariables() {
+    for (std::size_t i = 0; i < changedRows.size(); ++i) {
+      for (const Symbol reader : columns[changedRows[i]]) {
+        if (reader == kObjective || reader == kArtificial) continue;
+        SymbolInfo& info = symbols[reader];
+        if (info.kind != Kind::external || info.listed == takes) continue;
+        info.listed = takes;
+        changedRows.push_back(reader);
+      }
+    }
+    std::vector<Variable> changed;
+    changed.reserve(changedRows.size());
+    for (const Symbol symbol : changedRows) changed.push_back({symbols[symbol].variable});
+    changedRows.clear();
+    ++takes;
+    return changed;
+  }
+
   // ---- describing
 
   std::string nameOf(Symbol symbol) const {
@@ -1471,7 +1602,13 @@ std::size_t Solver::constraintCount() const { return impl_->liveConstraints; }
 
 std::size_t Solver::rowCount() const { return impl_->basicCount; }
 
-Solver::Work Solver::work() const { return impl_->work; }
+Solver::Work Solver::work() const {
+  Work work = impl_->work;
+  work.answersWorkedOut = impl_->answersWorkedOut;
+  return work;
+}
+
+std::vector<Variable> Solver::takeChangedVariables() { return impl_->takeChangedVariables(); }
 
 std::string Solver::describe() const {
   const Impl& impl = *impl_;

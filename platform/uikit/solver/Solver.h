@@ -121,6 +121,13 @@ class Solver {
   // shape holds while the shape does.
   std::uint64_t shape() const;
 
+  // The variables whose values may have changed since the last call (or since the solver was
+  // made), each once, in an order the calls made settle: every variable whose value changed is
+  // among them, and a few whose value stayed may be too. The cost is the rows the changes touched
+  // and those reading them, so a caller that reads these alone after a change of one constant
+  // reads what moved, not the whole system. A question (isDetermined) changes nothing here.
+  std::vector<Variable> takeChangedVariables();
+
   // Sizes, for tests and benchmarks.
   std::size_t constraintCount() const;
   std::size_t rowCount() const;
@@ -135,6 +142,9 @@ class Solver {
     // Cell writes of isDetermined's trials, which are taken back (the counts above leave them
     // out): what the questions cost.
     std::uint64_t questionCellWrites = 0;
+    // Rows whose answer the quick part of a question (isSurelyDetermined, the first step of
+    // isDetermined) worked out rather than found kept.
+    std::uint64_t answersWorkedOut = 0;
   };
   Work work() const;
 

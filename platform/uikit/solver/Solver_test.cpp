@@ -1155,6 +1155,183 @@ TEST(SolverTest, AskingWhatIsFixedChangesNothingLater) {
   }
 }
 
+// A row of views long enough that their rows keep naming definitions (each view's width equal to
+// the one before, its left at the one before's right), with random changes: the values and quick
+// answers a solver keeps across changes are those a solver asked for the first time gives, and
+// the variables it says changed include every one whose value did.
+TEST(SolverTest, KeptAnswersAndChangedVariablesFollowEveryChange) {
+  constexpr int kViews = 150;
+  // Each view's left, width and the gap after it, which nothing fixes until a change does.
+  const auto x = [](int i) { return Variable{std::uint32_t(3 * i + 1)}; };
+  const auto w = [](int i) { return Variable{std::uint32_t(3 * i + 2)}; };
+  const auto gap = [](int i) { return Variable{std::uint32_t(3 * i + 3)}; };
+  struct Step {
+    int kind;  // 0: add, 1: remove, 2: set a constant
+    Draft draft;
+    std::size_t target = 0;
+    double constant = 0;
+  };
+  const auto build = [&](Solver& solver, std::vector<ConstraintId>& ids) {
+    for (int i = 0; i < 3 * kViews; ++i) solver.addVariable("v");
+    ids.push_back(add(solver, minus(x(0), 0), Relation::equal, kRequired));
+    ids.push_back(add(solver, minus(w(0), 20), Relation::equal, kRequired));
+    for (int i = 1; i < kViews; ++i) {
+      ids.push_back(add(solver, difference(w(i), w(i - 1), 0), Relation::equal, kRequired));
+      ids.push_back(add(solver, {{{x(i), 1}, {x(i - 1), -1}, {w(i - 1), -1}, {gap(i - 1), -1}}},
+                        Relation::equal, kRequired));
+    }
+  };
+  const auto replay = [&](Solver& solver, const std::vector<Step>& steps) {
+    std::vector<ConstraintId> ids;
+    build(solver, ids);
+    for (const Step& step : steps) {
+      if (step.kind == 0) {
+        ids.push_back(
+            solver.addConstraint(step.draft.expression, step.draft.relation, step.draft.priority)
+                .constraint);
+      } else if (step.kind == 1) {
+        solver.removeConstraint(ids[step.target]);
+      } else {
+        solver.setConstant(ids[step.target], step.constant);
+      }
+    }
+    return ids;
+  };
+  Random random(7);
+  Solver kept;
+  std::vector<Step> steps;
+  std::vector<ConstraintId> ids = replay(kept, steps);
+  kept.takeChangedVariables();
+  std::vector<double> before(3 * kViews + 1);
+  for (std::uint32_t v = 1; v <= 3 * kViews; ++v) before[v] = kept.value(Variable{v});
+  const double levels[] = {0.25, 250, 1000};
+  int moved = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Step step;
+    step.kind = random.between(0, 2);
+    step.target = std::size_t(random.between(0, int(ids.size()) - 1));
+    step.constant = random.between(-40, 40);
+    if (step.kind == 0) {
+      step.draft = randomDraft(random, 3 * kViews);
+      if (random.between(0, 1) == 0) {
+        // A gap tied to a width or left far along: solved for the gap, which the lefts after it
+        // keep reading as a definition; a fixed width can fix the views after the gap.
+        const int from = random.between(kViews / 2, kViews - 1);
+        step.draft.expression = {
+            {{gap(random.between(0, 3)), 1}, {random.between(0, 1) == 0 ? w(from) : x(from), -0.5}},
+            double(random.between(-5, 5))};
+      }
+      step.draft.priority = random.between(0, 2) == 0 ? kRequired : random.between(1, 999);
+      ids.push_back(
+          kept.addConstraint(step.draft.expression, step.draft.relation, step.draft.priority)
+              .constraint);
+    } else if (step.kind == 1) {
+      kept.removeConstraint(ids[step.target]);
+    } else {
+      kept.setConstant(ids[step.target], step.constant);
+    }
+    steps.push_back(step);
+    std::vector<bool> listed(3 * kViews + 1);
+    for (const Variable v : kept.takeChangedVariables()) {
+      ASSERT_TRUE(v.id >= 1 && v.id <= 3 * kViews) << v.id;
+      ASSERT_FALSE(listed[v.id]) << "listed twice: " << v.id;
+      listed[v.id] = true;
+    }
+    Solver fresh;
+    replay(fresh, steps);
+    for (std::uint32_t v = 1; v <= 3 * kViews; ++v) {
+      const double value = kept.value(Variable{v});
+      if (std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(before[v])) {
+        ++moved;
+        EXPECT_TRUE(listed[v]) << "variable " << v << " moved unlisted";
+      }
+      before[v] = value;
+      // The value kept since an earlier change is the one read afresh, to the last bit.
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(value),
+                std::bit_cast<std::uint64_t>(fresh.value(Variable{v})))
+          << "variable " << v;
+      const double above = levels[random.between(0, 2)];
+      ASSERT_EQ(kept.isSurelyDetermined(Variable{v}, above),
+                fresh.isSurelyDetermined(Variable{v}, above))
+          << "variable " << v << " at " << above;
+    }
+  }
+  EXPECT_GT(moved, 100);  // the changes reached far along the row, or this proves little
+  // A free variable another row reads, then tied to a width far down the row: it becomes a
+  // definition that row keeps naming, and what was free is fixed.
+  {
+    Solver solver;
+    std::vector<ConstraintId> unused;
+    build(solver, unused);
+    const Variable left = solver.addVariable("left"), free = solver.addVariable("free");
+    add(solver, difference(left, free, 1), Relation::equal, kRequired);
+    EXPECT_FALSE(solver.isSurelyDetermined(left, kRequired));
+    EXPECT_EQ(solver.value(left), 1);
+    solver.takeChangedVariables();
+    add(solver, difference(free, w(kViews - 1), 0), Relation::equal, kRequired);
+    EXPECT_TRUE(solver.isSurelyDetermined(left, kRequired));
+    EXPECT_EQ(solver.value(left), 21);
+    const std::vector<Variable> changed = solver.takeChangedVariables();
+    EXPECT_NE(std::find(changed.begin(), changed.end(), left), changed.end());
+  }
+  // Small systems of many priorities, where pivots move what the objective asks of symbols in
+  // rows they leave as they are: asked after each addition, against a solver asked only then.
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE("small system " + std::to_string(trial));
+    const int variables = random.between(2, 4);
+    const std::vector<Draft> drafts = randomSystem(random, variables);
+    Solver asked;
+    for (int v = 0; v < variables; ++v) asked.addVariable("v");
+    for (std::size_t added = 0; added < drafts.size(); ++added) {
+      asked.addConstraint(drafts[added].expression, drafts[added].relation, drafts[added].priority);
+      Solver once;
+      for (int v = 0; v < variables; ++v) once.addVariable("v");
+      for (std::size_t i = 0; i <= added; ++i) {
+        once.addConstraint(drafts[i].expression, drafts[i].relation, drafts[i].priority);
+      }
+      for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
+        const double above = random.between(1, 1000);
+        ASSERT_EQ(asked.isSurelyDetermined(Variable{v}, above),
+                  once.isSurelyDetermined(Variable{v}, above))
+            << "variable " << v << " at " << above << "\n"
+            << asked.describe();
+      }
+    }
+  }
+  // What a question tries is taken back and is no change.
+  for (std::uint32_t v = 1; v <= 3 * kViews; v += 5) kept.isDetermined({{{Variable{v}, 1}}}, 1);
+  EXPECT_TRUE(kept.takeChangedVariables().empty());
+}
+
+// Asking in turn whether each view's size is fixed while rules are added between the questions,
+// as a layout does for views whose sizes nothing fixes: the answers kept for the rows no rule
+// changed stay, so the questions cost in proportion to the views, not to the views times the
+// definitions each reads.
+TEST(SolverTest, QuickQuestionsBetweenAdditionsCostInProportionToTheViews) {
+  const int counts[2] = {300, 3000};
+  std::uint64_t worked[2] = {};
+  for (int run = 0; run < 2; ++run) {
+    const int count = counts[run];
+    Solver solver;
+    std::vector<Variable> width, height;
+    for (int i = 0; i < count; ++i) {
+      width.push_back(solver.addVariable("w"));
+      height.push_back(solver.addVariable("h"));
+      add(solver, i == 0 ? minus(width[0], 50) : difference(width[i], width[i - 1], 0),
+          Relation::equal, kRequired);
+    }
+    const std::uint64_t before = solver.work().answersWorkedOut;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_TRUE(solver.isSurelyDetermined(width[i], 0.25));
+      ASSERT_FALSE(solver.isSurelyDetermined(height[i], 0.25));
+      add(solver, minus(height[i], 0), Relation::greaterThanOrEqual, 0.25);
+    }
+    worked[run] = solver.work().answersWorkedOut - before;
+  }
+  EXPECT_LE(worked[1], worked[0] * 105 / 10);
+}
+
 TEST(SolverTest, AStackOfSizedViewsCostsWorkInProportionToItsLength) {
   const int counts[2] = {200, 2000};
   // Taken apart with its content sizes first (as views that go away take theirs), or with its
