@@ -375,6 +375,16 @@ struct Solver::Impl {
     changedRows.push_back(key);
   }
 
+  // An external became basic or stopped being so: its value, the answers and values of the rows
+  // reading it, and what it means in them all moved.
+  void externalRowMoved(Symbol basic) {
+    noteChanged(basic);
+    forgetFreedom(basic);
+    forgetFreedomOfReaders(basic);
+    forgetValue(basic);
+    for (const Symbol reader : columns[basic]) forgetValue(reader);
+  }
+
   // Every cell edit of a row in the tableau goes through here, keeping the columns, the entering
   // candidates and the journal.
   void writeCell(Symbol key, Row& row, Symbol symbol, double coefficient) {
@@ -484,13 +494,7 @@ struct Solver::Impl {
     rows[basic] = std::move(row);
     symbols[basic].basic = true;
     ++basicCount;
-    if (kindOf(basic) == Kind::external) {
-      noteChanged(basic);
-      forgetFreedom(basic);
-      forgetFreedomOfReaders(basic);
-      forgetValue(basic);
-      for (const Symbol reader : columns[basic]) forgetValue(reader);
-    }
+    if (kindOf(basic) == Kind::external) externalRowMoved(basic);
     if (journaling) journal.push_back({UndoKind::rowInserted, basic, 0, 0, 0});
   }
 
@@ -503,13 +507,7 @@ struct Solver::Impl {
     --basicCount;
     for (const Cell& cell : row.cells) columns[cell.symbol].erase(basic);
     work.cellWrites += row.cells.size();
-    if (kindOf(basic) == Kind::external) {
-      noteChanged(basic);
-      forgetFreedom(basic);
-      forgetFreedomOfReaders(basic);
-      forgetValue(basic);
-      for (const Symbol reader : columns[basic]) forgetValue(reader);
-    }
+    if (kindOf(basic) == Kind::external) externalRowMoved(basic);
     if (journaling) {
       savedRows.push_back(row);
       journal.push_back({UndoKind::rowErased, basic, 0, 0, savedRows.size() - 1});
