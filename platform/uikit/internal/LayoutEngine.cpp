@@ -439,7 +439,7 @@ void LayoutEngine::unlist(UIView& view) {
     owed.listed = false;
     if (!parent) continue;
     auto& below = parent->engine_.owed[kind].below;
-    below.erase(std::find(below.begin(), below.end(), &view));
+    if (auto it = std::find(below.begin(), below.end(), &view); it != below.end()) below.erase(it);
   }
 }
 
