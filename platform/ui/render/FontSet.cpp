@@ -331,17 +331,17 @@ void FontSet::Impl::releaseFontPages(const std::vector<std::string>& names) cons
   const auto pageSize = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
   std::string line;
   while (std::getline(maps, line)) {
-    // "start-end perms offset device inode path"
-    unsigned long start = 0, end = 0;
-    char perms[8] = {};
-    int pathAt = 0;
-    if (std::sscanf(line.c_str(), "%lx-%lx %7s %*s %*s %*s %n", &start, &end, perms, &pathAt) < 3 ||
-        pathAt <= 0 || std::string_view(perms) != "r--p" || start % pageSize != 0 || end <= start) {
+    // "start-end perms offset device inode path": the path first, as few lines are of these files.
+    const size_t pathAt = line.find(mappedFolder);
+    if (pathAt == std::string::npos || pathAt == 0 || line[pathAt - 1] != ' ' ||
+        std::find(names.begin(), names.end(),
+                  std::string_view(line).substr(pathAt + mappedFolder.size())) == names.end()) {
       continue;
     }
-    const std::string_view path = std::string_view(line).substr(static_cast<size_t>(pathAt));
-    if (!path.starts_with(mappedFolder) ||
-        std::find(names.begin(), names.end(), path.substr(mappedFolder.size())) == names.end()) {
+    unsigned long start = 0, end = 0;
+    char perms[8] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %7s", &start, &end, perms) != 3 ||
+        std::string_view(perms) != "r--p" || start % pageSize != 0 || end <= start) {
       continue;
     }
     madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
