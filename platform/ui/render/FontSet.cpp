@@ -6,12 +6,14 @@
 #include <pango/pangofc-fontmap.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -63,6 +65,11 @@ constexpr std::string_view kBitmapScaling =
     "<name>pixelsizefixupfactor</name></matrix></times></edit>"
     "<edit name=\"size\" mode=\"assign\"><divide><name>size</name>"
     "<name>pixelsizefixupfactor</name></divide></edit></match>";
+
+// Files from this size on have their pages released (FontSet::Impl::releaseFontPages): the Chinese
+// and Korean faces (18 to 20 MB) and the colour emoji face (11 MB). The Latin and other faces
+// (under 1 MB) are read whole by the first texts and would only be read again.
+constexpr std::uintmax_t kLargeFontFile = 4 * 1024 * 1024;
 
 std::filesystem::path cacheDirectory() {
   std::error_code ec;
@@ -123,6 +130,14 @@ Expected<std::shared_ptr<const FontSet>> FontSet::load(const std::filesystem::pa
   if (!map->emojiFamily.empty()) {
     rules += "<alias binding=\"same\"><family>emoji</family><prefer><family>" +
              xmlEscaped(map->emojiFamily) + "</family></prefer></alias>";
+  }
+  std::error_code canonicalError;
+  const std::filesystem::path mapped = std::filesystem::canonical(directory, canonicalError);
+  if (!canonicalError) impl->mappedFolder = (mapped / "").string();
+  for (const auto& file : map->files) {
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(directory / file, sizeError);
+    if (!sizeError && size >= kLargeFontFile) impl->largeFiles.push_back(file);
   }
   impl->faces = std::move(map->faces);
   impl->systemFamily = std::move(map->systemFamily);
@@ -263,26 +278,74 @@ int FontSet::unknownGlyphs(std::string_view text, const Font& font) const {
   return pango_layout_get_unknown_glyphs_count(laid.layout);
 }
 
-std::vector<std::string> FontSet::filesUsed(std::string_view text, const Font& font) const {
-  std::lock_guard lock(impl_->mutex);
-  const Impl::TextLayout laid =
-      impl_->makeLayout(text, TextStyle{font, 0}, std::nullopt, std::nullopt);
-  std::vector<std::string> files;
-  for (GSList* l = pango_layout_get_lines_readonly(laid.layout); l; l = l->next) {
+namespace {
+
+// Calls `visit` with the path of the file of each run of `layout` drawn from a file, in run order.
+template <typename Visit>
+void forEachRunFile(PangoLayout* layout, Visit visit) {
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
     for (GSList* r = static_cast<PangoLayoutLine*>(l->data)->runs; r; r = r->next) {
       PangoFont* runFont = static_cast<PangoGlyphItem*>(r->data)->item->analysis.font;
       if (!runFont || !PANGO_IS_FC_FONT(runFont)) continue;
       FcChar8* file = nullptr;
       if (FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(runFont)), FC_FILE, 0,
-                             &file) != FcResultMatch) {
-        continue;
+                             &file) == FcResultMatch) {
+        visit(std::string_view(reinterpret_cast<const char*>(file)));
       }
-      const std::string name =
-          std::filesystem::path(reinterpret_cast<const char*>(file)).filename().string();
-      if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
     }
   }
+}
+
+}  // namespace
+
+std::vector<std::string> FontSet::filesUsed(std::string_view text, const Font& font) const {
+  std::lock_guard lock(impl_->mutex);
+  const Impl::TextLayout laid =
+      impl_->makeLayout(text, TextStyle{font, 0}, std::nullopt, std::nullopt);
+  std::vector<std::string> files;
+  forEachRunFile(laid.layout, [&](std::string_view file) {
+    std::string name = std::filesystem::path(file).filename().string();
+    if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+  });
   return files;
+}
+
+void FontSet::Impl::noteFilesLaidOut(PangoLayout* layout) const {
+  if (largeFiles.empty()) return;
+  std::vector<std::string> opened;
+  forEachRunFile(layout, [&](std::string_view file) {
+    const std::string_view name = file.substr(file.rfind('/') + 1);
+    if (std::find(largeFiles.begin(), largeFiles.end(), name) != largeFiles.end() &&
+        std::find(largeFilesLaidOut.begin(), largeFilesLaidOut.end(), name) ==
+            largeFilesLaidOut.end()) {
+      largeFilesLaidOut.emplace_back(name);
+      opened.emplace_back(name);
+    }
+  });
+  releaseFontPages(opened);
+}
+
+void FontSet::Impl::releaseFontPages(const std::vector<std::string>& names) const {
+  if (mappedFolder.empty() || names.empty()) return;
+  std::ifstream maps("/proc/self/maps");
+  const auto pageSize = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+  std::string line;
+  while (std::getline(maps, line)) {
+    // "start-end perms offset device inode path": the path first, as few lines are of these files.
+    const size_t pathAt = line.find(mappedFolder);
+    if (pathAt == std::string::npos || pathAt == 0 || line[pathAt - 1] != ' ' ||
+        std::find(names.begin(), names.end(),
+                  std::string_view(line).substr(pathAt + mappedFolder.size())) == names.end()) {
+      continue;
+    }
+    unsigned long start = 0, end = 0;
+    char perms[8] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %7s", &start, &end, perms) != 3 ||
+        std::string_view(perms) != "r--p" || start % pageSize != 0 || end <= start) {
+      continue;
+    }
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+  }
 }
 
 PangoLayout* FontSet::Impl::plainLayout(std::string_view text, const TextStyle& style,
@@ -452,6 +515,7 @@ FontSet::Impl::TextLayout FontSet::Impl::makeLayout(std::string_view text, const
   const int limit = maxLines ? std::max(1, *maxLines) : 0;
   if (!maxLines || pango_layout_get_line_count(out.layout) <= limit) {
     placeLines(out, style);
+    noteFilesLaidOut(out.layout);
     return out;
   }
   // The lines index the layout's own copy (bytes that are not UTF-8 never reach it).
@@ -482,6 +546,7 @@ FontSet::Impl::TextLayout FontSet::Impl::makeLayout(std::string_view text, const
   }
   out.truncated = dropped || pango_layout_is_ellipsized(out.layout);
   placeLines(out, style);
+  noteFilesLaidOut(out.layout);
   return out;
 }
 

@@ -55,6 +55,23 @@ struct FontSet::Impl {
   // Code points handed to the text library so far, to count the work texts cost (tests and
   // benchmarks). Guarded by `mutex`.
   mutable size_t codePointsLaidOut = 0;
+  // The packaged folder as the kernel names the files mapped from it (links resolved), ending in
+  // a slash.
+  std::string mappedFolder;
+  // The packaged files large enough to have their pages released (releaseFontPages), by name.
+  std::vector<std::string> largeFiles;
+  // The large files the texts laid out so far were drawn from. Guarded by `mutex`.
+  mutable std::vector<std::string> largeFilesLaidOut;
+
+  // Gives back the resident pages of this process's read-only mappings of the packaged files
+  // `names`. The shaper and the rasteriser each map a file they open, and read whole tables of it
+  // when they open it (a Chinese face's character map, substitution and positioning tables and
+  // glyph index: megabytes a weight, twice); afterwards a text reads a few pages of it. The pages
+  // are the file's own and unchanged, so a later read maps them again from the page cache and
+  // nothing drawn changes; a mapping that is writable (the shaper makes one so to mend a broken
+  // table) and memory that is not a mapping of these files are left alone. Safe from any thread,
+  // with or without the mutex.
+  void releaseFontPages(const std::vector<std::string>& names) const;
 
   // A text laid out for measuring and drawing; owns its layout.
   //
@@ -146,6 +163,9 @@ struct FontSet::Impl {
                            std::optional<double> wrapWidth) const;
   // Fills the line boxes of `laid`.
   void placeLines(TextLayout& laid, const TextStyle& style) const;
+  // Releases the pages of the large files `layout` is the first text to draw from, once their
+  // faces are open (releaseFontPages). Call with the mutex held.
+  void noteFilesLaidOut(PangoLayout* layout) const;
 };
 
 }  // namespace platform::ui

@@ -878,9 +878,20 @@ Expected<std::vector<DrawingWarning>> playOnto(const DisplayList& list, double s
   cairo_scale(cr, scale, scale);
   std::vector<DrawingWarning> warnings;
   {
-    Player player(cr, scale, std::move(fonts), catalog);
+    Player player(cr, scale, fonts, catalog);
     player.play(list.commands, 0, list.commands.size());
     warnings = player.takeWarnings();
+  }
+  // What the drawing read of the large font files is given back before the picture is
+  // compressed (FontSet::Impl::releaseFontPages).
+  if (fonts) {
+    const auto& impl = fonts->impl();
+    std::vector<std::string> opened;
+    {
+      std::lock_guard lock(impl.mutex);
+      opened = impl.largeFilesLaidOut;
+    }
+    impl.releaseFontPages(opened);
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);

@@ -1,9 +1,13 @@
 // Texts in every script users' stored texts carry: glyphs from the packaged faces, bidirectional
 // paragraphs inside their frames, and line limits that count every line.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/FontTextMeasurer.h"
@@ -479,6 +483,51 @@ TEST(LongTextTest, ALongTextDrawsAsAShortOneShowingTheSame) {
     ASSERT_TRUE(wholeImage.ok() && shortImage.ok());
     EXPECT_TRUE(wholeImage->bitmap.pixels == shortImage->bitmap.pixels);
   }
+}
+
+// Giving back the pages of the large font files changes nothing drawn from them, and leaves alone
+// a mapping of one that was written to.
+TEST(FontPagesTest, ReleasingTheLargeFilesPagesKeepsWhatIsDrawnAndWhatWasWritten) {
+  auto set = fonts();
+  ASSERT_TRUE(set);
+  const FontSet::Impl& impl = set->impl();
+  const std::string cjk = "NotoSansCJK-Medium.ttc";
+  ASSERT_NE(std::find(impl.largeFiles.begin(), impl.largeFiles.end(), cjk), impl.largeFiles.end());
+  ASSERT_FALSE(impl.mappedFolder.empty());
+
+  const FontTextMeasurer measurer(set);
+  const CatalogAssetSizes assets;
+  auto draw = [&] {
+    const LayoutResult result = layout(Text("月亮位于 달 🌕 Moon")
+                                           .font(Font::custom("Roobert-Medium", 17))
+                                           .foregroundColor(Color::white()),
+                                       {300, 60}, {}, measurer, assets);
+    return play(makeDisplayList(result), 3, set);
+  };
+  const auto before = draw();
+  ASSERT_TRUE(before.ok()) << before.error();
+
+  const std::string path = impl.mappedFolder + cjk;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << path;
+  const size_t size = std::filesystem::file_size(path);
+  auto* written =
+      static_cast<unsigned char*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0));
+  auto* read = static_cast<unsigned char*>(mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0));
+  ::close(fd);
+  ASSERT_NE(written, MAP_FAILED);
+  ASSERT_NE(read, MAP_FAILED);
+  const unsigned char first = read[0];
+  written[0] = static_cast<unsigned char>(first ^ 0xFF);
+
+  impl.releaseFontPages(impl.largeFiles);
+  EXPECT_EQ(written[0], static_cast<unsigned char>(first ^ 0xFF));
+  EXPECT_EQ(read[0], first);
+  const auto after = draw();
+  ASSERT_TRUE(after.ok()) << after.error();
+  EXPECT_TRUE(before->bitmap.pixels == after->bitmap.pixels);
+  munmap(written, size);
+  munmap(read, size);
 }
 
 }  // namespace
