@@ -11,6 +11,10 @@
 #include "platform/ui/DisplayList.h"
 #include "platform/ui/Drawing.h"
 
+// For the whole test binary: fontconfig leaks a few patterns when several processes build its
+// cache at the same moment (ctest -j on fresh caches); the leak is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace nivora {
 namespace {
 
