@@ -31,18 +31,25 @@ struct Json::ObjectStore {
 
   static size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
-  const Json* find(std::string_view key) const {
+  static constexpr size_t kAbsent = static_cast<size_t>(-1);
+
+  // The position of the first member named `key`, or kAbsent.
+  size_t position(std::string_view key) const {
     if (slots.empty()) {
-      for (const Member& member : members)
-        if (member.first == key) return &member.second;
-      return nullptr;
+      for (size_t i = 0; i < members.size(); ++i)
+        if (members[i].first == key) return i;
+      return kAbsent;
     }
     const size_t mask = slots.size() - 1;
     for (size_t at = hashOf(key) & mask;; at = (at + 1) & mask) {
-      if (slots[at] == 0) return nullptr;
-      const Member& member = members[slots[at] - 1];
-      if (member.first == key) return &member.second;
+      if (slots[at] == 0) return kAbsent;
+      if (members[slots[at] - 1].first == key) return slots[at] - 1;
     }
+  }
+
+  const Json* find(std::string_view key) const {
+    const size_t at = position(key);
+    return at == kAbsent ? nullptr : &members[at].second;
   }
 
   // Puts member `position` into the index, unless its name is there already.
@@ -363,14 +370,9 @@ const Json& Json::at(std::string_view key) const {
 
 Json::iterator Json::find(std::string_view key) {
   if (type_ != Type::object) return end();
-  const Json* found = object_->find(key);
-  if (found == nullptr) return end();
-  // The member holding the value: a Member's value sits at a fixed place in it.
-  const Member* members = object_->members.data();
-  for (size_t i = 0; i < object_->members.size(); ++i) {
-    if (&members[i].second == found) return iterator(nullptr, object_->members.data() + i);
-  }
-  return end();
+  const size_t at = object_->position(key);
+  if (at == ObjectStore::kAbsent) return end();
+  return iterator(nullptr, object_->members.data() + at);
 }
 
 Json::const_iterator Json::find(std::string_view key) const {
