@@ -52,6 +52,8 @@ class Fields {
     return field ? static_cast<uint8_t>((*field)[0]) : 0;
   }
   bool ok() const { return ok_; }
+  // What is left after the fields read so far.
+  std::string_view rest() const { return bytes_.substr(pos_); }
 
  private:
   bool fail() {
@@ -167,7 +169,11 @@ std::optional<ZoneFile> ZoneFile::parse(std::string_view bytes) {
   // Before the first listed transition, the first standard-time type (else the first type).
   file.times_.push_back(kZoneFirstInstant);
   file.typeOf_.push_back(0);
-  for (size_t i = 0; i < counts.time; ++i) file.times_.push_back(in.be(timeBytes));
+  for (size_t i = 0; i < counts.time; ++i) {
+    file.times_.push_back(in.be(timeBytes));
+    // Transitions are listed in time order, each after the one before.
+    if (i > 0 && file.times_.back() <= file.times_[file.times_.size() - 2]) return std::nullopt;
+  }
   for (size_t i = 0; i < counts.time; ++i) file.typeOf_.push_back(in.byte());
   struct RawType {
     int offset;
@@ -176,7 +182,11 @@ std::optional<ZoneFile> ZoneFile::parse(std::string_view bytes) {
   };
   std::vector<RawType> raw(counts.type);
   for (RawType& type : raw) {
-    type.offset = static_cast<int>(in.be(4));
+    // Offsets from UTC stay within a day or so (the format's own range: over -25 and under 26
+    // hours); beyond, they would overflow the sums dates are made of.
+    const int64_t offset = in.be(4);
+    if (offset < -89999 || offset > 93599) return std::nullopt;
+    type.offset = static_cast<int>(offset);
     type.dst = in.byte() != 0;
     type.abbreviationAt = in.byte();
   }
@@ -195,8 +205,8 @@ std::optional<ZoneFile> ZoneFile::parse(std::string_view bytes) {
                                      [](const Type& type) { return !type.dst; });
   file.typeOf_[0] =
       static_cast<uint8_t>(standard == file.types_.end() ? 0 : standard - file.types_.begin());
-  if (counts.time > 0 && file.times_[1] == kZoneFirstInstant) {
-    file.times_.erase(file.times_.begin());  // the file starts there itself
+  if (counts.time > 0 && file.times_[1] <= kZoneFirstInstant) {
+    file.times_.erase(file.times_.begin());  // the file starts there itself, or before
     file.typeOf_.erase(file.typeOf_.begin());
   }
   // A transition to the same offset, flag and abbreviation as the one before is no transition.
@@ -215,11 +225,12 @@ std::optional<ZoneFile> ZoneFile::parse(std::string_view bytes) {
   file.times_.resize(kept);
   file.typeOf_.resize(kept);
 
-  // The footer: the text between the file's last two newlines.
-  if (version >= '2' && bytes.size() >= 6 && bytes.back() == '\n') {
-    const size_t start = bytes.rfind('\n', bytes.size() - 2);
-    if (start != std::string_view::npos) {
-      file.footer_ = std::string(bytes.substr(start + 1, bytes.size() - start - 2));
+  // The footer follows the 64-bit block's leap seconds and indicators, between two newlines.
+  if (version >= '2' && in.skip(counts.leap * (timeBytes + 4) + counts.isStd + counts.isUt)) {
+    const std::string_view rest = in.rest();
+    const size_t end = rest.find('\n', 1);
+    if (!rest.empty() && rest.front() == '\n' && end != std::string_view::npos) {
+      file.footer_ = std::string(rest.substr(1, end - 1));
     }
   }
   return file;

@@ -192,7 +192,21 @@ TEST(ZoneFileTest, FilesReadAsTheirPeriodsOrNotAtAll) {
       {"no type", zoneFile('2', {}, {}, chars, ""), {}, ""},
       {"a type index past the table", zoneFile('2', {{100, 4}}, types, chars, ""), {}, ""},
       {"an abbreviation past the bytes", zoneFile('2', {}, {{0, 0, 13}}, chars, ""), {}, ""},
-      {"more types than the bytes hold", zoneFile('2', {}, types, chars, "", 1'000'000), {}, ""},
+      {"more types than the bytes hold", zoneFile('\0', {}, types, chars, "", 200), {}, ""},
+      {"many more types than the format has",
+       zoneFile('2', {}, types, chars, "", 1'000'000),
+       {},
+       ""},
+      {"transitions out of order", zoneFile('2', {{200, 0}, {100, 1}}, types, chars, ""), {}, ""},
+      {"a transition listed twice", zoneFile('2', {{100, 0}, {100, 1}}, types, chars, ""), {}, ""},
+      {"an offset of more than a day", zoneFile('2', {}, {{100000, 0, 0}}, chars, ""), {}, ""},
+      {"an offset of minus 2^31", zoneFile('2', {}, {{INT32_MIN, 0, 0}}, chars, ""), {}, ""},
+      {"a first transition before the first instant",
+       zoneFile('2', {{-(int64_t{1} << 59), 1}, {100, 0}, {200, 1}, {300, 2}, {400, 3}}, types,
+                chars, "CET-1"),
+       {describe(-(int64_t{1} << 59), 100, 0, false, "GMT"), listed[1], listed[2], listed[3],
+        listed[4]},
+       "CET-1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
