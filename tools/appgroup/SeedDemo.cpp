@@ -50,11 +50,14 @@ int64_t daysOf(LocalDay day) { return daysFromCivil(day.year, day.month, day.day
 // The day's 00:00 written as a UTC wall clock: how the records carry local days.
 Date wallMidnight(LocalDay day) { return Date::fromUnix(static_cast<double>(daysOf(day)) * kDay); }
 
-// The instant local clocks in `zone` show that wall time of the day.
+}  // namespace
+
 Date localInstant(LocalDay day, const TimeZone& zone, int64_t secondsIntoDay) {
   return Date::fromUnix(static_cast<double>(
       zone.unixSecondsOfWallTime(daysOf(day) * static_cast<int64_t>(kDay) + secondsIntoDay)));
 }
+
+namespace {
 
 // The start of the UTC day holding the instant, and the start of the next one.
 Date utcDayStart(Date date) {

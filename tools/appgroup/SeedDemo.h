@@ -65,6 +65,8 @@ std::string label(LocalDay day);
 LocalDay localDayOf(platform::Date instant, const platform::TimeZone& zone);
 // `days` days later (earlier when negative).
 LocalDay addingDays(LocalDay day, int64_t days);
+// The instant local clocks in `zone` show `secondsIntoDay` into the day.
+platform::Date localInstant(LocalDay day, const platform::TimeZone& zone, int64_t secondsIntoDay);
 
 // The display names the records carry, in the saved language where the packaged string tables
 // hold the whole set ("moon_phase_new_moon" ... "moon_phase_waning_crescent"; "zodiacs_aries" ...

@@ -1,5 +1,7 @@
 #include "tools/appgroup/SkyCache.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -143,7 +145,10 @@ Expected<Sky> decodeSky(const Json& json) {
     transit.sign = static_cast<int>(sign);
     sky.transits.push_back(transit);
   }
-  if (const Json& moon = json["fullMoon"]; !moon.is_null()) {
+  // Every sky has its first full moon; a kept one without it is damaged.
+  if (const Json& moon = json["fullMoon"]; moon.is_null()) {
+    return Error{"fullMoon: missing"};
+  } else {
     platform::json::ObjectReader r(moon, "fullMoon");
     Sky::FullMoon fullMoon{r.date("date"), static_cast<int>(r.integer("sign"))};
     if (auto checked = r.finish(0); !checked) return Error{checked.error()};
@@ -153,18 +158,29 @@ Expected<Sky> decodeSky(const Json& json) {
   return sky;
 }
 
+// The program that computes skies, as the file it runs from: another build may compute them
+// otherwise, so its skies are its own.
+std::string programIdentity() {
+  struct stat self {};
+  if (::stat("/proc/self/exe", &self) != 0) return "unknown";
+  return std::to_string(self.st_size) + "-" + std::to_string(self.st_mtim.tv_sec) + "." +
+         std::to_string(self.st_mtim.tv_nsec);
+}
+
 std::string skyKey(LocalDay first, int days, const platform::TimeZone& zone) {
-  // The zone's offsets every six hours across the days (and a day around them): what the days'
-  // local boundaries are made of.
-  std::string offsets;
-  const int span = std::max(days, kTransitDays) + 2;
-  const auto before = platform::parseISO8601(label(addingDays(first, -1)) + "T00:00:00Z");
-  const double from = before ? before->unixSeconds() : 0;
-  for (int quarter = 0; quarter < span * 4; ++quarter) {
-    offsets += std::to_string(zone.secondsFromGMT(Date::fromUnix(from + quarter * 21600.0))) + ',';
+  // The instants the sky is computed from: each day's local start and noon in the zone, over the
+  // days and the transits' span.
+  std::string instants;
+  const int span = std::max(days, kTransitDays) + 1;
+  for (int day = 0; day < span; ++day) {
+    for (const int64_t seconds : {int64_t{0}, int64_t{12 * 3600}}) {
+      instants += std::to_string(localInstant(addingDays(first, day), zone, seconds).unixSeconds());
+      instants += ',';
+    }
   }
-  return "sky v1 " + label(first) + " " + std::to_string(days) + " " + zone.identifier() + " " +
-         digestOf(offsets);
+  static const std::string program = programIdentity();
+  return "sky v2 " + program + " " + label(first) + " " + std::to_string(days) + " " +
+         zone.identifier() + " " + digestOf(instants);
 }
 
 Expected<Sky> cachedSky(LocalDay first, int days, const platform::TimeZone& zone,

@@ -58,9 +58,13 @@ TEST(SkyCacheTest, ASkyIsKeptForTheSameDaysAndZoneAndADamagedOneIsMadeAgain) {
   ASSERT_TRUE(cachedSky({2024, 3, 15}, 11, paris, folder.path()));
   EXPECT_EQ(skyFiles(folder.path()), 3u);
 
-  // A file that is not a sky, or the sky of another key, is computed again and replaced.
+  // A file that is not a sky, or the sky of another key, or one without its full moon, is
+  // computed again and replaced.
+  platform::json::Json withoutFullMoon = *kept;
+  withoutFullMoon["sky"].erase("fullMoon");
   for (const std::string& damage :
        {std::string("not json"), std::string(R"({"key":"sky v1 other","sky":{}})"),
+        withoutFullMoon.dump(),
         std::string(R"({"key":")") + skyKey({2024, 3, 15}, 10, paris) +
             R"(","sky":{"first":"2024-03-15","calendar":[[99,0,1,1]],"transits":[]}})"}) {
     std::ofstream(file) << damage;
