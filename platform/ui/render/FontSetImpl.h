@@ -69,8 +69,9 @@ struct FontSet::Impl {
   // glyph index: megabytes a weight, twice); afterwards a text reads a few pages of it. The pages
   // are the file's own and unchanged, so a later read maps them again from the page cache and
   // nothing drawn changes; a mapping that is writable (the shaper makes one so to mend a broken
-  // table) and memory that is not a mapping of these files are left alone. Safe from any thread,
-  // with or without the mutex.
+  // table) and memory that is not a mapping of these files are left alone. Call with the mutex
+  // held: a face closed by another drawing between reading the maps and giving the pages back
+  // could leave its addresses to other memory.
   void releaseFontPages(const std::vector<std::string>& names) const;
 
   // A text laid out for measuring and drawing; owns its layout.

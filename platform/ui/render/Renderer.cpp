@@ -884,14 +884,11 @@ Expected<std::vector<DrawingWarning>> playOnto(const DisplayList& list, double s
   }
   // What the drawing read of the large font files is given back before the picture is
   // compressed (FontSet::Impl::releaseFontPages).
+  // Under the font set's lock, so that no other drawing opens or closes a face meanwhile.
   if (fonts) {
     const auto& impl = fonts->impl();
-    std::vector<std::string> opened;
-    {
-      std::lock_guard lock(impl.mutex);
-      opened = impl.largeFilesLaidOut;
-    }
-    impl.releaseFontPages(opened);
+    std::lock_guard lock(impl.mutex);
+    impl.releaseFontPages(impl.largeFilesLaidOut);
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);

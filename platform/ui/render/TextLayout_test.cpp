@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
 
 #include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/FontTextMeasurer.h"
@@ -485,8 +489,25 @@ TEST(LongTextTest, ALongTextDrawsAsAShortOneShowingTheSame) {
   }
 }
 
-// Giving back the pages of the large font files changes nothing drawn from them, and leaves alone
-// a mapping of one that was written to.
+// The resident kilobytes of this process's mapping that starts at `start` (/proc/self/smaps).
+long residentKiB(const void* start) {
+  std::ifstream smaps("/proc/self/smaps");
+  const unsigned long at = reinterpret_cast<unsigned long>(start);
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) {
+      inside = from == at;
+    } else if (inside && line.rfind("Rss:", 0) == 0) {
+      return std::stol(line.substr(4));
+    }
+  }
+  return -1;
+}
+
+// Giving back the pages of the large font files gives them back, changes nothing drawn from them,
+// and leaves alone a mapping of one that was written to.
 TEST(FontPagesTest, ReleasingTheLargeFilesPagesKeepsWhatIsDrawnAndWhatWasWritten) {
   auto set = fonts();
   ASSERT_TRUE(set);
@@ -519,8 +540,15 @@ TEST(FontPagesTest, ReleasingTheLargeFilesPagesKeepsWhatIsDrawnAndWhatWasWritten
   ASSERT_NE(read, MAP_FAILED);
   const unsigned char first = read[0];
   written[0] = static_cast<unsigned char>(first ^ 0xFF);
+  unsigned sum = 0;
+  for (size_t at = 0; at < std::min<size_t>(size, 1 << 20); at += 4096) sum += read[at];
+  EXPECT_GT(residentKiB(read), 0) << sum;
 
-  impl.releaseFontPages(impl.largeFiles);
+  {
+    std::lock_guard lock(impl.mutex);
+    impl.releaseFontPages(impl.largeFiles);
+  }
+  EXPECT_EQ(residentKiB(read), 0);
   EXPECT_EQ(written[0], static_cast<unsigned char>(first ^ 0xFF));
   EXPECT_EQ(read[0], first);
   const auto after = draw();
