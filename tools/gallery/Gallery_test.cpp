@@ -204,6 +204,23 @@ TEST_F(GalleryFolders, ComparingAgainRemovesOnlyWhatTheGalleryWrote) {
   EXPECT_TRUE(fs::exists(root_ / "now/compare/notes.txt"));
 }
 
+// Accepting writes only inside the reference: a folder of it that is a link elsewhere is neither
+// written through nor made folders in.
+TEST_F(GalleryFolders, AcceptingNeverWritesThroughALinkOutOfTheReference) {
+  manifest(root_ / "ref", {});
+  fs::create_directories(root_ / "elsewhere");
+  fs::create_directory_symlink(root_ / "elsewhere", root_ / "ref/pictures");
+  GalleryPicture deep = entry("a");
+  deep.file = "pictures/sub/a.png";
+  picture(root_ / "now" / deep.file, 4, 3);
+  manifest(root_ / "now", {deep});
+  std::ofstream(root_ / "now/index.html") << "<!doctype html>";
+  const platform::Status accepted = acceptGallery(root_ / "now", {deep}, root_ / "ref");
+  ASSERT_FALSE(accepted.ok());
+  EXPECT_NE(accepted.error().find("leads out of"), std::string::npos) << accepted.error();
+  EXPECT_FALSE(fs::exists(root_ / "elsewhere/sub"));
+}
+
 TEST_F(GalleryFolders, AFolderThatIsNotAGalleryIsRefused) {
   auto report = compareGalleries(root_ / "now", {}, root_ / "ref", 2);
   ASSERT_FALSE(report.ok());

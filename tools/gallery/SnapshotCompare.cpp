@@ -232,13 +232,20 @@ platform::Status acceptGallery(const fs::path& currentDir,
     const Expected<std::string> bytes = platform::readFile(currentDir / name, kMaxPictureBytes);
     if (!bytes) return Error{"cannot read " + (currentDir / name).string() + ": " + bytes.error()};
     const fs::path target = referenceDir / name;
+    // A folder on the way that is a link to elsewhere is not followed out of the reference, nor
+    // are folders made there: checked before anything is made, and again once it is.
     std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    // A folder on the way that is a link to elsewhere is not followed out of the reference.
     const fs::path root = fs::canonical(referenceDir, error);
-    const fs::path folder = fs::canonical(target.parent_path(), error);
-    const fs::path inside = folder.lexically_relative(root);
-    if (error || (!inside.empty() && *inside.begin() == ".."))
+    const auto leadsOut = [&](const fs::path& folder) {
+      const fs::path inside = folder.lexically_relative(root);
+      return error || (!inside.empty() && *inside.begin() == "..");
+    };
+    bool out = leadsOut(fs::weakly_canonical(target.parent_path(), error));
+    if (!out) {
+      fs::create_directories(target.parent_path(), error);
+      out = leadsOut(fs::canonical(target.parent_path(), error));
+    }
+    if (out)
       return Error{"cannot write " + target.string() + ": its folder leads out of " +
                    referenceDir.string()};
     if (const platform::Status written = platform::writeFileAtomically(target, *bytes); !written)
