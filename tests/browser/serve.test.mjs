@@ -59,6 +59,23 @@ try {
   const pageHtml = (await raw('GET', '/')).text;
   const token = /"token":"([0-9a-f]+)"/.exec(pageHtml)[1];
   const json = { 'Content-Type': 'application/json' };
+  // Files that are there, so that each refusal below is the server's and not a missing file: a
+  // store of the gallery's own, a hidden file and a link out of the pictures.
+  const out = path.join(work, 'live');
+  const firstFile = folder => {
+    for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+      const full = path.join(folder, entry.name);
+      if (entry.isFile()) return full;
+      if (entry.isDirectory()) { const found = firstFile(full); if (found) return found; }
+    }
+    return null;
+  };
+  const store = firstFile(path.join(out, '.gallery'));
+  assert.ok(store, 'the gallery keeps files of its own');
+  const storeTarget = '/pictures/../' + path.relative(out, store).split(path.sep).join('/');
+  fs.writeFileSync(path.join(out, 'pictures', '.hidden'), 'hidden');
+  fs.writeFileSync(path.join(work, 'outside.txt'), 'outside');
+  fs.symlinkSync(path.join(work, 'outside.txt'), path.join(out, 'pictures', 'outside.png'));
   const refusals = [
     ['GET', '/', { Host: `rebound.example:${port}` }, '', 403],
     ['GET', '/gallery.json', { Host: 'localhost:1' }, '', 403],
@@ -69,16 +86,25 @@ try {
     ['POST', '/api/intent', { 'Content-Type': 'text/plain', 'X-Nivora-Token': token },
      '{"name":"NextTransitIntent"}', 415],
     ['POST', '/api/records', { ...json, 'X-Nivora-Token': token }, 'x'.repeat(2 * 1024 * 1024), 413],
-    ['GET', '/pictures/../.gallery/stores/demo/group.nivora.widgets/defaults.sqlite', {}, '', 404],
+    ['GET', storeTarget, {}, '', 404],
     ['GET', '/pictures/%2e%2e/gallery.json', {}, '', 404],
     ['GET', '/lab/../../gallery.json', {}, '', 404],
-    ['GET', '/compare/.written', {}, '', 404],
+    ['GET', '/pictures/.hidden', {}, '', 404],
+    ['GET', '/pictures/outside.png', {}, '', 404],
     ['GET', '/etc/passwd', {}, '', 404],
     ['PUT', '/api/records', { ...json, 'X-Nivora-Token': token }, '{}', 405],
   ];
   for (const [method, target, headers, body, status] of refusals) {
     const answer = await raw(method, target, headers, body);
     assert.equal(answer.status, status, `${method} ${target} ${JSON.stringify(headers)}: ${answer.text}`);
+  }
+  // Changes name a language the gallery draws: its stores are the only ones it has made.
+  for (const [target, body] of [
+    ['/api/push', { payload: { aps: { alert: 'x' } }, language: 'de', device: 'iphone-15' }],
+    ['/api/intent', { name: 'NextTransitIntent', language: 'de' }]]) {
+    const answer = await raw('POST', target, { ...json, 'X-Nivora-Token': token }, JSON.stringify(body));
+    assert.equal(answer.status, 200, answer.text);
+    assert.match(JSON.parse(answer.text).error, /does not draw de/, target);
   }
   const listing = JSON.parse((await raw('GET', '/gallery.json')).text);
   assert.ok(listing.pictures.every(p => /^[0-9a-f]{64}$/.test(p.digest)), 'every picture has a digest');

@@ -207,6 +207,9 @@ class LiveGallery {
   bool writable() const { return session_.seeded() || options_.storeWritable; }
   // The language a request names, when the gallery draws it; the first it draws otherwise.
   std::string languageOf(const std::string& requested) const;
+  // For a change: the language asked for when the gallery draws it (the first drawn one when none
+  // is asked for); none for another, whose stores the gallery has not made.
+  std::optional<std::string> drawnLanguage(const std::string& requested) const;
   // The records of the stores a language is drawn from, opened (and their seed kept) at first
   // use; the reason they cannot be read otherwise. Called with recordsMutex_ held.
   Expected<GalleryRecords*> recordsOf(const std::string& language);
@@ -419,7 +422,12 @@ HTTPServerResponse LiveGallery::events() {
   HTTPServerResponse response;
   response.contentType = "text/event-stream";
   response.headers = {{"Cache-Control", "no-store"}};
-  response.stream = [this](const platform::HTTPStreamWriter& write) {
+  // The slot is given back when the stream ends, or when the server drops it unrun.
+  const std::shared_ptr<void> slot(nullptr, [this](void*) {
+    std::lock_guard lock(mutex_);
+    --streams_;
+  });
+  response.stream = [this, slot](const platform::HTTPStreamWriter& write) {
     int seenVersion = -1;
     int seenProgress = -1;
     for (;;) {
@@ -451,8 +459,6 @@ HTTPServerResponse LiveGallery::events() {
       if (text.empty()) text = ": still here\n\n";
       if (!write(text)) break;
     }
-    std::lock_guard lock(mutex_);
-    --streams_;
   };
   return response;
 }
@@ -478,6 +484,14 @@ std::string LiveGallery::languageOf(const std::string& requested) const {
   for (const GalleryLanguage& language : settings_.languages)
     if (language.code == requested) return requested;
   return settings_.languages.empty() ? "en" : settings_.languages.front().code;
+}
+
+std::optional<std::string> LiveGallery::drawnLanguage(const std::string& requested) const {
+  if (requested.empty()) return languageOf(requested);
+  std::lock_guard lock(mutex_);
+  for (const GalleryLanguage& language : settings_.languages)
+    if (language.code == requested) return requested;
+  return std::nullopt;
 }
 
 Expected<GalleryRecords*> LiveGallery::recordsOf(const std::string& language) {
@@ -594,10 +608,12 @@ HTTPServerResponse LiveGallery::saveRecord(const HTTPServerRequest& request) {
 HTTPServerResponse LiveGallery::changeRecord(
     const Json& body, const std::function<Expected<std::string>(GalleryRecords&)>& change) {
   if (!writable()) return refused(403, readOnlyReason());
+  const std::optional<std::string> language = drawnLanguage(textMember(body, "language"));
+  if (!language) return declined("the gallery does not draw " + textMember(body, "language"));
   Expected<std::string> changed = Error{""};
   {
     std::lock_guard lock(recordsMutex_);
-    auto records = recordsOf(languageOf(textMember(body, "language")));
+    auto records = recordsOf(*language);
     changed = records ? change(**records) : Expected<std::string>(Error{records.error()});
   }
   if (!changed) return declined(changed.error());
@@ -637,7 +653,9 @@ HTTPServerResponse LiveGallery::intent(const HTTPServerRequest& request) {
   if (!writable()) return refused(403, readOnlyReason());
   // As the OS runs it when the button is pressed: the extension, on the store of the widget
   // pressed.
-  const std::string language = languageOf(textMember(*body, "language"));
+  const std::optional<std::string> drawn = drawnLanguage(textMember(*body, "language"));
+  if (!drawn) return declined("the gallery does not draw " + textMember(*body, "language"));
+  const std::string& language = *drawn;
   std::vector<std::string> arguments = {"intent", name};
   for (std::string& argument : deviceArguments(language)) arguments.push_back(argument);
   auto ran = platform::runProgram(
@@ -715,12 +733,11 @@ HTTPServerResponse LiveGallery::configure(const HTTPServerRequest& request) {
 HTTPServerResponse LiveGallery::push(const HTTPServerRequest& request) {
   auto body = objectBody(request);
   if (!body) return refused(400, body.error());
-  const std::string language = textMember(*body, "language");
+  // The stores a push reads are those of a language the gallery draws.
+  const std::optional<std::string> drawn = drawnLanguage(textMember(*body, "language"));
+  if (!drawn) return declined("the gallery does not draw " + textMember(*body, "language"));
+  const std::string& language = *drawn;
   const std::string device = textMember(*body, "device");
-  const auto& known = galleryLanguages();
-  if (std::none_of(known.begin(), known.end(),
-                   [&](const GalleryLanguage& l) { return l.code == language; }))
-    return declined("unknown language " + language);
   if (!platform::deviceNamed(device)) return declined("unknown device " + device);
   // The text as the page holds it, so that the push service's limit counts what was typed.
   const Json& payload = (*body)["payload"];
@@ -742,6 +759,7 @@ HTTPServerResponse LiveGallery::push(const HTTPServerRequest& request) {
     fs::copy(session_.languageStoreRoot(language), folder / "stores",
              fs::copy_options::recursive | fs::copy_options::skip_symlinks, error);
   }
+  if (error) return refused(500, "cannot copy the stores of " + language + ": " + error.message());
   if (const platform::Status written = platform::writeFileAtomically(folder / "payload.json", text);
       !written) {
     return refused(500, written.error());
