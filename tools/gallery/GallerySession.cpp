@@ -145,16 +145,16 @@ platform::Status GallerySession::seedLanguages() {
   };
   // The first seeding computes the sky, which the others, of the same days and zone, then find
   // kept (tools/appgroup/SkyCache.h): it goes first, the others side by side after it.
-  if (!pending.empty()) seedOne(0);
+  if (pending.empty()) return platform::Status::success();
+  seedOne(0);
   std::atomic<size_t> next = 1;
   auto seedRest = [&] {
     for (size_t i = next++; i < pending.size(); i = next++) seedOne(i);
   };
   std::vector<std::thread> threads;
-  for (int i = 0; i < std::clamp<int>(state.settings.workers, 1, static_cast<int>(pending.size()));
-       ++i) {
-    threads.emplace_back(seedRest);
-  }
+  const size_t workers =
+      std::min(static_cast<size_t>(std::max(state.settings.workers, 1)), pending.size() - 1);
+  for (size_t i = 0; i < workers; ++i) threads.emplace_back(seedRest);
   for (std::thread& thread : threads) thread.join();
   for (size_t i = 0; i < pending.size(); ++i) {
     if (!failures[i].empty()) return Error{failures[i]};
