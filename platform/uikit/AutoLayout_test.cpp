@@ -360,6 +360,26 @@ TEST(AutoLayoutTest, ReleasingAWindowLeavesTheOtherWindowsLayout) {
   EXPECT_TRUE(screen.log.empty()) << screen.log.front();
 }
 
+// A view the program keeps when its window goes keeps its constraints, and lays out by them in
+// the next window.
+TEST(AutoLayoutTest, AViewKeptPastItsWindowKeepsItsConstraints) {
+  TestScreen screen;
+  std::shared_ptr<UIView> kept;
+  {
+    auto window = UIView::make<UIWindow>();
+    kept = autoLayoutView(*window);
+    NSLayoutConstraint::activate(
+        {kept->widthAnchor().equalToConstant(77), kept->heightAnchor().equalToConstant(33)});
+    window->layoutIfNeeded();
+  }
+  screen.window->addSubview(kept);
+  NSLayoutConstraint::activate({kept->leadingAnchor().equalTo(screen.window->leadingAnchor(), 4),
+                                kept->topAnchor().equalTo(screen.window->topAnchor(), 6)});
+  screen.window->layoutIfNeeded();
+  EXPECT_EQ(kept->frame(), (CGRect{4, 6, 77, 33}));
+  EXPECT_TRUE(screen.log.empty()) << screen.log.front();
+}
+
 // Widths that compound past what a double holds: the engine names the first view whose frame is
 // not finite and leaves its frame as it was, rather than reading the overflow as 0.
 TEST(AutoLayoutTest, AFrameThatOverflowsIsNamedNotApplied) {

@@ -278,7 +278,11 @@ void LayoutEngine::releaseHierarchy(UIView& top) {
     for (const auto* slots : {s.nonNegative, s.baselinePlacement}) {
       for (int i = 0; i < 2; ++i) count(slots[i]);
     }
-    for (const auto& sub : view->subviews_) stack.push_back(sub.get());
+    for (const auto& sub : view->subviews_) {
+      // A subview the program still holds outlives this release with its constraints.
+      if (sub.use_count() > 1) return;
+      stack.push_back(sub.get());
+    }
   }
   if (held != inSolver) return;
   for (auto& [id, owner] : owners_) {
@@ -793,8 +797,10 @@ void LayoutEngine::layout(UIView& root) {
       }
     }
   } catch (...) {
-    // Marks taken by a pass cut short are lost: the next one visits every view.
+    // Marks taken by a pass cut short are lost: the next one visits every view. The views it
+    // listed for size rules may not outlive it.
     applying_ = false;
+    sizesToKeep_.clear();
     e.laidOutEpoch = 0;
     throw;
   }

@@ -1228,6 +1228,7 @@ struct Solver::Impl {
     const double before = valueOf(terms);
     const std::size_t symbolCount = symbols.size();
     const Work counted = work;
+    const std::uint64_t shapeBefore = shape;  // the tableau comes back as it was, and so its shape
     Constraint pull;
     pull.terms = terms;
     pull.constant = -target;
@@ -1240,6 +1241,7 @@ struct Solver::Impl {
     const double after = valueOf(terms);
     rollback();
     exactUndo = false;
+    shape = shapeBefore;
     dropSymbolsFrom(symbolCount);
     const std::uint64_t cost = work.cellWrites - counted.cellWrites;
     work = counted;

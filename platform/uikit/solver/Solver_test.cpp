@@ -1117,9 +1117,11 @@ TEST(SolverTest, AskingWhatIsFixedChangesNothingLater) {
           never.addConstraint(draft.expression, draft.relation, draft.priority);
       asked.addConstraint(draft.expression, draft.relation, draft.priority);
       if (result.added()) ids.push_back(result.constraint);
+      const std::uint64_t shape = asked.shape();
       for (std::uint32_t v = 1; v <= std::uint32_t(variables); ++v) {
         asked.isDetermined({{{Variable{v}, 1}}}, 1 + draw.between(0, 998));
       }
+      EXPECT_EQ(asked.shape(), shape);  // answers taken at that shape still hold
     }
     ASSERT_EQ(asked.describe(), never.describe());
     const std::size_t changed = draw.between(0, int(ids.size()) - 1);
