@@ -32,6 +32,11 @@ using uikit_internal::numberText;
 // kMaxLength).
 constexpr int kMaxJsonDepth = 256;
 constexpr int kMaxViewDepth = 64;
+// A screen is tens of views and constraints; these bound the layout work a file can ask for. Each
+// distinct priority is a level of the solver's objective, which every step of solving weighs.
+constexpr size_t kMaxViews = 20000;
+constexpr size_t kMaxConstraints = 100000;
+constexpr size_t kMaxPriorities = 64;
 // An interface file is kilobytes of JSON; its pictures are small assets.
 constexpr size_t kMaxInterfaceFileBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxImageFileBytes = 64 * 1024 * 1024;
@@ -464,6 +469,9 @@ class TreeBuilder {
     const std::string name = "view " + inQuotes(id);
     if (id == "root" && depth > 0) return Error{name + ": the id root is kept for the top view"};
     if (result_.views.count(id) != 0) return Error{name + ": the id is used by another view"};
+    if (result_.views.size() >= kMaxViews) {
+      return Error{name + ": more than " + std::to_string(kMaxViews) + " views"};
+    }
 
     const auto classMember = object.find("class");
     if (classMember == object.end()) return Error{name + ": the view has no \"class\""};
@@ -625,6 +633,10 @@ Expected<LoadedInterface> build(std::string_view text, std::optional<CGRect> roo
       return Error{"\"constraints\": expected an array of texts, found " +
                    json::typeName(*constraints)};
     }
+    if (constraints->size() > kMaxConstraints) {
+      return Error{"\"constraints\": more than " + std::to_string(kMaxConstraints) +
+                   " constraints"};
+    }
     for (size_t i = 0; i < constraints->size(); ++i) {
       const Json& member = (*constraints)[i];
       const std::string name = "constraint " + std::to_string(i + 1);
@@ -657,6 +669,20 @@ Expected<LoadedInterface> build(std::string_view text, std::optional<CGRect> roo
     Expected<CGSize> preferred = sizeValue(*size);
     if (!preferred) return Error{"\"preferredContentSize\": " + preferred.error()};
     loaded.preferredContentSize = *preferred;
+  }
+
+  // The priorities the file's constraints and content sizes are held at, the defaults included.
+  std::set<double> priorities;
+  for (const auto& constraint : loaded.constraints) priorities.insert(constraint->priority());
+  for (const auto& [id, view] : loaded.views) {
+    for (const auto axis : {UILayoutConstraintAxis::horizontal, UILayoutConstraintAxis::vertical}) {
+      priorities.insert(view->contentHuggingPriority(axis));
+      priorities.insert(view->contentCompressionResistancePriority(axis));
+    }
+  }
+  if (priorities.size() > kMaxPriorities) {
+    return Error{"the constraints and content sizes use " + std::to_string(priorities.size()) +
+                 " different priorities; at most " + std::to_string(kMaxPriorities)};
   }
 
   // Only a file that loads whole touches the layout engine's constraints.

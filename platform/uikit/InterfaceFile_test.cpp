@@ -109,6 +109,20 @@ TEST(InterfaceFileTest, ModulesAddPropertiesForTheViewsTheyChoose) {
 TEST(InterfaceFileTest, MalformedFilesSayWhatIsAtFault) {
   TestScreen screen;
   registerTestClasses();
+  // Files that ask for more layout work than any screen: views, constraints, priorities.
+  std::string manyViews = "[";
+  for (int i = 0; i <= 20000; ++i)
+    manyViews +=
+        std::string(i ? "," : "") + R"({"id":"v)" + std::to_string(i) + R"(","class":"UIView"})";
+  manyViews += "]";
+  std::string manyConstraints = "[", manyPriorities = "[";
+  for (int i = 0; i <= 100000; ++i)
+    manyConstraints += std::string(i ? "," : "") + R"("a.top == b.top")";
+  for (int i = 0; i < 70; ++i)
+    manyPriorities += std::string(i ? "," : "") + R"("a.width >= )" + std::to_string(i) + " @" +
+                      std::to_string(100 + i) + R"(")";
+  manyConstraints += "]";
+  manyPriorities += "]";
   std::string deepViews = R"({"id":"v0","class":"UIView"})";
   for (int i = 1; i <= 65; ++i) {
     deepViews =
@@ -201,6 +215,13 @@ TEST(InterfaceFileTest, MalformedFilesSayWhatIsAtFault) {
        document(R"({"id":"a"})"),
        {R"(property "subviews": expected an array)"}},
       {"views nested too deep", document("[" + deepViews + "]"), {"nested deeper than 64"}},
+      {"too many views", document(manyViews), {R"(view "v19999": more than 20000 views)"}},
+      {"too many constraints",
+       constraints(manyConstraints),
+       {R"("constraints": more than 100000 constraints)"}},
+      {"too many priorities",
+       constraints(manyPriorities),
+       {"use 72 different priorities; at most 64"}},
       {"factory that throws",
        document(R"([{"id":"b","class":"BadgeLabel"}])"),
        {R"(view "b": class BadgeLabel cannot be made from an interface file:)", "size"}},
