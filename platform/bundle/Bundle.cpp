@@ -12,6 +12,7 @@
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Subprocess.h"
 
 namespace platform {
 namespace {
@@ -29,11 +30,7 @@ bool isPlainName(std::string_view name) {
 
 fs::path executableDirectory() {
   // The program does not move while it runs.
-  static const fs::path directory = [] {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec) : exe.parent_path();
-  }();
+  static const fs::path directory = runningProgramDirectory();
   return directory;
 }
 

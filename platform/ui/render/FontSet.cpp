@@ -18,6 +18,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/foundation/CacheDirectory.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/FontMap.h"
@@ -73,7 +74,7 @@ constexpr std::uintmax_t kLargeFontFile = 4 * 1024 * 1024;
 
 std::filesystem::path cacheDirectory() {
   std::error_code ec;
-  std::filesystem::path dir = nivoraCacheDirectory("fontconfig");
+  std::filesystem::path dir = platform::cacheDirectory("fontconfig");
   if (dir.empty()) dir = std::filesystem::temp_directory_path(ec) / "nivora" / "fontconfig";
   std::filesystem::create_directories(dir, ec);
   if (ec) dir = std::filesystem::temp_directory_path(ec) / "nivora-fontconfig";

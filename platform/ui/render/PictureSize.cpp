@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/foundation/CacheDirectory.h"
 #include "platform/ui/render/DrawingStack.h"
 #include "platform/ui/render/ImageDecoder.h"
 #include "platform/ui/render/RasterFileCache.h"
@@ -25,7 +26,7 @@ std::optional<AssetCatalog::Size> readSize(const fs::path& file, Format format) 
   if (format == Format::svg) {
     // Kept on disk between processes, so a picture already drawn needs no librsvg at all.
     fs::path cached;
-    if (const fs::path folder = nivoraCacheDirectory("svg-sizes"); !folder.empty()) {
+    if (const fs::path folder = platform::cacheDirectory("svg-sizes"); !folder.empty()) {
       cached = folder / svgSizeCacheName(bytes);
       if (const std::optional<Size> size = loadSvgSize(cached))
         return AssetCatalog::Size{size->width, size->height};

@@ -72,10 +72,6 @@ bool staysInside(std::string_view svg, size_t at) {
 
 }  // namespace
 
-std::filesystem::path nivoraCacheDirectory(std::string_view name) {
-  return platform::cacheDirectory(name);
-}
-
 bool isSelfContainedSVG(std::string_view svg) {
   if (svg.find("@import") != std::string_view::npos ||
       svg.find("include") != std::string_view::npos) {

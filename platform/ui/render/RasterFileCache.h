@@ -24,10 +24,6 @@
 
 namespace platform::ui {
 
-// $XDG_CACHE_HOME/nivora/<name>, else $HOME/.cache/nivora/<name>; empty when neither variable is
-// set. Not created here.
-std::filesystem::path nivoraCacheDirectory(std::string_view name);
-
 // True when the picture's bytes are all it draws from: every reference (href, url()) points
 // inside the document or is a data: URL, and nothing is imported or included. Only such pictures
 // can be keyed by their bytes.

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/bundle/AssetCatalog.h"
+#include "platform/foundation/CacheDirectory.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/render/FontSetImpl.h"
 #include "platform/ui/render/FontTextMeasurer.h"
@@ -71,7 +72,7 @@ class RasterCache {
     const std::string_view bytes(contents, length);
     std::filesystem::path cached;
     if (isSelfContainedSVG(bytes)) {
-      if (auto folder = nivoraCacheDirectory("rasters"); !folder.empty()) {
+      if (auto folder = platform::cacheDirectory("rasters"); !folder.empty()) {
         cached = folder / rasterCacheName(bytes, intrinsic, width, height);
         if (cairo_surface_t* surface = loadRaster(cached, width, height)) {
           g_free(contents);
