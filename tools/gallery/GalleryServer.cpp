@@ -768,7 +768,8 @@ HTTPServerResponse LiveGallery::push(const HTTPServerRequest& request) {
   delivery.binDir = session_.binDir();
   delivery.payloadFile = folder / "payload.json";
   delivery.deliveredFile = folder / "delivered.json";
-  delivery.picture = folder / "expanded.png";
+  // The expanded view is that of a shown notification; one without an alert shows nothing.
+  if (notification->hasAlert) delivery.picture = folder / "expanded.png";
   delivery.serviceArguments = {"--budget", "20"};
   for (std::string& argument : deviceArguments(language))
     delivery.serviceArguments.push_back(argument);
