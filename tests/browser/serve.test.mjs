@@ -106,6 +106,12 @@ try {
     assert.equal(answer.status, 200, answer.text);
     assert.match(JSON.parse(answer.text).error, /does not draw de/, target);
   }
+  // Reverting a Live Activity's inputs answers the gallery's own, as the records show them.
+  const shown = JSON.parse((await raw('GET', '/api/records?language=en')).text).records
+    .find(record => record.key === 'activity:moon-event').text;
+  const reverted = await raw('POST', '/api/records/revert', { ...json, 'X-Nivora-Token': token },
+    JSON.stringify({ key: 'activity:moon-event', language: 'en' }));
+  assert.deepEqual(JSON.parse(JSON.parse(reverted.text).text), JSON.parse(shown));
   const listing = JSON.parse((await raw('GET', '/gallery.json')).text);
   assert.ok(listing.pictures.every(p => /^[0-9a-f]{64}$/.test(p.digest)), 'every picture has a digest');
 

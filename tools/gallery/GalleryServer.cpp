@@ -263,6 +263,7 @@ class LiveGallery {
   std::vector<std::string> failures_;
   GallerySettings settings_;  // as of the last draw
   Json activities_;           // the Live Activities' inputs, as of the last draw
+  Json ownActivities_;        // the gallery's own inputs of them, as of the last draw
   bool drawing_ = false;
   size_t done_ = 0, total_ = 0;
   int progress_ = 0;  // counts progress reports, for the streams
@@ -328,6 +329,8 @@ void LiveGallery::draw() {
   settings_ = session_.settings();
   activities_["moon-event"] = session_.activityInput("moon-event");
   activities_["onboarding"] = session_.activityInput("onboarding");
+  for (const char* activity : {"moon-event", "onboarding"})
+    ownActivities_[activity] = session_.ownActivityInput(activity);
   if (!drawing) {
     failures_ = {drawing.error()};
     ++version_;
@@ -630,16 +633,12 @@ HTTPServerResponse LiveGallery::revertRecord(const HTTPServerRequest& request) {
   if (key == "activity:moon-event" || key == "activity:onboarding") {
     const std::string activity = key.substr(9);
     schedule([&](Pending& pending) { pending.activities[activity] = std::nullopt; });
-    // The gallery's own inputs, as the next draw makes them.
-    GallerySettings settings;
+    // The gallery's own inputs, as the last draw made them.
+    Json answer;
     {
       std::lock_guard lock(mutex_);
-      settings = settings_;
+      answer["text"] = ownActivities_[activity].dump(2);
     }
-    GalleryContext context;
-    context.now = settings.now;
-    Json answer;
-    answer["text"] = activityInput(context, activity).dump(2);
     return answered(answer);
   }
   return changeRecord(*body, [&](GalleryRecords& records) { return records.revert(key); });

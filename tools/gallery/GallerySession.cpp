@@ -201,6 +201,16 @@ Json GallerySession::activityInput(const std::string& activity) const {
   return tools::activityInput(context, activity, first);
 }
 
+Json GallerySession::ownActivityInput(const std::string& activity) const {
+  GalleryContext context = state_->context;
+  context.now = state_->settings.now;
+  context.moonEventInput.reset();
+  context.onboardingInput.reset();
+  const std::string first =
+      state_->settings.languages.empty() ? "en" : state_->settings.languages.front().code;
+  return tools::activityInput(context, activity, first);
+}
+
 void GallerySession::onProgress(std::function<void(size_t done, size_t total)> told) {
   state_->context.onProgress = std::move(told);
 }

@@ -71,6 +71,8 @@ class GallerySession {
   // none: the gallery's own.
   void setActivityInput(const std::string& activity, std::optional<platform::json::Json> input);
   platform::json::Json activityInput(const std::string& activity) const;
+  // The gallery's own inputs of the Live Activity, whatever the page set.
+  platform::json::Json ownActivityInput(const std::string& activity) const;
 
   // Told of every job of a draw that ends (from the job's thread); with it set, a draw writes no
   // progress of its own.
