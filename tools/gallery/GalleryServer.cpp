@@ -885,7 +885,9 @@ int LiveGallery::run(std::ostream& out) {
   const fs::path store = session_.sourcesRoot();
   const fs::path bin = session_.binDir();
   const fs::path out_dir = session_.outDir();
-  bool storeWatched = false;
+  // The user's own stores are watched; seeded ones are the gallery's, changed only through the
+  // page, which redraws itself.
+  bool storeWatched = session_.seeded();
   const auto watchStore = [&] {
     std::error_code error;
     if (!storeWatched && fs::is_directory(store, error))
