@@ -231,12 +231,6 @@ Status writePNG(const RenderedImage& image, const std::filesystem::path& out) {
   return write(b.pixels.data(), b.pixels.size(), b.width, b.height, nullptr, out);
 }
 
-Status writePNG(RenderedImage&& image, const std::filesystem::path& out) {
-  Bitmap& b = image.bitmap;
-  return write(b.pixels.data(), b.pixels.size(), b.width, b.height,
-               reinterpret_cast<png_byte*>(b.pixels.data()), out);
-}
-
 Status writePNG(std::uint32_t* pixels, PixelSize size, const std::filesystem::path& out) {
   const size_t count = size.width > 0 && size.height > 0
                            ? static_cast<size_t>(size.width) * static_cast<size_t>(size.height)

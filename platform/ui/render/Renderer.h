@@ -49,11 +49,9 @@ Expected<RenderedImage> play(const DisplayList& list, double scale,
 // An error naming the file when it cannot be written (nothing is left behind then) or the bitmap
 // has no pixels or a wrong pixel count.
 Status writePNG(const RenderedImage& image, const std::filesystem::path& out);
-// The same, taking the picture: an opaque one's rows are made in its own pixels' memory, so the
-// picture is not held twice while it is compressed. The pixels are spent either way.
-Status writePNG(RenderedImage&& image, const std::filesystem::path& out);
 // The same for a canvas of size.width x size.height premultiplied ARGB pixels, rows without
-// padding, which the writer spends as it does a picture given away.
+// padding, taken by the writer: an opaque canvas's rows are made in its own memory, so the
+// picture is not held twice while it is compressed. The pixels are spent either way.
 Status writePNG(std::uint32_t* pixels, PixelSize size, const std::filesystem::path& out);
 
 // Lays `view` out at `size` with the real fonts and the catalogue's pictures, timer texts and

@@ -370,20 +370,17 @@ TEST(PNGWriterTest, FilesReadBackToTheSamePixelsAsTheDrawingLibrarysOwnWriter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // Given away, an opaque picture's rows are made in its own pixels: the same file.
-    ASSERT_TRUE(writePNG(RenderedImage{c.bitmap}, dir.path() / "ours.png").ok());
     const RenderedImage kept{c.bitmap};
     ASSERT_TRUE(writePNG(kept, dir.path() / "kept.png").ok());
-    EXPECT_EQ(testing::fileBytes(dir.path() / "ours.png"),
-              testing::fileBytes(dir.path() / "kept.png"));
-    // And a canvas of bare pixels, given away the same way.
+    // A canvas of bare pixels, given away: an opaque one's rows are made in its own pixels, and
+    // the file is the same.
     std::vector<std::uint32_t> canvas(c.bitmap.pixels.begin(), c.bitmap.pixels.end());
     ASSERT_TRUE(
         writePNG(canvas.data(), {c.bitmap.width, c.bitmap.height}, dir.path() / "canvas.png").ok());
     EXPECT_EQ(testing::fileBytes(dir.path() / "canvas.png"),
               testing::fileBytes(dir.path() / "kept.png"));
     writeWithCairo(c.bitmap, dir.path() / "cairo.png");
-    const DecodedPNG ours = readPNG(dir.path() / "ours.png");
+    const DecodedPNG ours = readPNG(dir.path() / "kept.png");
     const DecodedPNG theirs = readPNG(dir.path() / "cairo.png");
     EXPECT_EQ(ours.width, static_cast<png_uint_32>(c.bitmap.width));
     EXPECT_EQ(ours.height, static_cast<png_uint_32>(c.bitmap.height));
